@@ -1,0 +1,132 @@
+#include "core/buf_file.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace qv {
+
+BufFile BufFile::Open(Env& env, const std::string& path, OpenMode mode) {
+  OpenResult r = env.Open(path, mode);
+  if (!r.ok()) {
+    BufFile absent;
+    absent.status_ = r.status;
+    absent.error_ = r.error;
+    return absent;
+  }
+  return BufFile(std::move(r.file));
+}
+
+BufFile::BufFile(std::unique_ptr<FileHandle> file) : file_(std::move(file)) {
+  if (file_) status_ = OpenStatus::kOk;
+}
+
+void BufFile::Close() {
+  file_.reset();
+  buffer_.reset();
+  readIndex_ = fill_ = 0;
+}
+
+int64_t BufFile::Position() {
+  if (!file_) return 0;
+  const int64_t p = file_->Position();
+  return p < 0 ? 0 : p;
+}
+
+int64_t BufFile::Seek(int64_t offset, int origin) {
+  if (!file_ || origin < 0 || origin > 2) return 0;
+  readIndex_ = fill_ = 0;
+  const int64_t p = file_->Seek(offset, origin);
+  return p < 0 ? 0 : p;
+}
+
+int64_t BufFile::Size() {
+  if (!file_) return 0;
+  const int64_t s = file_->Size();
+  return s < 0 ? 0 : s;
+}
+
+bool BufFile::Fill() {
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  const int64_t n = file_->Read(buffer_.get(), kBufferSize);
+  if (n <= 0) {
+    readIndex_ = fill_ = 0;
+    return false;
+  }
+  readIndex_ = 0;
+  fill_ = static_cast<size_t>(n);
+  return true;
+}
+
+size_t BufFile::Read(void* destination, size_t count) {
+  if (!file_ || count == 0) return 0;
+  char* out = static_cast<char*>(destination);
+  const size_t buffered = fill_ - readIndex_;
+  if (buffered >= count) {
+    std::memcpy(out, buffer_.get() + readIndex_, count);
+    readIndex_ += count;
+    return count;
+  }
+  if (buffered) std::memcpy(out, buffer_.get() + readIndex_, buffered);
+  readIndex_ = fill_ = 0;
+  size_t done = buffered;
+  while (done < count) {
+    const int64_t n = file_->Read(out + done, count - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+size_t BufFile::Write(const void* source, size_t count) {
+  if (!file_) return 0;
+  if (count == 0) return 0;
+  const int64_t n = file_->Write(source, count);
+  const size_t written = n < 0 ? 0 : static_cast<size_t>(n);
+  if (written != count) writeFailed_ = true;
+  return written;
+}
+
+std::optional<std::string> BufFile::ReadLine(size_t maxLength) {
+  if (!file_) return std::nullopt;
+  std::string line;
+  bool sawAny = false;
+  bool endedByLineFeed = false;
+  while (line.size() < maxLength) {
+    if (readIndex_ >= fill_ && !Fill()) break;
+    const char c = buffer_[readIndex_++];
+    sawAny = true;
+    if (c == '\n') {
+      endedByLineFeed = true;
+      break;
+    }
+    line += c;
+  }
+  if (!sawAny) return std::nullopt;
+  if (endedByLineFeed)
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+size_t BufFile::Print(const char* format, ...) {
+  if (!file_) return 0;
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  size_t written = 0;
+  if (n > 0) {
+    std::vector<char> text(static_cast<size_t>(n) + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    written = Write(text.data(), static_cast<size_t>(n));
+  }
+  va_end(args);
+  return written;
+}
+
+bool BufFile::Sync() { return file_ && file_->Sync(); }
+
+}  // namespace qv

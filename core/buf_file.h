@@ -1,0 +1,73 @@
+// Buffered file stream: reads through a 1024-byte buffer, writes straight to
+// the file. A default-constructed or failed stream is "absent": every
+// operation on it does nothing and reports 0 or none, so callers may use the
+// result of a failed open without checking it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/env.h"
+
+namespace qv {
+
+class BufFile {
+ public:
+  static constexpr size_t kBufferSize = 1024;
+
+  BufFile() = default;
+  BufFile(BufFile&&) noexcept = default;
+  BufFile& operator=(BufFile&&) noexcept = default;
+
+  // Opens path; on failure the stream is absent and status() tells why
+  // (kHeld for a file another program holds).
+  static BufFile Open(Env& env, const std::string& path, OpenMode mode);
+  // Takes over an already open file.
+  explicit BufFile(std::unique_ptr<FileHandle> file);
+
+  bool IsOpen() const { return file_ != nullptr; }
+  OpenStatus status() const { return status_; }
+  int error() const { return error_; }
+  void Close();
+
+  // Position of the underlying file (after buffered data); 0 when absent.
+  int64_t Position();
+  // origin 0 start, 1 current (of the underlying file), 2 end. Empties the
+  // buffer. The new position, or 0 when absent or for another origin.
+  int64_t Seek(int64_t offset, int origin);
+  // Size of the file; 0 when absent.
+  int64_t Size();
+
+  size_t Read(void* destination, size_t count);
+  size_t Write(const void* source, size_t count);
+  size_t Write(std::string_view text) { return Write(text.data(), text.size()); }
+  // A line of at most maxLength bytes (without its line feed); a longer line
+  // comes in pieces. The line feed and every carriage return right before it
+  // are removed. None at the end of the file.
+  std::optional<std::string> ReadLine(size_t maxLength);
+  // printf to the file; the formatted text is written whole.
+  size_t Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  // True once any write delivered fewer bytes than asked.
+  bool WriteFailed() const { return writeFailed_; }
+  bool Sync();
+  // The open file, for the platform's copy paths; null when absent. The
+  // buffer must be empty (after Seek) when the handle is used directly.
+  FileHandle* handle() { return file_.get(); }
+
+ private:
+  bool Fill();
+
+  std::unique_ptr<FileHandle> file_;
+  OpenStatus status_ = OpenStatus::kFailed;
+  int error_ = 0;
+  bool writeFailed_ = false;
+  size_t readIndex_ = 0;
+  size_t fill_ = 0;
+  std::unique_ptr<char[]> buffer_;
+};
+
+}  // namespace qv

@@ -1,0 +1,86 @@
+#include "core/config.h"
+
+#include "platform/wildcard.h"
+
+namespace qv {
+
+Link* Area::FindLink(const User& user) {
+  for (Link& link : links)
+    if (link.user == &user) return &link;
+  return nullptr;
+}
+
+Area* Config::FindArea(std::string_view tag) const {
+  for (const auto& area : areas)
+    if (EqualsNoCase(area->tag, tag)) return area.get();
+  return nullptr;
+}
+
+Area& Config::AddArea(Area area) {
+  areas.push_back(std::make_unique<Area>(std::move(area)));
+  return *areas.back();
+}
+
+User* Config::FindUser(const NodeAddress& address) const {
+  for (const auto& user : users)
+    if (user->address == address) return user.get();
+  return nullptr;
+}
+
+User& Config::AddUser(User user) {
+  user.archive.Close();
+  user.archiveSize = 0;
+  users.push_back(std::make_unique<User>(std::move(user)));
+  return *users.back();
+}
+
+void Config::SetLink(Area& area, User& user, uint16_t flags) {
+  if (Link* link = area.FindLink(user)) {
+    link->flags = flags;
+    return;
+  }
+  area.links.push_back(Link{&user, flags});
+}
+
+uint16_t Config::GroupNumber(std::string_view name) {
+  for (const Group& g : groups)
+    if (EqualsNoCase(g.name, name)) return g.number;
+  const uint16_t number = groups.empty() ? 1 : static_cast<uint16_t>(groups.back().number + 1);
+  groups.push_back(Group{std::string(name), number});
+  return number;
+}
+
+const Group* Config::FindGroupByNumber(uint16_t number) const {
+  for (const Group& g : groups)
+    if (g.number == number) return &g;
+  return nullptr;
+}
+
+void Config::ReleaseUsers() {
+  for (auto& user : users) user->archive.Close();
+  users.clear();
+}
+
+uint16_t LinkFlagsFromLetters(std::string_view letters, bool stopAtOther, size_t* used) {
+  uint16_t flags = kLinkLettersStart;
+  size_t i = 0;
+  for (; i < letters.size(); ++i) {
+    switch (letters[i]) {
+      case '>': flags &= ~kLinkSends; break;
+      case '<': flags &= ~kLinkReceives; break;
+      case 'D': flags = (flags & ~kLinkWithTic) | kLinkNetmailAttach; break;
+      case 'S': flags = (flags & ~kLinkWithTic) | kLinkShortTic; break;
+      case 'N': flags &= ~kLinkWithTic; break;
+      case 'P': flags |= kLinkPacked; break;
+      default:
+        if (stopAtOther) {
+          if (used) *used = i;
+          return flags;
+        }
+    }
+  }
+  if (used) *used = i;
+  return flags;
+}
+
+}  // namespace qv

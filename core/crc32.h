@@ -1,0 +1,21 @@
+// The standard reflected CRC-32 (polynomial 0xEDB88320). The update step
+// carries no start value and no final inversion: those are the caller's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qv {
+
+// Slicing-by-8 update of a running value.
+uint32_t Crc32Update(uint32_t crc, const void* data, size_t count);
+// The plain byte-at-a-time form of the same step, kept as the reference the
+// fast one is checked and measured against.
+uint32_t Crc32UpdateBytewise(uint32_t crc, const void* data, size_t count);
+
+// Start value and final inversion of the usual whole-buffer CRC-32.
+inline uint32_t Crc32Of(const void* data, size_t count) {
+  return Crc32Update(0xFFFFFFFFu, data, count) ^ 0xFFFFFFFFu;
+}
+
+}  // namespace qv

@@ -1,0 +1,60 @@
+// The run's log and its status text. A log line carries a time stamp and goes
+// to the log file (CR LF) and the console (LF); without an open log nothing is
+// shown at all. Status lines collect the text of the sysop's status mail.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "core/buf_file.h"
+#include "platform/env.h"
+
+namespace qv {
+
+inline constexpr size_t kMaxLogMessage = 119;
+
+// "%02d.%02d.%02d %02d.%02d": day, month, two-digit year, hour, minute.
+std::string LogStamp(int64_t clockValue);
+
+class Log {
+ public:
+  // console receives the echo of every line; tests hand in a file of their own.
+  explicit Log(Env& env, std::FILE* console = stdout) : env_(env), console_(console) {}
+
+  // Opens path for appending (created when missing), repeating the open for a
+  // bounded time while another program holds it. False when it cannot be had.
+  bool Open(const std::string& path);
+  void Close() { stream_.Close(); }
+  bool IsOpen() const { return stream_.IsOpen(); }
+
+  void Message(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The same for a text that is already formatted.
+  void Line(const std::string& message);
+
+ private:
+  Env& env_;
+  std::FILE* console_;
+  BufFile stream_;
+};
+
+// The text of the status mail; lines end in CR LF, the first one brings the
+// header "QUARVELT Status Mail:" and an empty line.
+class StatusText {
+ public:
+  // Kept within what the status mail ever needs; lines past it are dropped
+  // whole, so the mail never ends in half a line.
+  static constexpr size_t kCapacity = 30000 - 1;
+
+  void Add(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void AddLine(const std::string& message);
+  // Raw text appended without the header logic (the tear line).
+  void Append(const std::string& raw);
+  const std::string& text() const { return text_; }
+  bool empty() const { return text_.empty(); }
+  void Clear() { text_.clear(); }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace qv

@@ -1,0 +1,22 @@
+// Counters of one run, summed up in the status mail.
+#pragma once
+
+#include <cstdint>
+
+namespace qv {
+
+struct RunStats {
+  uint16_t unknownSystem = 0;
+  uint16_t badPassword = 0;
+  uint16_t unknownArea = 0;
+  uint16_t inactiveUser = 0;
+  uint16_t recvOnlyUser = 0;
+  uint16_t badCrc = 0;
+  uint16_t diskFull = 0;
+  uint16_t duplicate = 0;
+  uint16_t errorFree = 0;
+  uint32_t totalBytes = 0;
+  uint16_t sentToDownlinks = 0;
+};
+
+}  // namespace qv

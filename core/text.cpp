@@ -1,0 +1,68 @@
+#include "core/text.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace qv {
+
+std::vector<std::string> SplitWords(std::string_view line, std::string_view separators,
+                                    size_t maxWords) {
+  std::vector<std::string> words;
+  size_t pos = 0;
+  while (pos < line.size() && words.size() < maxWords) {
+    while (pos < line.size() && separators.find(line[pos]) != std::string_view::npos) ++pos;
+    if (pos >= line.size()) break;
+    const size_t start = pos;
+    while (pos < line.size() && separators.find(line[pos]) == std::string_view::npos) ++pos;
+    words.emplace_back(line.substr(start, pos - start));
+  }
+  return words;
+}
+
+std::string WithTrailingSlash(std::string_view dir) {
+  std::string out(dir);
+  if (out.empty() || out.back() != '/') out += '/';
+  return out;
+}
+
+std::string WithoutTrailingSlash(std::string_view dir) {
+  std::string out(dir);
+  if (!out.empty() && out.back() == '/') out.pop_back();
+  return out;
+}
+
+std::string SwapChar(std::string_view text, char from, char to) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == from) c = to;
+  return out;
+}
+
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string out;
+  if (n > 0) {
+    out.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(out.data(), out.size(), format, args);
+    out.resize(static_cast<size_t>(n));
+  }
+  va_end(args);
+  return out;
+}
+
+bool SafeBaseName(std::string_view name, std::string& out) {
+  const size_t cut = name.find_last_of("\\/:");
+  std::string_view base = cut == std::string_view::npos ? name : name.substr(cut + 1);
+  if (base.empty() || base == "." || base == "..") return false;
+  for (unsigned char c : base)
+    if (c < 0x20) return false;
+  out.assign(base);
+  return true;
+}
+
+}  // namespace qv

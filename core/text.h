@@ -1,0 +1,34 @@
+// Small text helpers shared by every subsystem.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// Separator sets of the word splitter.
+inline constexpr std::string_view kConfigSeparators{" \t\n\x1a", 4};
+inline constexpr std::string_view kBlankTab{" \t"};
+
+// Splits line into at most maxWords words at any of the separators; the rest
+// of the line after the last stored word is ignored. No quoting.
+std::vector<std::string> SplitWords(std::string_view line, std::string_view separators,
+                                    size_t maxWords);
+
+// The directory with exactly one trailing '/' added when it has none.
+std::string WithTrailingSlash(std::string_view dir);
+// The text with one trailing '/' removed, if present.
+std::string WithoutTrailingSlash(std::string_view dir);
+// Copy with every from character replaced by to.
+std::string SwapChar(std::string_view text, char from, char to);
+
+// printf into a std::string.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The part of a name from outside after its last '\\', '/' or ':'. None when
+// what is left is empty, ".", "..", or holds a byte below 0x20: such a name
+// must never be joined to a directory.
+bool SafeBaseName(std::string_view name, std::string& out);
+
+}  // namespace qv

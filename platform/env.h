@@ -1,0 +1,121 @@
+// The operating-system interface of Quarvelt. Everything that touches files,
+// directories, the clock or locks goes through an Env, so tests can hand in a
+// fake clock, a held file, a full disk or a failing write by wrapping the real
+// one (see PosixEnv and tests/support/fake_env.h).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+enum class OpenMode {
+  kRead,            // read only
+  kWriteTruncate,   // write only, create, truncate
+  kWriteAppend,     // write only, create, append
+  kCreateExclusive, // write only, fails when the file exists (busy flags)
+};
+
+enum class OpenStatus {
+  kOk,
+  kHeld,     // another program holds a conflicting lock on the file
+  kMissing,  // the file (or a directory on its path) does not exist
+  kExists,   // kCreateExclusive found the file already there
+  kFailed,   // any other failure; the errno value is kept in OpenResult
+};
+
+// An open file. Destruction closes it.
+class FileHandle {
+ public:
+  virtual ~FileHandle() = default;
+  // Bytes read, 0 at the end of the file, -1 on error.
+  virtual int64_t Read(void* buffer, size_t count) = 0;
+  // Bytes written; less than count (or -1) on error, e.g. a full disk.
+  virtual int64_t Write(const void* buffer, size_t count) = 0;
+  // origin 0 start, 1 current, 2 end. New position, or -1 on error.
+  virtual int64_t Seek(int64_t offset, int origin) = 0;
+  virtual int64_t Position() = 0;
+  virtual int64_t Size() = 0;
+  virtual bool Truncate(int64_t length) = 0;
+  // Flushes to stable storage; false on error.
+  virtual bool Sync() = 0;
+  // The descriptor, for the platform's fast copy paths; -1 when there is none.
+  virtual int NativeHandle() const { return -1; }
+};
+
+struct OpenResult {
+  std::unique_ptr<FileHandle> file;
+  OpenStatus status = OpenStatus::kFailed;
+  int error = 0;  // errno of the failure
+  bool ok() const { return status == OpenStatus::kOk; }
+};
+
+struct FileInfo {
+  uint64_t size = 0;
+  int64_t modified = 0;  // clock value (local seconds since 1968-01-01)
+  bool isDirectory = false;
+  uint32_t mode = 0;     // permission bits
+};
+
+inline constexpr uint32_t kAttrDirectory = 0x10;
+
+struct DirEntry {
+  std::string name;
+  uint32_t attributes = 0;  // kAttrDirectory for a directory
+  uint64_t size = 0;
+  int64_t created = 0;      // clock values
+  int64_t accessed = 0;
+  int64_t written = 0;
+};
+
+enum class SearchKind { kFilesOnly, kWithDirectories };
+
+// Held while a whole run works on one node; releases on destruction.
+class RunLock {
+ public:
+  virtual ~RunLock() = default;
+};
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  virtual OpenResult Open(const std::string& path, OpenMode mode) = 0;
+  virtual bool Remove(const std::string& path) = 0;
+  // Replaces an existing target.
+  virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  virtual bool MakeDirectory(const std::string& path) = 0;
+  virtual bool RemoveDirectory(const std::string& path) = 0;
+  virtual std::optional<FileInfo> Stat(const std::string& path) = 0;
+  // Sets the modification (and access) time from a clock value.
+  virtual bool SetFileTime(const std::string& path, int64_t clockValue) = 0;
+  virtual bool SetMode(const std::string& path, uint32_t mode) = 0;
+  // Entries of dir whose names match pattern (wildcards * and ?, letter case
+  // ignored, a name without a dot has an empty extension), in the order the
+  // file system returns them. A missing directory yields nothing.
+  virtual std::vector<DirEntry> Search(const std::string& dir, const std::string& pattern,
+                                       SearchKind kind) = 0;
+  // Copies count bytes from the current position of source to the current
+  // position of target, using the kernel's copy where it can. Bytes copied.
+  virtual int64_t CopyData(FileHandle& source, FileHandle& target, int64_t count);
+
+  // Local wall-clock seconds since 1968-01-01 00:00, every day 86400 s.
+  virtual int64_t Now() = 0;
+  // Seconds since 1970-01-01 00:00 UTC.
+  virtual int64_t UtcNow() = 0;
+  virtual void Sleep(std::chrono::milliseconds duration) = 0;
+
+  // Takes the exclusive run lock on path (created when missing), waiting at
+  // most timeout. None when it could not be had.
+  virtual std::unique_ptr<RunLock> LockRun(const std::string& path,
+                                           std::chrono::milliseconds timeout) = 0;
+};
+
+// The real implementation on POSIX systems. One per process is enough.
+Env& DefaultEnv();
+
+}  // namespace qv

@@ -1,0 +1,90 @@
+#include "platform/file_ops.h"
+
+#include <chrono>
+
+#include "platform/wildcard.h"
+
+namespace qv {
+
+OpenResult OpenRetrying(Env& env, const std::string& path, OpenMode mode, RetryBound bound) {
+  OpenResult result = env.Open(path, mode);
+  std::chrono::milliseconds waited{0};
+  while (result.status == OpenStatus::kHeld && waited < bound.total) {
+    env.Sleep(bound.pause);
+    waited += bound.pause;
+    result = env.Open(path, mode);
+  }
+  return result;
+}
+
+std::optional<std::string> FindNameNoCase(Env& env, const std::string& dir,
+                                          const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  if (env.Stat(dir + name)) return name;
+  // The name is a literal here, so wildcard characters in it must not match
+  // other names.
+  if (name.find_first_of("*?") != std::string::npos) return std::nullopt;
+  for (const DirEntry& e : env.Search(dir, "*", SearchKind::kWithDirectories))
+    if (EqualsNoCase(e.name, name)) return e.name;
+  return std::nullopt;
+}
+
+std::string ExistingPathNoCase(Env& env, const std::string& dir, const std::string& name) {
+  const auto found = FindNameNoCase(env, dir, name);
+  return dir + (found ? *found : name);
+}
+
+bool FileExists(Env& env, const std::string& path) {
+  const auto info = env.Stat(path);
+  return info && !info->isDirectory;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::optional<std::string> ReadWholeFile(Env& env, const std::string& path) {
+  OpenResult r = env.Open(path, OpenMode::kRead);
+  if (!r.ok()) return std::nullopt;
+  std::string data;
+  char buffer[65536];
+  for (;;) {
+    const int64_t n = r.file->Read(buffer, sizeof buffer);
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    data.append(buffer, static_cast<size_t>(n));
+  }
+  return data;
+}
+
+bool ReplaceFileAtomically(Env& env, const std::string& path, std::string_view contents,
+                           bool durable) {
+  const std::string temp = path + ".qv-new";
+  const auto old = env.Stat(path);
+  {
+    OpenResult r = env.Open(temp, OpenMode::kWriteTruncate);
+    if (!r.ok()) return false;
+    const bool written =
+        r.file->Write(contents.data(), contents.size()) == static_cast<int64_t>(contents.size()) &&
+        (!durable || r.file->Sync());
+    if (!written) {
+      r.file.reset();
+      env.Remove(temp);
+      return false;
+    }
+  }
+  if (old) env.SetMode(temp, old->mode);
+  if (!env.Rename(temp, path)) {
+    env.Remove(temp);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,52 @@
+// File helpers built on Env that every subsystem shares: bounded retries of
+// held files, the case-insensitive lookup of existing names, and joining.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "platform/env.h"
+
+namespace qv {
+
+// How long an open of a held file is repeated before it counts as held for
+// good. Seconds, never minutes: one stale lock must not hang every later run.
+struct RetryBound {
+  std::chrono::milliseconds total{3000};
+  std::chrono::milliseconds pause{50};
+};
+
+// Opens path, repeating the open while another program holds the file, up to
+// the bound. The result's status stays kHeld when the bound ran out.
+OpenResult OpenRetrying(Env& env, const std::string& path, OpenMode mode,
+                        RetryBound bound = {});
+
+// The name of an existing entry of dir that equals name without regard to
+// letter case; the exact name wins when it exists. None when there is none.
+std::optional<std::string> FindNameNoCase(Env& env, const std::string& dir,
+                                          const std::string& name);
+
+// dir + name, where dir is empty or ends with '/'; when no file has exactly
+// that name but one differs only in letter case, that one's path.
+std::string ExistingPathNoCase(Env& env, const std::string& dir, const std::string& name);
+
+bool FileExists(Env& env, const std::string& path);
+
+// Directory part of a path, up to and including its last '/'; empty when the
+// path has none.
+std::string DirectoryOf(const std::string& path);
+// Name after the last '/'.
+std::string BaseNameOf(const std::string& path);
+
+// Reads a whole file; none when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(Env& env, const std::string& path);
+
+// Writes contents to a new file beside path, flushes it and renames it over
+// path, keeping the old file's permission bits. On any failure the old file
+// stays untouched and the new one is removed. durable=false skips the flush to
+// stable storage, for small bookkeeping files rewritten very often.
+bool ReplaceFileAtomically(Env& env, const std::string& path, std::string_view contents,
+                           bool durable = true);
+
+}  // namespace qv

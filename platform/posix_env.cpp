@@ -1,0 +1,268 @@
+#include "platform/posix_env.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/wildcard.h"
+
+namespace qv {
+
+namespace {
+
+class PosixFile : public FileHandle {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { ::close(fd_); }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  int64_t Read(void* buffer, size_t count) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, count);
+      if (n < 0 && errno == EINTR) continue;
+      return n;
+    }
+  }
+  int64_t Write(const void* buffer, size_t count) override {
+    const char* p = static_cast<const char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+      const ssize_t n = ::write(fd_, p + done, count - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+  }
+  int64_t Seek(int64_t offset, int origin) override {
+    const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
+    return ::lseek(fd_, offset, whence);
+  }
+  int64_t Position() override { return ::lseek(fd_, 0, SEEK_CUR); }
+  int64_t Size() override {
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 ? st.st_size : -1;
+  }
+  bool Truncate(int64_t length) override { return ::ftruncate(fd_, length) == 0; }
+  bool Sync() override { return ::fsync(fd_) == 0; }
+  int NativeHandle() const override { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Another process' lock that conflicts with our access: a write lock for a
+// reader, any lock for a writer.
+bool HeldByOther(int fd, bool forWriting) {
+  struct flock probe{};
+  probe.l_type = forWriting ? F_WRLCK : F_RDLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = 0;
+  probe.l_len = 0;
+  if (::fcntl(fd, F_GETLK, &probe) != 0) return false;
+  return probe.l_type != F_UNLCK;
+}
+
+OpenStatus StatusOf(int error) {
+  return (error == ENOENT || error == ENOTDIR) ? OpenStatus::kMissing : OpenStatus::kFailed;
+}
+
+int64_t ClockOf(const struct timespec& ts) { return ClockFromUnix(ts.tv_sec); }
+
+class PosixRunLock : public RunLock {
+ public:
+  explicit PosixRunLock(int fd) : fd_(fd) {}
+  ~PosixRunLock() override { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+OpenResult PosixEnv::Open(const std::string& path, OpenMode mode) {
+  OpenResult result;
+  int flags = O_CLOEXEC;
+  bool forWriting = true;
+  switch (mode) {
+    case OpenMode::kRead:
+      flags |= O_RDONLY;
+      forWriting = false;
+      break;
+    // Truncation waits until we know nobody holds the file.
+    case OpenMode::kWriteTruncate: flags |= O_WRONLY | O_CREAT; break;
+    case OpenMode::kWriteAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    case OpenMode::kCreateExclusive: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    result.error = errno;
+    result.status = (mode == OpenMode::kCreateExclusive && errno == EEXIST) ? OpenStatus::kExists
+                                                                            : StatusOf(errno);
+    return result;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    result.error = EISDIR;
+    result.status = OpenStatus::kFailed;
+    return result;
+  }
+  if (HeldByOther(fd, forWriting)) {
+    ::close(fd);
+    result.error = EAGAIN;
+    result.status = OpenStatus::kHeld;
+    return result;
+  }
+  if (mode == OpenMode::kWriteTruncate && ::ftruncate(fd, 0) != 0) {
+    result.error = errno;
+    ::close(fd);
+    result.status = OpenStatus::kFailed;
+    return result;
+  }
+  result.file = std::make_unique<PosixFile>(fd);
+  result.status = OpenStatus::kOk;
+  return result;
+}
+
+bool PosixEnv::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool PosixEnv::Rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool PosixEnv::MakeDirectory(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return ::mkdir(p.c_str(), 0777) == 0;
+}
+
+bool PosixEnv::RemoveDirectory(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+
+std::optional<FileInfo> PosixEnv::Stat(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  FileInfo info;
+  info.size = static_cast<uint64_t>(st.st_size);
+  info.modified = ClockOf(st.st_mtim);
+  info.isDirectory = S_ISDIR(st.st_mode);
+  info.mode = st.st_mode & 07777;
+  return info;
+}
+
+bool PosixEnv::SetFileTime(const std::string& path, int64_t clockValue) {
+  struct timespec times[2];
+  times[0].tv_sec = UnixFromClock(clockValue);
+  times[0].tv_nsec = 0;
+  times[1] = times[0];
+  return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+bool PosixEnv::SetMode(const std::string& path, uint32_t mode) {
+  return ::chmod(path.c_str(), mode) == 0;
+}
+
+std::vector<DirEntry> PosixEnv::Search(const std::string& dir, const std::string& pattern,
+                                       SearchKind kind) {
+  std::vector<DirEntry> found;
+  const std::string base = dir.empty() ? std::string("./") : dir;
+  DIR* d = ::opendir(base.c_str());
+  if (!d) return found;
+  while (struct dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (!WildcardMatch(pattern, name)) continue;
+    struct stat st;
+    const std::string full = base + (base.back() == '/' ? "" : "/") + name;
+    if (::stat(full.c_str(), &st) != 0) continue;
+    const bool isDir = S_ISDIR(st.st_mode);
+    if (!isDir && !S_ISREG(st.st_mode)) continue;
+    if (isDir && kind == SearchKind::kFilesOnly) continue;
+    DirEntry entry;
+    entry.name = name;
+    entry.attributes = isDir ? kAttrDirectory : 0;
+    entry.size = static_cast<uint64_t>(st.st_size);
+    entry.created = ClockOf(st.st_ctim);
+    entry.accessed = ClockOf(st.st_atim);
+    entry.written = ClockOf(st.st_mtim);
+    found.push_back(std::move(entry));
+  }
+  ::closedir(d);
+  return found;
+}
+
+int64_t PosixEnv::CopyData(FileHandle& source, FileHandle& target, int64_t count) {
+  const int in = source.NativeHandle();
+  const int out = target.NativeHandle();
+  int64_t done = 0;
+  if (in >= 0 && out >= 0) {
+    while (done < count) {
+      const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr,
+                                          static_cast<size_t>(count - done), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += n;
+    }
+    // copy_file_range is refused across some file systems and for appended
+    // targets; the plain loop below finishes whatever is left.
+    if (done == count) return done;
+  }
+  return done + Env::CopyData(source, target, count - done);
+}
+
+int64_t PosixEnv::Now() { return ClockFromUnix(std::time(nullptr)); }
+
+int64_t PosixEnv::UtcNow() { return static_cast<int64_t>(std::time(nullptr)); }
+
+void PosixEnv::Sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+std::unique_ptr<RunLock> PosixEnv::LockRun(const std::string& path,
+                                           std::chrono::milliseconds timeout) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_SETLK, &lock) == 0) return std::make_unique<PosixRunLock>(fd);
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ::close(fd);
+  return nullptr;
+}
+
+int64_t Env::CopyData(FileHandle& source, FileHandle& target, int64_t count) {
+  std::vector<char> buffer(64 * 1024);
+  int64_t done = 0;
+  while (done < count) {
+    const size_t want = static_cast<size_t>(
+        std::min<int64_t>(count - done, static_cast<int64_t>(buffer.size())));
+    const int64_t got = source.Read(buffer.data(), want);
+    if (got <= 0) break;
+    const int64_t put = target.Write(buffer.data(), static_cast<size_t>(got));
+    if (put > 0) done += put;
+    if (put != got) break;
+  }
+  return done;
+}
+
+Env& DefaultEnv() {
+  static PosixEnv env;
+  return env;
+}
+
+}  // namespace qv

@@ -1,0 +1,29 @@
+// The one real Env: POSIX files, fcntl locks for "held by another program",
+// stat/utimensat for times, copy_file_range for copies.
+#pragma once
+
+#include "platform/env.h"
+
+namespace qv {
+
+class PosixEnv : public Env {
+ public:
+  OpenResult Open(const std::string& path, OpenMode mode) override;
+  bool Remove(const std::string& path) override;
+  bool Rename(const std::string& from, const std::string& to) override;
+  bool MakeDirectory(const std::string& path) override;
+  bool RemoveDirectory(const std::string& path) override;
+  std::optional<FileInfo> Stat(const std::string& path) override;
+  bool SetFileTime(const std::string& path, int64_t clockValue) override;
+  bool SetMode(const std::string& path, uint32_t mode) override;
+  std::vector<DirEntry> Search(const std::string& dir, const std::string& pattern,
+                               SearchKind kind) override;
+  int64_t CopyData(FileHandle& source, FileHandle& target, int64_t count) override;
+  int64_t Now() override;
+  int64_t UtcNow() override;
+  void Sleep(std::chrono::milliseconds duration) override;
+  std::unique_ptr<RunLock> LockRun(const std::string& path,
+                                   std::chrono::milliseconds timeout) override;
+};
+
+}  // namespace qv

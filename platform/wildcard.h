@@ -1,0 +1,16 @@
+// Wildcard matching with the rules of the 8.3 world: '*' any run of
+// characters, '?' exactly one, letter case ignored, and a name without a dot
+// counts as having an empty extension ("*.*" matches "README").
+#pragma once
+
+#include <string_view>
+
+namespace qv {
+
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// ASCII-only case-insensitive comparison, as used for every name and keyword.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+int CompareNoCase(std::string_view a, std::string_view b);
+
+}  // namespace qv

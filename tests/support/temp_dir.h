@@ -1,0 +1,52 @@
+// A temp directory for one test, removed with everything in it afterwards,
+// and small helpers to lay out and read back the files of a node.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // The directory, with a trailing '/'.
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + name; }
+
+  // Writes a file below the directory (parent directories are made).
+  void Write(const std::string& name, const std::string& contents) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+  void MakeDir(const std::string& name) const;
+  // Names in a subdirectory (or the directory itself for ""), sorted.
+  std::vector<std::string> List(const std::string& name = "") const;
+
+ private:
+  std::string path_;
+};
+
+// Reads or writes a file at an absolute path.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& contents);
+
+// Runs a program with arguments (no shell), optionally in a directory and
+// with extra environment entries ("TZ=UTC"); collects its standard output
+// and standard error and returns its exit code (-1 when it could not run,
+// 128+n when killed by signal n). The run is killed after timeoutSeconds.
+struct ProcessResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& workDir = "",
+                         const std::vector<std::string>& extraEnv = {}, int timeoutSeconds = 60);
+
+// Path of a program built by this project (quarvelt, unzorp, zorpdir).
+std::string BinaryPath(const std::string& name);
+
+}  // namespace qv::test

@@ -1,0 +1,16 @@
+// The ZORP command word: takes in the ZRP archives that arrived in the
+// inbound directory, every entry like a file with its own control file.
+#pragma once
+
+#include "core/run_context.h"
+
+namespace qv {
+
+// Every *.ZR? archive of the inbound directory ends deleted after all its
+// entries were handled, renamed to its ".BAD" name (cannot be opened, or a
+// newer version), or untouched (held by another program). Entries that fail
+// a check whose KillOnError flag is clear are kept in the inbound directory as
+// a ".BAD" control file and a data file.
+void ZorpScan(RunContext& run);
+
+}  // namespace qv

@@ -1,0 +1,30 @@
+// Taking in arriving files: the TICK scan of the inbound directory for .TIC
+// control files, and the per-file procedure that checks one arriving file,
+// stores it in its area, lists it and forwards it. The ZRP archive intake
+// feeds its entries through the same procedure.
+#pragma once
+
+#include <cstdint>
+
+#include "core/buf_file.h"
+#include "core/run_context.h"
+#include "tic/archive_packer.h"
+#include "tic/tic_info.h"
+
+namespace qv {
+
+// The TICK command word. Every *.TIC file of the inbound directory ends
+// deleted together with its data file, renamed to ".BAD" with the data file
+// left in place, or untouched (unreadable, or its data file is held). packer
+// writes the files forwarded to `packed` links; without one such links get a
+// control file.
+void TickScan(RunContext& run, ArchivePacker* packer);
+
+// Checks, stores, lists and forwards one arriving file: length bytes of data
+// from its current position, which is the same on return. Result: a TicResult
+// from kTicOk to kTicDiskFull. Changes tic for forwarding (from, pathLines,
+// seenBy); the caller keeps ownership of tic and data.
+int ProcessInboundFile(RunContext& run, TicInfo& tic, BufFile& data, uint32_t length,
+                       ArchivePacker* packer);
+
+}  // namespace qv

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "core/config.h"
@@ -20,9 +21,11 @@ enum RunFlag : uint16_t {
 };
 
 struct RunContext {
-  explicit RunContext(Env& e, std::FILE* console = stdout) : env(e), log(e, console) {}
+  explicit RunContext(Env& e, std::FILE* out = stdout) : env(e), console(out), log(e, out) {}
 
   Env& env;
+  // Where listings, help and the few messages that bypass the log go.
+  std::FILE* console;
   std::string configPath;
   Config config;
   bool configChanged = false;
@@ -30,6 +33,9 @@ struct RunContext {
   RunStats stats;
   StatusText status;
   Log log;
+  // Seeded from the clock at the start of the run; picks one of the Origin
+  // lines of announcements.
+  std::minstd_rand random;
 };
 
 }  // namespace qv

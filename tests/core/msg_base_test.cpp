@@ -86,7 +86,8 @@ TEST_F(MsgAreaTest, WrittenMessageReadsBackWithEveryField) {
   std::string text;
   EXPECT_EQ(message->Read(&h, 0, 8192, &text), 18u);
   EXPECT_EQ(text, "Line one\rLine two\r");
-  EXPECT_EQ(message->control(), "\x01INTL 1:100/7 2:240/1\r\x01" "FMPT 3\r\x01TOPT 5\r\x01" "FLAGS KFS\r");
+  EXPECT_EQ(message->control(),
+            "\x01INTL 1:100/7 2:240/1\r\x01" "FMPT 3\r\x01TOPT 5\r\x01" "FLAGS KFS\r");
   EXPECT_EQ(h.attributes, written.attributes);
   EXPECT_EQ(h.fromName, written.fromName);
   EXPECT_EQ(h.toName, written.toName);

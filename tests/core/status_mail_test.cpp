@@ -104,8 +104,8 @@ TEST_F(StatusMailTest, BadNetmailPathIsLogged) {
   run.config.netmail = dir / "missing/";
   run.stats.badCrc = 1;
   WriteStatusMail(run);
-  EXPECT_NE(dir.Read("quarvelt.log").find(" Illegal netmail path given, can't proceed correctly\r\n"),
-            std::string::npos);
+  const std::string log = dir.Read("quarvelt.log");
+  EXPECT_NE(log.find(" Illegal netmail path given, can't proceed correctly\r\n"), std::string::npos);
 }
 
 TEST_F(StatusMailTest, UsesTheRunsOpenArea) {

@@ -1,0 +1,196 @@
+#include "support/fake_env.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace qv::test {
+
+namespace {
+
+// "dir//x" and "dir/./x" name the same file as "dir/x".
+std::string Key(const std::string& path) {
+  return std::filesystem::path(path).lexically_normal().string();
+}
+
+}  // namespace
+
+struct FakeEnv::State {
+  std::optional<int64_t> now;
+  std::optional<int64_t> utcNow;
+  int64_t step = 0;
+  std::chrono::milliseconds slept{0};
+  std::set<std::string> held;
+  std::set<std::string> failingWrites;
+  std::map<std::string, OpenStatus> failingOpens;
+  std::map<std::string, int> openCounts;
+  std::optional<uint64_t> diskSpace;
+  bool failSyncs = false;
+  bool failRenames = false;
+};
+
+namespace {
+
+// A real open file whose writes and syncs pass through the fake's failures.
+class FakeFile : public FileHandle {
+ public:
+  FakeFile(std::unique_ptr<FileHandle> real, std::shared_ptr<FakeEnv::State> state,
+           bool failWrites)
+      : real_(std::move(real)), state_(std::move(state)), failWrites_(failWrites) {}
+
+  int64_t Read(void* buffer, size_t count) override { return real_->Read(buffer, count); }
+  int64_t Write(const void* buffer, size_t count) override {
+    if (failWrites_) return -1;
+    size_t allowed = count;
+    if (state_->diskSpace) allowed = static_cast<size_t>(std::min<uint64_t>(count, *state_->diskSpace));
+    if (allowed == 0 && count > 0) return 0;
+    const int64_t n = real_->Write(buffer, allowed);
+    if (n > 0 && state_->diskSpace) *state_->diskSpace -= static_cast<uint64_t>(n);
+    return n;
+  }
+  int64_t Seek(int64_t offset, int origin) override { return real_->Seek(offset, origin); }
+  int64_t Position() override { return real_->Position(); }
+  int64_t Size() override { return real_->Size(); }
+  bool Truncate(int64_t length) override { return real_->Truncate(length); }
+  bool Sync() override { return !state_->failSyncs && real_->Sync(); }
+  // No descriptor: the kernel's copy would go around the failures.
+  int NativeHandle() const override { return -1; }
+
+ private:
+  std::unique_ptr<FileHandle> real_;
+  std::shared_ptr<FakeEnv::State> state_;
+  bool failWrites_;
+};
+
+}  // namespace
+
+FakeEnv::FakeEnv(Env& real) : real_(real), state_(std::make_shared<State>()) {}
+FakeEnv::~FakeEnv() = default;
+
+void FakeEnv::SetNow(int64_t clockValue) { state_->now = clockValue; }
+void FakeEnv::SetUtcNow(int64_t unixSeconds) { state_->utcNow = unixSeconds; }
+
+void FakeEnv::Advance(int64_t seconds) {
+  if (state_->now) *state_->now += seconds;
+  if (state_->utcNow) *state_->utcNow += seconds;
+}
+
+void FakeEnv::SetClockStep(int64_t seconds) { state_->step = seconds; }
+
+void FakeEnv::UseRealClock() {
+  state_->now.reset();
+  state_->utcNow.reset();
+  state_->step = 0;
+}
+
+std::chrono::milliseconds FakeEnv::slept() const { return state_->slept; }
+
+void FakeEnv::Hold(const std::string& path) { state_->held.insert(Key(path)); }
+void FakeEnv::Release(const std::string& path) { state_->held.erase(Key(path)); }
+
+void FakeEnv::SetDiskSpace(std::optional<uint64_t> bytes) { state_->diskSpace = bytes; }
+void FakeEnv::FailWrites(const std::string& path) { state_->failingWrites.insert(Key(path)); }
+void FakeEnv::FailOpen(const std::string& path, OpenStatus status) {
+  state_->failingOpens[Key(path)] = status;
+}
+void FakeEnv::FailSyncs(bool fail) { state_->failSyncs = fail; }
+void FakeEnv::FailRenames(bool fail) { state_->failRenames = fail; }
+
+void FakeEnv::ClearFailures() {
+  state_->held.clear();
+  state_->failingWrites.clear();
+  state_->failingOpens.clear();
+  state_->diskSpace.reset();
+  state_->failSyncs = false;
+  state_->failRenames = false;
+}
+
+int FakeEnv::OpenCount(const std::string& path) const {
+  const auto it = state_->openCounts.find(Key(path));
+  return it == state_->openCounts.end() ? 0 : it->second;
+}
+
+OpenResult FakeEnv::Open(const std::string& path, OpenMode mode) {
+  const std::string key = Key(path);
+  ++state_->openCounts[key];
+  OpenResult result;
+  if (state_->held.count(key)) {
+    result.status = OpenStatus::kHeld;
+    result.error = EAGAIN;
+    return result;
+  }
+  if (const auto it = state_->failingOpens.find(key); it != state_->failingOpens.end()) {
+    result.status = it->second;
+    result.error = it->second == OpenStatus::kMissing ? ENOENT : EIO;
+    return result;
+  }
+  result = real_.Open(path, mode);
+  if (result.ok())
+    result.file = std::make_unique<FakeFile>(std::move(result.file), state_,
+                                             state_->failingWrites.count(key) > 0);
+  return result;
+}
+
+bool FakeEnv::Remove(const std::string& path) { return real_.Remove(path); }
+
+bool FakeEnv::Rename(const std::string& from, const std::string& to) {
+  return !state_->failRenames && real_.Rename(from, to);
+}
+
+bool FakeEnv::MakeDirectory(const std::string& path) { return real_.MakeDirectory(path); }
+bool FakeEnv::RemoveDirectory(const std::string& path) { return real_.RemoveDirectory(path); }
+std::optional<FileInfo> FakeEnv::Stat(const std::string& path) { return real_.Stat(path); }
+
+bool FakeEnv::SetFileTime(const std::string& path, int64_t clockValue) {
+  return real_.SetFileTime(path, clockValue);
+}
+
+bool FakeEnv::SetMode(const std::string& path, uint32_t mode) {
+  return real_.SetMode(path, mode);
+}
+
+std::vector<DirEntry> FakeEnv::Search(const std::string& dir, const std::string& pattern,
+                                      SearchKind kind) {
+  return real_.Search(dir, pattern, kind);
+}
+
+int64_t FakeEnv::CopyData(FileHandle& source, FileHandle& target, int64_t count) {
+  return Env::CopyData(source, target, count);
+}
+
+int64_t FakeEnv::Now() {
+  if (!state_->now) return real_.Now();
+  const int64_t value = *state_->now;
+  Advance(state_->step);
+  return value;
+}
+
+int64_t FakeEnv::UtcNow() {
+  if (state_->utcNow) {
+    const int64_t value = *state_->utcNow;
+    Advance(state_->step);
+    return value;
+  }
+  if (!state_->now) return real_.UtcNow();
+  // The clock value counts from 1968, Unix time from 1970: 731 days apart.
+  const int64_t value = *state_->now - 731 * 86400;
+  Advance(state_->step);
+  return value;
+}
+
+void FakeEnv::Sleep(std::chrono::milliseconds duration) {
+  state_->slept += duration;
+}
+
+std::unique_ptr<RunLock> FakeEnv::LockRun(const std::string& path,
+                                          std::chrono::milliseconds timeout) {
+  if (state_->held.count(Key(path))) {
+    Sleep(timeout);
+    return nullptr;
+  }
+  return real_.LockRun(path, timeout);
+}
+
+}  // namespace qv::test

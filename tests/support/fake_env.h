@@ -1,0 +1,93 @@
+// An Env for tests: the real file system of PosixEnv underneath, with the
+// things a test cannot arrange for real put in its hands: a fixed or stepping
+// clock, files another program holds, a full disk, writes and opens that fail.
+// Sleep does not sleep; it only adds up the time asked for, so bounded
+// retries run at once and can be measured.
+//
+//   FakeEnv env;
+//   env.SetNow(ClockFromLocal({1999, 12, 31, 23, 59}));
+//   env.Hold(dir / "QUARVELT.LOG");        // opens report kHeld
+//   env.SetDiskSpace(100);                 // writes stop after 100 bytes
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/env.h"
+
+namespace qv::test {
+
+class FakeEnv : public Env {
+ public:
+  // real does the file work; it must outlive this env.
+  explicit FakeEnv(Env& real = DefaultEnv());
+  ~FakeEnv() override;
+
+  // --- clock -------------------------------------------------------------
+  // Fixes Now() to a clock value. UtcNow() follows it as if the local zone
+  // were UTC unless SetUtcNow() fixed it separately.
+  void SetNow(int64_t clockValue);
+  void SetUtcNow(int64_t unixSeconds);
+  // Moves the fixed clocks on (both of them).
+  void Advance(int64_t seconds);
+  // After every call of Now() or UtcNow() the fixed clock moves on by this
+  // many seconds (0, the default: it stands still).
+  void SetClockStep(int64_t seconds);
+  // Back to the real clock of the wrapped env.
+  void UseRealClock();
+  // The time Sleep() was asked for, summed.
+  std::chrono::milliseconds slept() const;
+
+  // --- files held by another program ---------------------------------------
+  // Every open of the path (and LockRun on it) reports the file held.
+  void Hold(const std::string& path);
+  void Release(const std::string& path);
+
+  // --- failures ------------------------------------------------------------
+  // All files this env opened for writing share this many more bytes; a
+  // write that does not fit delivers what fits and reports the short count,
+  // as a full disk does. None lifts the limit.
+  void SetDiskSpace(std::optional<uint64_t> bytes);
+  // Writes to files opened at path fail outright (-1, nothing written).
+  void FailWrites(const std::string& path);
+  // Opens of path fail with this status (kFailed, kMissing, ...).
+  void FailOpen(const std::string& path, OpenStatus status = OpenStatus::kFailed);
+  // Sync() of every file, or Rename() of every path, reports failure.
+  void FailSyncs(bool fail = true);
+  void FailRenames(bool fail = true);
+  // Lifts every failure and hold set above (the clock stays as it is).
+  void ClearFailures();
+
+  // Number of Open() calls on path so far, whatever their result.
+  int OpenCount(const std::string& path) const;
+
+  // --- Env -----------------------------------------------------------------
+  OpenResult Open(const std::string& path, OpenMode mode) override;
+  bool Remove(const std::string& path) override;
+  bool Rename(const std::string& from, const std::string& to) override;
+  bool MakeDirectory(const std::string& path) override;
+  bool RemoveDirectory(const std::string& path) override;
+  std::optional<FileInfo> Stat(const std::string& path) override;
+  bool SetFileTime(const std::string& path, int64_t clockValue) override;
+  bool SetMode(const std::string& path, uint32_t mode) override;
+  std::vector<DirEntry> Search(const std::string& dir, const std::string& pattern,
+                               SearchKind kind) override;
+  // Always the plain read/write loop, so the failures above apply to copies.
+  int64_t CopyData(FileHandle& source, FileHandle& target, int64_t count) override;
+  int64_t Now() override;
+  int64_t UtcNow() override;
+  void Sleep(std::chrono::milliseconds duration) override;
+  std::unique_ptr<RunLock> LockRun(const std::string& path,
+                                   std::chrono::milliseconds timeout) override;
+
+  struct State;
+
+ private:
+  Env& real_;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace qv::test

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <random>
 #include <string>
 
 #include "core/config.h"
 #include "core/log.h"
+#include "core/msg_base.h"
 #include "core/run_stats.h"
 #include "platform/env.h"
 
@@ -20,9 +23,11 @@ enum RunFlag : uint16_t {
 };
 
 struct RunContext {
-  explicit RunContext(Env& e, std::FILE* console = stdout) : env(e), log(e, console) {}
+  explicit RunContext(Env& e, std::FILE* out = stdout) : env(e), console(out), log(e, out) {}
 
   Env& env;
+  // Where listings, help and the few messages that bypass the log go.
+  std::FILE* console;
   std::string configPath;
   Config config;
   bool configChanged = false;
@@ -30,6 +35,21 @@ struct RunContext {
   RunStats stats;
   StatusText status;
   Log log;
+  // Opened on first use (NetmailArea), closed once at the end of the run.
+  std::unique_ptr<MsgArea> netmailArea;
+  // Seeded from the clock at the start of the run; picks one of the Origin
+  // lines of announcements.
+  std::minstd_rand random;
 };
+
+// The run's netmail area at config.netmail, opened when it is not open yet;
+// none when that path is empty or no directory. Callers log their own
+// message for a failure; the next call tries again.
+MsgArea* NetmailArea(RunContext& run);
+// Closes the open netmail area and opens it afresh, so that messages other
+// programs stored since it was opened are seen; none as for NetmailArea.
+MsgArea* ReopenNetmailArea(RunContext& run);
+// Closes the netmail area if it is open.
+void CloseNetmailArea(RunContext& run);
 
 }  // namespace qv

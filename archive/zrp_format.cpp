@@ -1,0 +1,242 @@
+#include "archive/zrp_format.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/text.h"
+#include "platform/file_ops.h"
+
+namespace qv {
+namespace {
+
+constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
+
+void PutLe16(unsigned char* out, uint16_t value) {
+  out[0] = static_cast<unsigned char>(value);
+  out[1] = static_cast<unsigned char>(value >> 8);
+}
+
+void PutLe32(unsigned char* out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+uint16_t GetLe16(const unsigned char* in) {
+  return static_cast<uint16_t>(in[0] | (in[1] << 8));
+}
+
+uint32_t GetLe32(const unsigned char* in) {
+  return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
+         (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
+}
+
+bool ReadExact(BufFile& archive, void* out, size_t count) {
+  return archive.Read(out, count) == count;
+}
+
+// Sizes and dates travel as 32 bits; all ones means "unknown", every other
+// value counts as unsigned so files and dates past the signed range survive.
+int64_t WideOrUnknown(uint32_t value) {
+  return value == kAllOnes ? -1 : static_cast<int64_t>(value);
+}
+
+// One entry header being read: knows how much of the archive is left, so no
+// length is acted on before it has been checked.
+class HeaderReader {
+ public:
+  HeaderReader(BufFile& archive, const ZrpReport& report)
+      : archive_(archive), report_(report), size_(archive.Size()) {}
+
+  ZrpEntryHeader Read() {
+    ZrpEntryHeader result;
+    bool first = true;
+    for (;;) {
+      unsigned char tagBytes[2];
+      const size_t got = archive_.Read(tagBytes, 2);
+      if (got < 2) {
+        // Nothing at all where an entry would start is the archive's end;
+        // anything else is an entry cut off.
+        result.status = first && got == 0 ? ZrpEntryStatus::kEnd : ZrpEntryStatus::kDamaged;
+        return result;
+      }
+      first = false;
+      const uint16_t tag = GetLe16(tagBytes);
+      if (tag == kZrpEndOfHeader) {
+        result.status = ZrpEntryStatus::kEntry;
+        return result;
+      }
+      unsigned char lengthBytes[4];
+      if (!ReadExact(archive_, lengthBytes, 4) || !Item(tag, GetLe32(lengthBytes), result.tic)) {
+        result.status = ZrpEntryStatus::kDamaged;
+        return result;
+      }
+    }
+  }
+
+ private:
+  int64_t Left() { return size_ - archive_.Position(); }
+
+  bool Item(uint16_t tag, uint32_t length, TicInfo& tic) {
+    if (length > Left()) return false;
+    switch (tag) {
+      case kZrpArea: return Text(length, tic.area);
+      case kZrpFile: return Text(length, tic.file);
+      case kZrpDesc: return Text(length, tic.desc);
+      case kZrpPw: return Text(length, tic.pw);
+      case kZrpReplaces: return Text(length, tic.replaces);
+      case kZrpCreated: return Text(length, tic.created);
+      case kZrpPath: {
+        std::optional<std::string> line;
+        if (!Text(length, line)) return false;
+        tic.pathLines.push_back(std::move(*line));
+        return true;
+      }
+      case kZrpOrigin: return Address(length, tic.origin);
+      case kZrpFrom: return Address(length, tic.from);
+      case kZrpSeenBy: {
+        NodeAddress address;
+        if (!Address(length, address)) return false;
+        tic.seenBy.push_back(address);
+        return true;
+      }
+      case kZrpCrc: return Number(length, [&](uint32_t v) { tic.crc = v; });
+      case kZrpSize: return Number(length, [&](uint32_t v) { tic.size = WideOrUnknown(v); });
+      case kZrpDate: return Number(length, [&](uint32_t v) { tic.date = WideOrUnknown(v); });
+      default:
+        if (report_) report_(Format("Unknown token %04X", tag));
+        archive_.Seek(length, 1);
+        return true;
+    }
+  }
+
+  bool Text(uint32_t length, std::optional<std::string>& field) {
+    if (length > kZrpMaxTextItem) return false;
+    std::string text(length, '\0');
+    if (!ReadExact(archive_, text.data(), length)) return false;
+    text.resize(std::min<size_t>(text.find('\0'), text.size()));
+    field = std::move(text);
+    return true;
+  }
+
+  bool Address(uint32_t length, NodeAddress& address) {
+    unsigned char bytes[8];
+    if (length != sizeof bytes || !ReadExact(archive_, bytes, sizeof bytes)) return false;
+    address.zone = static_cast<int16_t>(GetLe16(bytes));
+    address.net = static_cast<int16_t>(GetLe16(bytes + 2));
+    address.node = static_cast<int16_t>(GetLe16(bytes + 4));
+    address.point = static_cast<int16_t>(GetLe16(bytes + 6));
+    return true;
+  }
+
+  template <typename Store>
+  bool Number(uint32_t length, Store store) {
+    unsigned char bytes[4];
+    if (length != sizeof bytes || !ReadExact(archive_, bytes, sizeof bytes)) return false;
+    store(GetLe32(bytes));
+    return true;
+  }
+
+  BufFile& archive_;
+  const ZrpReport& report_;
+  const int64_t size_;
+};
+
+}  // namespace
+
+uint32_t ZrpPutItem(BufFile& archive, const void* content, uint16_t length, uint16_t tag) {
+  unsigned char head[kZrpItemOverhead];
+  PutLe16(head, tag);
+  PutLe32(head + 2, length);
+  archive.Write(head, sizeof head);
+  archive.Write(content, length);
+  return length + kZrpItemOverhead;
+}
+
+uint32_t ZrpPutText(BufFile& archive, const std::optional<std::string>& text, uint16_t tag) {
+  if (!text) return 0;
+  // The zero byte always ends the content, even when the text must be cut.
+  const size_t characters = std::min<size_t>(text->size(), kZrpMaxTextItem - 1);
+  std::string content(*text, 0, characters);
+  content.push_back('\0');
+  return ZrpPutItem(archive, content.data(), static_cast<uint16_t>(content.size()), tag);
+}
+
+uint32_t ZrpPutNumber(BufFile& archive, uint32_t value, uint16_t tag) {
+  unsigned char bytes[4];
+  PutLe32(bytes, value);
+  return ZrpPutItem(archive, bytes, sizeof bytes, tag);
+}
+
+uint32_t ZrpPutAddress(BufFile& archive, const NodeAddress& address, uint16_t tag) {
+  unsigned char bytes[8];
+  PutLe16(bytes, static_cast<uint16_t>(address.zone));
+  PutLe16(bytes + 2, static_cast<uint16_t>(address.net));
+  PutLe16(bytes + 4, static_cast<uint16_t>(address.node));
+  PutLe16(bytes + 6, static_cast<uint16_t>(address.point));
+  return ZrpPutItem(archive, bytes, sizeof bytes, tag);
+}
+
+uint32_t ZrpPutHeaderItems(BufFile& archive, const TicInfo& tic) {
+  uint32_t bytes = ZrpPutText(archive, tic.area, kZrpArea);
+  bytes += ZrpPutAddress(archive, tic.origin, kZrpOrigin);
+  bytes += ZrpPutAddress(archive, tic.from, kZrpFrom);
+  bytes += ZrpPutText(archive, tic.file, kZrpFile);
+  bytes += ZrpPutText(archive, tic.desc, kZrpDesc);
+  bytes += ZrpPutText(archive, tic.pw, kZrpPw);
+  bytes += ZrpPutText(archive, tic.replaces, kZrpReplaces);
+  bytes += ZrpPutNumber(archive, tic.crc, kZrpCrc);
+  if (tic.size != kUnknownSize)
+    bytes += ZrpPutNumber(archive, static_cast<uint32_t>(tic.size), kZrpSize);
+  if (tic.date != kUnknownDate)
+    bytes += ZrpPutNumber(archive, static_cast<uint32_t>(tic.date), kZrpDate);
+  bytes += ZrpPutText(archive, tic.created, kZrpCreated);
+  for (const std::string& line : tic.pathLines) bytes += ZrpPutText(archive, line, kZrpPath);
+  for (const NodeAddress& address : tic.seenBy)
+    bytes += ZrpPutAddress(archive, address, kZrpSeenBy);
+  return bytes;
+}
+
+uint32_t ZrpPutEndOfHeader(BufFile& archive, uint32_t dataLength) {
+  unsigned char bytes[6];
+  PutLe16(bytes, kZrpEndOfHeader);
+  PutLe32(bytes + 2, dataLength);
+  archive.Write(bytes, sizeof bytes);
+  return sizeof bytes;
+}
+
+bool ZrpVersionAccepted(uint16_t version) {
+  return static_cast<int16_t>(version) <= static_cast<int16_t>(kZrpVersion);
+}
+
+ZrpVersionCheck ZrpReadVersion(BufFile& archive) {
+  unsigned char bytes[2];
+  if (!ReadExact(archive, bytes, 2)) return ZrpVersionCheck::kMissing;
+  return ZrpVersionAccepted(GetLe16(bytes)) ? ZrpVersionCheck::kAccepted : ZrpVersionCheck::kNewer;
+}
+
+ZrpEntryHeader ZrpReadEntry(BufFile& archive, const ZrpReport& report) {
+  return HeaderReader(archive, report).Read();
+}
+
+std::optional<uint32_t> ZrpReadDataLength(BufFile& archive) {
+  unsigned char bytes[4];
+  if (!ReadExact(archive, bytes, 4)) return std::nullopt;
+  const uint32_t length = GetLe32(bytes);
+  if (length > archive.Size() - archive.Position()) return std::nullopt;
+  return length;
+}
+
+void ZrpSkipData(BufFile& archive, uint32_t dataLength) { archive.Seek(dataLength, 1); }
+
+std::string ZrpBadName(const std::string& path) {
+  const size_t nameStart = path.find_last_of('/') + 1;  // npos + 1 is 0
+  const size_t keep = std::max(nameStart, path.size() >= 3 ? path.size() - 3 : 0);
+  return path.substr(0, keep) + "BAD";
+}
+
+bool ZrpRenameBad(Env& env, const std::string& path) {
+  const std::string bad = ZrpBadName(path);
+  if (FindNameNoCase(env, DirectoryOf(bad), BaseNameOf(bad))) return false;
+  return env.Rename(path, bad);
+}
+
+}  // namespace qv

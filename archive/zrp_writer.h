@@ -1,0 +1,36 @@
+// Writing the ZRP archives of packed links: every file forwarded to such a
+// system during a run goes, with its control information, into one archive
+// kept open for that system and attached to it once, when it is made.
+// maxArchiveSize bounds one archive; below the bound an archive still waiting
+// in the outbound from an earlier run is extended instead of starting anew.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/buf_file.h"
+#include "core/config.h"
+#include "core/run_context.h"
+#include "tic/archive_packer.h"
+#include "tic/tic_info.h"
+
+namespace qv {
+
+class ZrpWriter final : public ArchivePacker {
+ public:
+  // Adds one entry to user's open archive, reopening a waiting one or making
+  // and attaching a new one first. The position of data is kept. 0 when the
+  // file went into an archive; otherwise nothing of it is left in one.
+  int ZrpAddFile(RunContext& run, TicInfo& tic, Area& area, User& user, BufFile& data,
+                 uint32_t length) override;
+};
+
+// A waiting archive of user still attached to it (by its flow file, or by a
+// file-attach netmail without an outbound) whose size is below
+// maxArchiveSize, opened for appending; absent when there is none.
+BufFile ZrpReopen(RunContext& run, User& user);
+
+// "<holdDir>XXXXXXXX.ZRP" for the clock value.
+std::string ZrpArchiveName(const std::string& holdDir, uint64_t clockValue);
+
+}  // namespace qv

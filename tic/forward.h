@@ -1,0 +1,34 @@
+// Sending one file to one linked system. The link's flags choose how: into
+// the system's ZRP archive, with a control file, as a netmail attach with a
+// description, or as the bare file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/buf_file.h"
+#include "core/config.h"
+#include "core/node_address.h"
+#include "core/run_context.h"
+#include "tic/archive_packer.h"
+#include "tic/tic_info.h"
+
+namespace qv {
+
+// Forwards the stored file attachPath (full name) of area to link. tic is the
+// record as prepared for forwarding (this system's path line and seen-by
+// additions in place); attachText is the body of a netmailAttach link's
+// message; data is the open file, length its size. packer writes the archives
+// of packed links; with none (or when the archive cannot be made) a packed
+// link gets the file with a full control file instead.
+void ForwardToLink(RunContext& run, ArchivePacker* packer, Area& area, TicInfo& tic, Link& link,
+                   const std::string& attachPath, const std::string& attachText, BufFile& data,
+                   int64_t length);
+
+// Sends file together with its control file ticFile to user, as for a link
+// with control files: both in the flow file (the control file deleted after
+// sending), or two file-attach netmails from origin without an outbound.
+void AttachWithTic(RunContext& run, const NodeAddress& origin, const User& user,
+                   const std::string& file, const std::string& ticFile);
+
+}  // namespace qv

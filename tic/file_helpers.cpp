@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "core/crc32.h"
-#include "tic/tic_info.h"
 
 namespace qv {
 

@@ -191,9 +191,19 @@ std::vector<StoredMsg> TickNode::Netmail() const {
   return messages;
 }
 
+std::vector<std::string> TickNode::Inbound() const {
+  std::vector<std::string> names = dir_.List("in");
+  std::erase_if(names, [](const std::string& name) { return name.starts_with(".qv-"); });
+  return names;
+}
+
 std::string TickNode::StatusMail() const {
-  for (const StoredMsg& msg : Netmail())
-    if (msg.subject == "Status report") return msg.text;
+  for (const StoredMsg& msg : Netmail()) {
+    if (msg.subject != "Status report") continue;
+    std::string text = msg.text;
+    while (!text.empty() && text[0] == '\x01') text.erase(0, text.find('\r') + 1);
+    return text;
+  }
   return "";
 }
 

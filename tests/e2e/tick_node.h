@@ -69,10 +69,13 @@ class TickNode {
   // Runs quarvelt with the words in the node directory, TZ=UTC.
   ProcessResult Run(const std::vector<std::string>& words, long long fileSizeLimit = -1) const;
 
-  std::vector<std::string> Inbound() const { return dir_.List("in"); }
+  // Names in the inbound directory, without the program's own bookkeeping
+  // files (".qv-*").
+  std::vector<std::string> Inbound() const;
   std::string Log() const;
   std::vector<StoredMsg> Netmail() const;
-  // Text of the one status mail, or empty when there is none.
+  // Text of the one status mail without its leading kludge lines, or empty
+  // when there is none.
   std::string StatusMail() const;
   // Lines of the flow file of 2:240/node ("" when missing), CR LF removed.
   std::vector<std::string> FlowLines(int node) const;

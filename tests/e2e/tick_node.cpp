@@ -133,6 +133,10 @@ void TickNode::Configure(const std::string& globals, const std::string& areas) {
       "User Idle_Four IDLE4 2:240/4 FILES\r\n"
       "User Reader_Five READ5 2:240/5 FILES\r\n" +
       areas;
+  ConfigureText(text);
+}
+
+void TickNode::ConfigureText(const std::string& text) {
   dir_.Write("quarvelt.cfg", ReplaceRoot(text, dir_.path()));
 }
 
@@ -198,13 +202,11 @@ std::vector<std::string> TickNode::Inbound() const {
 }
 
 std::string TickNode::StatusMail() const {
-  for (const StoredMsg& msg : Netmail()) {
-    if (msg.subject != "Status report") continue;
-    std::string text = msg.text;
-    while (!text.empty() && text[0] == '\x01') text.erase(0, text.find('\r') + 1);
-    return text;
-  }
-  return "";
+  std::string text;
+  for (const StoredMsg& msg : Netmail())
+    if (msg.subject == "Status report") text = msg.text;
+  while (!text.empty() && text[0] == '\x01') text.erase(0, text.find('\r') + 1);
+  return text;
 }
 
 std::vector<std::string> TickNode::FlowLines(int node) const {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <regex>
 
-#include "e2e/binkd_peer.h"
+#include "e2e/peer_programs.h"
 #include "e2e/tick_node.h"
 
 namespace qv::test {

@@ -19,8 +19,10 @@ std::string Lower(std::string text) {
 std::string ReplaceRoot(const std::string& text, const std::string& root) {
   std::string out;
   for (char c : text) {
-    if (c == '@') out += root;
-    else out += c;
+    if (c == '@')
+      out += root;
+    else
+      out += c;
   }
   return out;
 }
@@ -164,14 +166,15 @@ TicLines TickNode::UplinkTic(const std::string& file, const std::string& data) c
   return tic;
 }
 
-ProcessResult TickNode::Run(const std::vector<std::string>& words,
-                            long long fileSizeLimit) const {
+ProcessResult TickNode::Run(const std::vector<std::string>& words, long long fileSizeLimit) const {
   std::vector<std::string> argv{BinaryPath("quarvelt"), "-C" + Path("quarvelt.cfg")};
   argv.insert(argv.end(), words.begin(), words.end());
   return RunProgram(argv, dir_.path(), {"TZ=UTC"}, 60, fileSizeLimit);
 }
 
-std::string TickNode::Log() const { return dir_.Exists("quarvelt.log") ? dir_.Read("quarvelt.log") : ""; }
+std::string TickNode::Log() const {
+  return dir_.Exists("quarvelt.log") ? dir_.Read("quarvelt.log") : "";
+}
 
 std::vector<StoredMsg> TickNode::Netmail() const {
   std::vector<StoredMsg> messages;

@@ -1,4 +1,5 @@
-// A real binkd for tests: the configuration of one side, an answering
+// Real peers for tests: finding the installed programs, and for binkd the
+// configuration of one side, an answering
 // server on 127.0.0.1 under a timeout of its own (killed by its PID when the
 // object goes), and one poll from the calling side.
 #pragma once
@@ -10,6 +11,9 @@
 
 namespace qv::test {
 
+// The full name of an installed program, looked for on PATH and in the
+// system directories where mailers and tossers are installed.
+std::optional<std::string> FindProgram(const std::string& name);
 std::optional<std::string> FindBinkd();
 
 // The lines binkd insists on, a log in logFile, short timeouts, then body.

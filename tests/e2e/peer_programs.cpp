@@ -1,4 +1,4 @@
-#include "e2e/binkd_peer.h"
+#include "e2e/peer_programs.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -28,16 +29,27 @@ std::string ReadIfThere(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> FindBinkd() {
-  for (const char* dir : {"/usr/sbin/", "/usr/bin/", "/usr/local/sbin/", "/usr/local/bin/"})
-    if (::access((std::string(dir) + "binkd").c_str(), X_OK) == 0) return std::string(dir) + "binkd";
+std::optional<std::string> FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs =
+      std::string(path ? path : "") + ":/usr/sbin:/usr/bin:/usr/local/sbin:/usr/local/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = dirs.substr(start, end - start);
+    if (!dir.empty() && ::access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+    start = end + 1;
+  }
   return std::nullopt;
 }
 
+std::optional<std::string> FindBinkd() { return FindProgram("binkd"); }
+
 std::string BinkdConfig(const std::string& name, const std::string& logFile,
                         const std::string& body) {
-  return "sysname \"" + name + "\"\nsysop \"S\"\nlocation \"L\"\nnodeinfo TCP,BINKP\n" +
-         "log " + logFile + "\nloglevel 6\nconlog 6\ntimeout 20s\nconnect-timeout 10s\n" +
+  return "sysname \"" + name + "\"\nsysop \"S\"\nlocation \"L\"\nnodeinfo TCP,BINKP\n" + "log " +
+         logFile + "\nloglevel 6\nconlog 6\ntimeout 20s\nconnect-timeout 10s\n" +
          "call-delay 1\nrescan-delay 1\nmaxclients 1\n" + body;
 }
 
@@ -50,8 +62,8 @@ BinkdAnswerer::BinkdAnswerer(const std::string& binkd, const std::string& config
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   const std::string timeout = std::to_string(kServerTimeoutSeconds);
-  const char* argv[] = {"timeout", "-k", "5", timeout.c_str(), binkd.c_str(), "-s",
-                        config.c_str(), nullptr};
+  const char* argv[] = {"timeout", "-k",           "5",    timeout.c_str(), binkd.c_str(),
+                        "-s",      config.c_str(), nullptr};
   if (posix_spawnp(&pid_, "timeout", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
     pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "core/config.h"
 #include "core/log.h"
+#include "core/msg_base.h"
 #include "core/run_stats.h"
 #include "platform/env.h"
 
@@ -30,6 +32,18 @@ struct RunContext {
   RunStats stats;
   StatusText status;
   Log log;
+  // Opened on first use (NetmailArea), closed once at the end of the run.
+  std::unique_ptr<MsgArea> netmailArea;
 };
+
+// The run's netmail area at config.netmail, opened when it is not open yet;
+// none when that path is empty or no directory. Callers log their own
+// message for a failure; the next call tries again.
+MsgArea* NetmailArea(RunContext& run);
+// Closes the open netmail area and opens it afresh, so that messages other
+// programs stored since it was opened are seen; none as for NetmailArea.
+MsgArea* ReopenNetmailArea(RunContext& run);
+// Closes the netmail area if it is open.
+void CloseNetmailArea(RunContext& run);
 
 }  // namespace qv

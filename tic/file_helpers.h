@@ -1,0 +1,45 @@
+// Helpers for the data files that travel with control files: the 8.3 form of
+// a name, copying a byte range of an open stream into a new file, and the
+// CRC-32 of a byte range. The copy and the CRC leave the stream where they
+// found it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/buf_file.h"
+#include "core/run_context.h"
+#include "platform/env.h"
+
+namespace qv {
+
+// The base (before the first '.') cut to 8 characters and, when there is a
+// '.', the rest after it cut to 3. Letter case is kept.
+std::string ShortFileName(std::string_view name);
+
+enum class CopyStatus {
+  kOk,
+  kCreateFailed,  // the target could not be created
+  kWriteFailed,   // not all bytes reached the target (disk full, short source)
+};
+
+// Copies length bytes from the current position of source into a new file
+// target; the position of source is restored, also on failure. The target
+// appears only when it is complete, so an existing file of that name survives
+// a failed copy. A date other than kUnknownDate becomes the target's
+// modification time. Nothing is logged.
+CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length, const std::string& target,
+                         int64_t date);
+
+// The same, logging "Can't create file '%s'" or "Disk full writing file '%s'";
+// the date is applied only when the configuration says NoTouch. 0 on
+// success, 1 on failure.
+int CopyFileData(RunContext& run, BufFile& source, uint32_t length, const std::string& target,
+                 int64_t date);
+
+// Standard CRC-32 of the next length bytes of source (fewer when the file
+// ends first); the position of source is restored.
+uint32_t FileCrc32(BufFile& source, uint32_t length);
+
+}  // namespace qv

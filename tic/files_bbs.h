@@ -1,0 +1,29 @@
+// The FILES.BBS list of an area directory: one line per file, the name in a
+// 13-character column (a longer name whole, then one blank), FileCount, the
+// description, CR LF. Lines of other programs are kept as they are.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/config.h"
+#include "core/run_context.h"
+#include "tic/tic_info.h"
+
+namespace qv {
+
+// The entry line for a file, CR LF included.
+std::string FilesBbsEntry(std::string_view name, std::string_view fileCount,
+                          std::string_view desc);
+
+// Whether line is the entry of the file name: it begins with the name (letter
+// case ignored) and a blank follows.
+bool FilesBbsLineBelongsTo(std::string_view line, std::string_view name);
+
+// Rewrites the area's FILES.BBS so that the stored file of tic is listed once,
+// at the end, and the file it replaces is neither listed nor kept. The old
+// list stays as FILES.BAK; a rewrite that fails puts it back. Failures are
+// logged.
+void FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic);
+
+}  // namespace qv

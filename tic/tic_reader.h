@@ -1,0 +1,35 @@
+// Reading .TIC control files into a TicInfo. The reader never refuses a file
+// it could open: malformed values fall back to what the keyword rules give,
+// unknown lines are skipped, and names from the file are checked before any
+// of them is joined to a directory.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/buf_file.h"
+#include "core/run_context.h"
+#include "tic/tic_info.h"
+
+namespace qv {
+
+// The longest line the reader takes in one piece; the rest of a longer line
+// is read as a line of its own.
+inline constexpr size_t kMaxTicLine = 1023;
+
+// Hexadecimal digits from the first character on, up to the first other
+// character; no blanks skipped, wrapping modulo 2^32, 0 for none.
+uint32_t ParseHex32(std::string_view text);
+
+// The keyword lines of an open control file, from its current position to
+// its end. No file outside the stream is looked at.
+TicInfo ParseTicLines(BufFile& stream);
+
+// Reads the control file ticFileName. When the file gives no Size or Date
+// and its data file lies in the inbound directory, they come from that file.
+// None only when the control file cannot be opened.
+std::optional<TicInfo> ReadTicFile(RunContext& run, const std::string& ticFileName);
+
+}  // namespace qv

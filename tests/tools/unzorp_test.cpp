@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "archive/zrp_test_archive.h"
+#include "core/text.h"
 #include "platform/clock.h"
 #include "support/fake_env.h"
 #include "support/temp_dir.h"
@@ -75,16 +76,16 @@ TEST_F(UnZorpRun, UnpacksEveryEntryAndDeletesTheArchive) {
 
   std::vector<std::string> texts{dir_.Read("in/" + tics[0]), dir_.Read("in/" + tics[1])};
   std::sort(texts.begin(), texts.end());  // "...File BAR.TXT" before "...File FOO.ZIP"
+  const std::string head = "Area NODEDIFF\r\nOrigin 2:240/100\r\nFrom 2:240/1\r\n";
+  const std::string numbers = "CRC 1A2B3C4D\r\nSize 4096\r\n";
   const std::string tail =
-      "CRC 1A2B3C4D\r\nSize 4096\r\n%sCreated by QUARVELT Ver. 1.14 for Linux\r\n"
+      "Created by QUARVELT Ver. 1.14 for Linux\r\n"
       "Path 2:240/100 734000400 Mon Apr  5  9:00:00 1993 GMT\r\n"
       "Seenby 2:240/100\r\nSeenby 2:240/1.7\r\nPw SECRET\r\n";
-  const std::string head = "Area NODEDIFF\r\nOrigin 2:240/100\r\nFrom 2:240/1\r\n";
   EXPECT_EQ(texts[0], head + "File BAR.TXT\r\nReplaces BAR*.TXT\r\n"
-                             "Desc Weekly nodelist difference\r\n" +
-                          Format(tail.c_str(), ""));
-  EXPECT_EQ(texts[1], head + "File FOO.ZIP\r\nDesc Weekly nodelist difference\r\n" +
-                          Format(tail.c_str(), Format("Date %08llX\r\n", (long long)date).c_str()));
+                             "Desc Weekly nodelist difference\r\n" + numbers + tail);
+  EXPECT_EQ(texts[1], head + "File FOO.ZIP\r\nDesc Weekly nodelist difference\r\n" + numbers +
+                          Format("Date %08llX\r\n", static_cast<long long>(date)) + tail);
 }
 
 TEST_F(UnZorpRun, DirectoryArgumentWithoutSlash) {
@@ -204,7 +205,9 @@ TEST_F(UnZorpRun, CutAtEveryOffset) {
     EXPECT_EQ(dir.Exists("in/A.BAD"), !clean) << cut;
     EXPECT_FALSE(dir.Exists("in/A.ZRP")) << cut;
     EXPECT_EQ(dir.Exists("in/FOO.ZIP"), cut >= firstEnd) << cut;
-    if (cut >= firstEnd) EXPECT_EQ(dir.Read("in/FOO.ZIP"), "12345") << cut;
+    if (cut >= firstEnd) {
+      EXPECT_EQ(dir.Read("in/FOO.ZIP"), "12345") << cut;
+    }
     EXPECT_EQ(dir.Exists("in/BAR.ZIP"), cut == whole.size()) << cut;
     EXPECT_EQ(dir.List(), std::vector<std::string>{"in"}) << cut;
   }

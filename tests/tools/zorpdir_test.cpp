@@ -120,7 +120,7 @@ TEST_F(ZorpDirRun, DamagedArchiveIsListedUpToTheDamage) {
 
 TEST_F(ZorpDirRun, UnknownTokenOnALineOfItsOwn) {
   std::string archive = ZrpArchiveBytes({});
-  archive += std::string("\x71\x00\x02\x00\x00\x00ab", 8);  // tag 113, two bytes
+  archive += std::string("\x71\x00\x02\x00\x00\x00" "ab", 8);  // tag 113, two bytes
   archive += ZrpArchiveBytes({{ZrpTestRecord("FOO.ZIP", kUnknownDate), ""}}).substr(2);
   dir_.Write("A.ZRP", archive);
   EXPECT_EQ(RunTool("zorpdir", {dir_.path()}),

@@ -43,11 +43,16 @@ void Config::SetLink(Area& area, User& user, uint16_t flags) {
 }
 
 uint16_t Config::GroupNumber(std::string_view name) {
-  for (const Group& g : groups)
-    if (EqualsNoCase(g.name, name)) return g.number;
+  if (const Group* g = FindGroup(name)) return g->number;
   const uint16_t number = groups.empty() ? 1 : static_cast<uint16_t>(groups.back().number + 1);
   groups.push_back(Group{std::string(name), number});
   return number;
+}
+
+const Group* Config::FindGroup(std::string_view name) const {
+  for (const Group& g : groups)
+    if (EqualsNoCase(g.name, name)) return &g;
+  return nullptr;
 }
 
 const Group* Config::FindGroupByNumber(uint16_t number) const {

@@ -69,6 +69,8 @@ inline constexpr size_t kMaxTextLength = 79;
 inline constexpr size_t kMaxNameLength = 31;
 inline constexpr size_t kMaxDupeFileLength = 19;
 inline constexpr size_t kMaxOutboundNameLength = 11;
+// A user's group rights are a 32-bit set whose bit 0 is never used.
+inline constexpr uint16_t kMaxGroupNumber = 31;
 
 struct User {
   std::string name;
@@ -169,6 +171,7 @@ struct Config {
   static void SetLink(Area& area, User& user, uint16_t flags);
   // Number of the group of that name; a missing group is created.
   uint16_t GroupNumber(std::string_view name);
+  const Group* FindGroup(std::string_view name) const;
   const Group* FindGroupByNumber(uint16_t number) const;
 
   // End of run: closes every open archive, then frees users, areas, groups.

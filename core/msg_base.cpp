@@ -106,7 +106,8 @@ void ApplyKludge(std::string_view line, MsgHeader& h) {
 std::string_view SplitControl(std::string_view body, std::string& control, MsgHeader& h) {
   while (!body.empty() && body[0] == '\x01') {
     size_t end = body.find('\r');
-    const std::string_view line = body.substr(1, end == std::string_view::npos ? body.npos : end - 1);
+    const size_t length = end == std::string_view::npos ? body.npos : end - 1;
+    const std::string_view line = body.substr(1, length);
     ApplyKludge(line, h);
     end = end == std::string_view::npos ? body.size() : end + 1;
     if (end < body.size() && body[end] == '\n') ++end;

@@ -51,6 +51,9 @@ enum MsgAttribute : uint32_t {
   kMsgFileRequest = 0x0800,
 };
 
+// The from-name of every netmail this program writes.
+inline constexpr const char* kNetmailFromName = "TICK (Quarvelt 1.14)";
+
 // The sizes of the stored header's text fields, terminating zero included.
 inline constexpr size_t kMsgNameField = 36;
 inline constexpr size_t kMsgSubjectField = 72;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "core/config.h"
@@ -22,9 +23,11 @@ enum RunFlag : uint16_t {
 };
 
 struct RunContext {
-  explicit RunContext(Env& e, std::FILE* console = stdout) : env(e), log(e, console) {}
+  explicit RunContext(Env& e, std::FILE* out = stdout) : env(e), console(out), log(e, out) {}
 
   Env& env;
+  // Where listings, help and the few messages that bypass the log go.
+  std::FILE* console;
   std::string configPath;
   Config config;
   bool configChanged = false;
@@ -34,6 +37,9 @@ struct RunContext {
   Log log;
   // Opened on first use (NetmailArea), closed once at the end of the run.
   std::unique_ptr<MsgArea> netmailArea;
+  // Seeded from the clock at the start of the run; picks one of the Origin
+  // lines of announcements.
+  std::minstd_rand random;
 };
 
 // The run's netmail area at config.netmail, opened when it is not open yet;

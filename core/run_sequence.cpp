@@ -1,14 +1,157 @@
 #include "core/run_sequence.h"
 
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/area_list.h"
+#include "core/config_reader.h"
+#include "core/config_writer.h"
 #include "core/run_context.h"
+#include "core/status_mail.h"
+#include "manager/command_file.h"
+#include "manager/command_interpreter.h"
+#include "manager/help_text.h"
+#include "platform/program_path.h"
 
 namespace qv {
 
-int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console) {
-  (void)argc;
-  (void)argv;
-  RunContext run(env, console);
+namespace {
+
+constexpr const char* kConfigFileName = "QUARVELT.CFG";
+
+// How long a run waits for another run on the same node to finish. A run
+// that cannot get the lock ends without touching anything.
+constexpr std::chrono::seconds kRunLockWait{120};
+
+struct CommandLine {
+  std::string configPath;
+  int firstWord = 1;
+};
+
+std::string DefaultConfigPath(const char* argv0) {
+  const std::string program = ProgramPath(argv0);
+  const size_t cut = program.find_last_of("\\:/");
+  return (cut == std::string::npos ? std::string() : program.substr(0, cut + 1)) + kConfigFileName;
+}
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine line;
+  const char* first = argc > 1 ? argv[1] : nullptr;
+  if (first && first[0] == '-' && (first[1] == 'C' || first[1] == 'c')) {
+    line.configPath = first + 2;
+    line.firstWord = 2;
+  } else {
+    line.configPath = DefaultConfigPath(argc > 0 ? argv[0] : nullptr);
+  }
+  return line;
+}
+
+std::string LockPathFor(const std::string& configPath) { return configPath + ".lock"; }
+
+// A lock file that cannot even be created guards nothing (the configuration
+// beside it cannot be written either), so the run goes on without it.
+bool TakeRunLock(Env& env, const std::string& configPath, std::unique_ptr<RunLock>& lock) {
+  const std::string lockPath = LockPathFor(configPath);
+  lock = env.LockRun(lockPath, kRunLockWait);
+  return lock || !env.Stat(lockPath);
+}
+
+void OpenLog(RunContext& run) {
+  if (run.config.logFile.empty()) return;
+  if (!run.log.Open(run.config.logFile)) std::fputs("Can't open logfile...\n", stderr);
+}
+
+void ReportCommandLineSyntaxError(RunContext& run, const std::string& command) {
+  const auto usage = UsageLine(command);
+  if (!usage || !run.console) return;
+  std::fprintf(run.console, "Wrong words for %s; usage: %s\n", command.c_str(), usage->c_str());
+  std::fflush(run.console);
+}
+
+void DispatchCommands(RunContext& run, int argc, const char* const* argv, int firstWord) {
+  if (firstWord >= argc) return;
+  const std::string first = argv[firstWord];
+  if (!first.empty() && first[0] == '@') {
+    ExecuteCommandFile(run, first.substr(1));
+    return;
+  }
+  const std::vector<std::string> words(argv + firstWord, argv + argc);
+  if (ExecuteCommand(run, words) == kCommandSyntaxError) ReportCommandLineSyntaxError(run, first);
+}
+
+void RewriteConfig(RunContext& run, bool configWasRead) {
+  if (!run.configChanged) return;
+  // Without the file's contents a rewrite would replace the node's settings
+  // with the defaults.
+  if (!configWasRead) {
+    std::fprintf(stderr, "Configuration %s was not read; it is not rewritten\n",
+                 run.configPath.c_str());
+    return;
+  }
+  if (!WriteConfig(run.env, run.configPath, run.config)) {
+    run.log.Message("Can't write configuration file %s", run.configPath.c_str());
+    return;
+  }
+  if (GenerateAreaList(run.env, run.config, run.configPath) == AreaListResult::kWriteFailed)
+    run.log.Message("Can't write area list file %s", run.config.areaFile.c_str());
+}
+
+void ReleaseLists(Config& config) {
+  config.ReleaseAreas();
+  config.ReleaseUsers();
+  config.ReleaseGroups();
+}
+
+int ExitCode(const RunContext& run) {
+  if ((run.runFlags & kRunAnnouncementsWritten) && run.config.afterAnnounce != 0)
+    return run.config.afterAnnounce;
+  if ((run.runFlags & kRunRequestsProcessed) && run.config.afterRequest != 0)
+    return run.config.afterRequest;
   return 0;
+}
+
+}  // namespace
+
+int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console) {
+  RunContext run(env, console);
+  run.runFlags = 0;
+  run.random.seed(static_cast<uint32_t>(env.Now() & 0xFFFF));
+  const CommandLine commandLine = ParseCommandLine(argc, argv);
+  run.configPath = commandLine.configPath;
+
+  // One run at a time per node: a run that waited reads the configuration
+  // only now, so it sees what the other run wrote.
+  std::unique_ptr<RunLock> lock;
+  if (!TakeRunLock(env, run.configPath, lock)) {
+    std::fprintf(stderr, "Another run holds %s; giving up\n", LockPathFor(run.configPath).c_str());
+    return 0;
+  }
+
+  const ConfigReadResult read = ReadConfig(env, run.configPath, run.config);
+  if (read.status == ConfigReadStatus::kSyntaxError) {
+    if (console) {
+      std::fputs(ConfigSyntaxErrorText(read.line).c_str(), console);
+      std::fflush(console);
+    }
+    return 0;
+  }
+  run.configChanged = false;
+  OpenLog(run);
+  run.status.Clear();
+  run.stats = RunStats{};
+  // Announcement templates are loaded here.
+
+  DispatchCommands(run, argc, argv, commandLine.firstWord);
+
+  RewriteConfig(run, read.status == ConfigReadStatus::kRead);
+  // Pending announcements are written here.
+  WriteStatusMail(run);
+  CloseNetmailArea(run);
+  run.log.Close();
+  ReleaseLists(run.config);
+  return ExitCode(run);
 }
 
 }  // namespace qv

@@ -1,0 +1,210 @@
+#include "archive/zrp_writer.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "archive/zrp_format.h"
+#include "core/text.h"
+#include "platform/clock_names.h"
+#include "platform/file_ops.h"
+#include "platform/wildcard.h"
+#include "tic/busy_flag.h"
+#include "tic/outbound.h"
+#include "tic/tic_writer.h"
+
+namespace qv {
+
+namespace {
+
+constexpr size_t kMaxFlowLine = 4096;  // a whole absolute path
+constexpr size_t kMaxSubjectWords = 10;
+
+// archiveSize is 32 bits and decides when an archive is full: it must stop
+// at the top rather than wrap round to a small count.
+void Count(uint32_t& archiveSize, uint64_t bytes) {
+  archiveSize = static_cast<uint32_t>(std::min<uint64_t>(archiveSize + bytes, 0xFFFFFFFFu));
+}
+
+bool EndsWithZrp(std::string_view name) {
+  return name.size() >= 4 && EqualsNoCase(name.substr(name.size() - 4), ".ZRP");
+}
+
+// A waiting archive may take more entries while it is below the limit.
+BufFile OpenIfBelowLimit(RunContext& run, const std::string& path) {
+  const auto info = run.env.Stat(path);
+  if (!info || info->isDirectory || info->size >= run.config.maxArchiveSize) return {};
+  return BufFile::Open(run.env, path, OpenMode::kWriteAppend);
+}
+
+// The flow file names the archive as "^/hold/XXXXXXXX.ZRP" (or with another
+// mailer prefix); a line starting with the path itself has none.
+std::string FlowLinePath(const std::string& line) {
+  const unsigned char first = line.empty() ? 0 : static_cast<unsigned char>(line[0]);
+  return (first == '/' || std::isalpha(first)) ? line : line.substr(1);
+}
+
+BufFile ReopenFromFlowFile(RunContext& run, User& user) {
+  const std::string flowName = FlowFileName(run.config, user);
+  // A mailer working on the node may be about to send (and delete) what the
+  // flow file names.
+  if (WaitWhileBusy(run.env, BusyFlagName(run.config, user))) return {};
+  BufFile flow = BufFile(OpenRetrying(run.env, flowName, OpenMode::kRead).file);
+  if (!flow.IsOpen()) return {};
+  while (const auto line = flow.ReadLine(kMaxFlowLine)) {
+    if (!EndsWithZrp(*line)) continue;
+    const std::string candidate = FlowLinePath(*line);
+    BufFile archive = OpenIfBelowLimit(run, candidate);
+    if (archive.IsOpen()) {
+      user.archivePath = candidate;
+      return archive;
+    }
+  }
+  return {};
+}
+
+NodeAddress WithMainZone(NodeAddress address, int16_t mainZone) {
+  if (address.zone == 0) address.zone = mainZone;
+  return address;
+}
+
+// An archive named by an attach this node wrote to the user and that the
+// tosser has not yet sent (once sent, the tosser has taken its own copy).
+std::optional<std::vector<std::string>> AttachedWords(const MsgHeader& header, const Config& config,
+                                                      const User& user) {
+  const int16_t mainZone = config.address.zone;
+  if (!(header.attributes & kMsgFileAttached) || (header.attributes & kMsgSent)) return {};
+  if (WithMainZone(header.origin, mainZone) != config.address) return {};
+  if (WithMainZone(header.destination, mainZone) != user.via) return {};
+  std::vector<std::string> words = SplitWords(header.subject, kBlankTab, kMaxSubjectWords);
+  if (words.empty() || words.size() == kMaxSubjectWords) return {};
+  return words;
+}
+
+BufFile ReopenFromNetmail(RunContext& run, User& user) {
+  MsgArea* area = run.config.netmail.empty() ? nullptr : ReopenNetmailArea(run);
+  if (!area) {
+    run.log.Message("Oops, illegal netmail path specified");
+    return {};
+  }
+  for (uint32_t number = 1; number <= area->HighMsg(); ++number) {
+    const std::unique_ptr<MsgHandle> message = area->OpenMsg(number);
+    if (!message) continue;
+    MsgHeader header;
+    message->Read(&header, 0, 0, nullptr);
+    const auto words = AttachedWords(header, run.config, user);
+    if (!words) continue;
+    for (const std::string& word : *words) {
+      if (!EndsWithZrp(word)) continue;
+      BufFile archive = OpenIfBelowLimit(run, word);
+      if (archive.IsOpen()) {
+        user.archivePath = word;
+        return archive;
+      }
+    }
+  }
+  return {};
+}
+
+bool AttachArchive(RunContext& run, const Area& area, const User& user, const std::string& name) {
+  if (!run.config.mailerBase.empty()) return FloAttach(run, user, std::nullopt, name);
+  return NetmailAttach(run, area.aka, user, name, std::nullopt, true);
+}
+
+// Makes a new archive under a name from the clock that no file has yet, and
+// only then attaches it, so the mailer never finds an attach of a file that
+// is not there (binkd drops such a line for good).
+bool CreateArchive(RunContext& run, const Area& area, User& user) {
+  Env& env = run.env;
+  const std::string& holdDir = run.config.holdDir;
+  run.log.Message("Creating archive for user %s", FormatAddress(user.via).c_str());
+  OpenResult created;
+  std::string name;
+  for (uint64_t value = NextClockName(env, holdDir, "zrp", env.Now());;
+       value = NextClockName(env, holdDir, "zrp", value + 1)) {
+    name = ZrpArchiveName(holdDir, value);
+    if (env.Stat(name)) continue;
+    created = env.Open(name, OpenMode::kCreateExclusive);
+    if (created.status != OpenStatus::kExists) break;
+  }
+  BufFile archive(std::move(created.file));
+  const unsigned char version[2] = {kZrpVersion & 0xFF, kZrpVersion >> 8};
+  if (!archive.IsOpen() || archive.Write(version, sizeof version) != sizeof version) {
+    if (archive.IsOpen()) env.Remove(name);
+    run.log.Message("FATAL ERROR: Can't create ZRP-Archive??");
+    return false;
+  }
+  // Without its attach the archive would never leave this node.
+  if (!AttachArchive(run, area, user, name)) {
+    archive.Close();
+    env.Remove(name);
+    return false;
+  }
+  user.archive = std::move(archive);
+  user.archivePath = name;
+  user.archiveSize = 0;
+  return true;
+}
+
+// The record as the receiver is to see it: this node's address in the area
+// as sender, the receiver's password, this program's banner, and with
+// StripSeenBys only the seen-bys of the area's zone.
+TicInfo ArchivedRecord(const Config& config, const TicInfo& tic, const Area& area,
+                       const User& user) {
+  TicInfo record = tic;
+  record.from = area.aka;
+  record.pw = user.password.empty() ? std::nullopt : std::optional<std::string>(user.password);
+  record.created = kCreatedBanner;
+  if (config.stripSeenBys)
+    std::erase_if(record.seenBy, [&](const NodeAddress& a) { return a.zone != area.aka.zone; });
+  return record;
+}
+
+// Appends one entry; on any failure the archive is cut back to where the
+// entry began, so later entries (also of a later run) stay readable.
+bool AppendEntry(RunContext& run, User& user, const TicInfo& record, BufFile& data,
+                 uint32_t length) {
+  BufFile& archive = user.archive;
+  const int64_t entryStart = archive.Size();
+  uint32_t size = ZrpPutHeaderItems(archive, record);
+  size += ZrpPutEndOfHeader(archive, length);
+  const int64_t dataStart = data.Position();
+  data.Seek(dataStart, 0);  // empties the read buffer: the copy uses the handle
+  int64_t copied = 0;
+  if (data.handle() && archive.handle() && !archive.WriteFailed())
+    copied = run.env.CopyData(*data.handle(), *archive.handle(), length);
+  data.Seek(dataStart, 0);
+  if (archive.WriteFailed() || copied != length) {
+    if (archive.handle()) archive.handle()->Truncate(entryStart);
+    run.log.Message("Can't write to ZRP-Archive %s", user.archivePath.c_str());
+    return false;
+  }
+  Count(user.archiveSize, size);
+  Count(user.archiveSize, length);
+  return true;
+}
+
+}  // namespace
+
+std::string ZrpArchiveName(const std::string& holdDir, uint64_t clockValue) {
+  return holdDir + Format("%08llX.ZRP", static_cast<unsigned long long>(clockValue & 0xFFFFFFFFu));
+}
+
+BufFile ZrpReopen(RunContext& run, User& user) {
+  if (!run.config.mailerBase.empty()) return ReopenFromFlowFile(run, user);
+  return ReopenFromNetmail(run, user);
+}
+
+int ZrpWriter::ZrpAddFile(RunContext& run, TicInfo& tic, Area& area, User& user, BufFile& data,
+                          uint32_t length) {
+  const uint32_t maxSize = run.config.maxArchiveSize;
+  if (!user.archive.IsOpen() && maxSize != 0) user.archive = ZrpReopen(run, user);
+  if (!user.archive.IsOpen() && !CreateArchive(run, area, user)) return 1;
+  if (!AppendEntry(run, user, ArchivedRecord(run.config, tic, area, user), data, length)) {
+    user.archive.Close();
+    return 1;
+  }
+  if (maxSize != 0 && user.archiveSize >= maxSize) user.archive.Close();
+  return 0;
+}
+
+}  // namespace qv

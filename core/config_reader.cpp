@@ -1,0 +1,227 @@
+#include "core/config_reader.h"
+
+#include <algorithm>
+
+#include "core/buf_file.h"
+#include "core/config_lines.h"
+#include "core/config_values.h"
+#include "core/text.h"
+#include "platform/file_ops.h"
+#include "platform/wildcard.h"
+
+namespace qv {
+
+namespace {
+
+using KeywordFunction = bool (*)(ConfigReadState& state, ConfigValues values);
+
+struct Keyword {
+  const char* name;
+  KeywordFunction apply;
+};
+
+// A text value; too long a value would change meaning if it were cut (a
+// path, a password), so it is refused.
+std::optional<std::string> TextValue(ConfigValues values, size_t limit = kMaxTextLength) {
+  if (values.size() != 1 || values[0].size() > limit) return std::nullopt;
+  return values[0];
+}
+
+template <auto field>
+bool SetText(ConfigReadState& state, ConfigValues values) {
+  const auto text = TextValue(values);
+  if (text) state.config.*field = *text;
+  return text.has_value();
+}
+
+template <auto field>
+bool SetBlankText(ConfigReadState& state, ConfigValues values) {
+  const auto text = TextValue(values);
+  if (text) state.config.*field = SwapChar(*text, '_', ' ');
+  return text.has_value();
+}
+
+template <auto field>
+bool SetDir(ConfigReadState& state, ConfigValues values) {
+  if (values.size() != 1) return false;
+  std::string dir = WithTrailingSlash(values[0]);
+  if (dir.size() > kMaxTextLength) return false;
+  state.config.*field = std::move(dir);
+  return true;
+}
+
+template <auto field>
+bool SetNumber(ConfigReadState& state, ConfigValues values) {
+  if (values.size() != 1) return false;
+  using Field = std::remove_reference_t<decltype(state.config.*field)>;
+  state.config.*field = static_cast<Field>(ParseConfigNumber(values[0]));
+  return true;
+}
+
+template <auto field, bool on>
+bool SetSwitch(ConfigReadState& state, ConfigValues values) {
+  if (!values.empty()) return false;
+  state.config.*field = on;
+  return true;
+}
+
+template <auto field, bool blanks, size_t limit>
+bool AppendText(ConfigReadState& state, ConfigValues values) {
+  const auto text = TextValue(values);
+  auto& list = state.config.*field;
+  if (!text || list.size() == limit) return false;
+  list.push_back(blanks ? SwapChar(*text, '_', ' ') : *text);
+  return true;
+}
+
+bool ReadAddressLine(ConfigReadState& state, ConfigValues values) {
+  if (values.size() != 1) return false;
+  const auto address = ParseAddress(values[0]);
+  if (address) state.config.address = *address;
+  return address.has_value();
+}
+
+bool ReadMailerBase(ConfigReadState& state, ConfigValues values) {
+  Config& config = state.config;
+  if (values.size() == 1) {
+    auto split = SplitMailerBase(values[0]);
+    if (!split || split->mailerBase.size() > kMaxTextLength) return false;
+    config.mailerBase = std::move(split->mailerBase);
+    config.outboundName = std::move(split->outboundName);
+    return true;
+  }
+  if (values.size() != 2 || config.mailerBase.empty() ||
+      config.zoneOutbounds.size() == kMaxZoneOutbounds)
+    return false;
+  std::string dir = WithoutTrailingSlash(values[0]);
+  if (dir.size() > kMaxTextLength) return false;
+  config.zoneOutbounds.push_back(
+      ZoneOutbound{std::move(dir), static_cast<int16_t>(ParseConfigNumber(values[1]))});
+  return true;
+}
+
+bool ReadMaxArchiveSize(ConfigReadState& state, ConfigValues values) {
+  if (values.size() != 1) return false;
+  state.config.maxArchiveSize = ParseArchiveSize(values[0]);
+  return true;
+}
+
+// Indexed by the inbound result code; entry 0 (success) is always on.
+constexpr const char* kKillOnErrorWords[kTicResultCount] = {
+    nullptr,      "UnknownSystem", "WrongPassword", "UnknownArea", "InactiveUser", "RcvOnlyUser",
+    "BadCRC",     "DupeFile",      "NoPassThru",    "DiskFull",    "NoData",
+};
+
+bool ReadKillOnError(ConfigReadState& state, ConfigValues values) {
+  for (const std::string& word : values) {
+    const auto* found = std::find_if(std::begin(kKillOnErrorWords) + 1, std::end(kKillOnErrorWords),
+                                     [&](const char* name) { return EqualsNoCase(name, word); });
+    if (found == std::end(kKillOnErrorWords)) return false;
+    state.config.killOnError[static_cast<size_t>(found - std::begin(kKillOnErrorWords))] = true;
+  }
+  return true;
+}
+
+bool ReadRaidAlias(ConfigReadState& state, ConfigValues values) {
+  for (const std::string& name : values) {
+    if (name.size() > kMaxNameLength) return false;
+    if (state.config.raidAliases.size() < kMaxRaidAliases) state.config.raidAliases.push_back(name);
+  }
+  return true;
+}
+
+bool ReadGroupLine(ConfigReadState& state, ConfigValues values) {
+  if (values.size() != 1) return false;
+  state.currentGroup = ConfigGroupNumber(state.config, values[0]);
+  return state.currentGroup.has_value();
+}
+
+const Keyword kKeywords[] = {
+    {"Address", &ReadAddressLine},
+    {"Sysop", &SetBlankText<&Config::sysop>},
+    {"Inbound", &SetDir<&Config::inbound>},
+    {"HoldDir", &SetDir<&Config::holdDir>},
+    {"Netmail", &SetDir<&Config::netmail>},
+    {"PacketDir", &SetDir<&Config::packetDir>},
+    {"PassThru", &SetDir<&Config::passThru>},
+    {"NewAreas", &SetDir<&Config::newAreas>},
+    {"DupeDir", &SetDir<&Config::dupeDir>},
+    {"DupeSize", &SetNumber<&Config::dupeSize>},
+    {"MailerBase", &ReadMailerBase},
+    {"LogFile", &SetText<&Config::logFile>},
+    {"HelpFile", &SetText<&Config::helpFile>},
+    {"AreaFile", &SetText<&Config::areaFile>},
+    {"AreaTemplate", &SetText<&Config::areaTemplate>},
+    {"AnnHeader", &SetText<&Config::annHeader>},
+    {"AnnText", &SetText<&Config::annText>},
+    {"AnnFooter", &SetText<&Config::annFooter>},
+    {"AnnSubj", &SetBlankText<&Config::annSubj>},
+    {"AnnPart", &SetBlankText<&Config::annPart>},
+    {"AnnCount", &SetNumber<&Config::annCount>},
+    {"FileCount", &SetBlankText<&Config::fileCount>},
+    {"Origin", &AppendText<&Config::origins, true, kMaxOrigins>},
+    {"Nodelist", &AppendText<&Config::nodelists, false, kMaxNodelists>},
+    {"PointNet", &SetNumber<&Config::pointNet>},
+    {"MaxArchiveSize", &ReadMaxArchiveSize},
+    {"AfterError", &SetNumber<&Config::afterError>},
+    {"AfterAnnounce", &SetNumber<&Config::afterAnnounce>},
+    {"AfterRequest", &SetNumber<&Config::afterRequest>},
+    {"LogFilesToSysop", &SetSwitch<&Config::logFilesToSysop, true>},
+    {"StripSeenBys", &SetSwitch<&Config::stripSeenBys, true>},
+    {"NoTouch", &SetSwitch<&Config::touchFiles, false>},
+    {"KillOnError", &ReadKillOnError},
+    {"RaidAlias", &ReadRaidAlias},
+    {"Group", &ReadGroupLine},
+    {"User", &ReadUserLine},
+    {"Area", &ReadAreaLine},
+};
+
+bool ApplyLine(ConfigReadState& state, const std::vector<std::string>& words) {
+  for (const Keyword& keyword : kKeywords)
+    if (EqualsNoCase(keyword.name, words.front()))
+      return keyword.apply(state, ConfigValues(words).subspan(1));
+  return false;
+}
+
+bool HasRequiredSettings(const Config& config) {
+  return !config.netmail.empty() && !config.inbound.empty() && !config.holdDir.empty() &&
+         config.address.zone != 0 && !config.areas.empty() && !config.users.empty();
+}
+
+// Areas without an address of their own use the node's, wherever the Address
+// line stands in the file.
+void SetDefaultAkas(ConfigReadState& state) {
+  for (size_t i = 0; i < state.config.areas.size(); ++i)
+    if (!state.areaHasOwnAka[i]) state.config.areas[i]->aka = state.config.address;
+}
+
+ConfigReadResult SyntaxError(Config& config, int line) {
+  config = Config{};
+  return ConfigReadResult{ConfigReadStatus::kSyntaxError, line};
+}
+
+}  // namespace
+
+ConfigReadResult ReadConfig(Env& env, const std::string& path, Config& config) {
+  config = Config{};
+  OpenResult opened = OpenRetrying(env, path, OpenMode::kRead);
+  if (!opened.ok()) return ConfigReadResult{ConfigReadStatus::kNotRead, 0};
+  BufFile file(std::move(opened.file));
+  ConfigReadState state{config, std::nullopt, {}};
+  int lineNumber = 0;
+  while (const auto line = file.ReadLine(kMaxConfigLine)) {
+    ++lineNumber;
+    const auto words = SplitWords(*line, kConfigSeparators, kMaxConfigWords);
+    if (words.empty()) continue;
+    if (!ApplyLine(state, words)) return SyntaxError(config, lineNumber);
+  }
+  if (!HasRequiredSettings(config)) return SyntaxError(config, lineNumber);
+  SetDefaultAkas(state);
+  return ConfigReadResult{ConfigReadStatus::kRead, lineNumber};
+}
+
+std::string ConfigSyntaxErrorText(int line) {
+  return Format("Syntax error in line %d of configuration file", line);
+}
+
+}  // namespace qv

@@ -1,0 +1,33 @@
+// Reads the configuration file into the records of core/config.h: one
+// setting per line, a keyword followed by its values.
+#pragma once
+
+#include <string>
+
+#include "core/config.h"
+#include "platform/env.h"
+
+namespace qv {
+
+enum class ConfigReadStatus {
+  kRead,         // the file was read and holds every required setting
+  kNotRead,      // the file could not be opened: config holds the defaults
+  kSyntaxError,  // line tells where; config is back at its defaults
+};
+
+struct ConfigReadResult {
+  ConfigReadStatus status = ConfigReadStatus::kNotRead;
+  int line = 0;
+};
+
+inline constexpr size_t kMaxConfigLine = 800;
+inline constexpr size_t kMaxConfigWords = 512;
+
+// Sets config to its defaults, then reads path into it. A file held by another
+// program is retried for a bounded time and then counts as not read.
+ConfigReadResult ReadConfig(Env& env, const std::string& path, Config& config);
+
+// The console text of a syntax error, without a line end.
+std::string ConfigSyntaxErrorText(int line);
+
+}  // namespace qv

@@ -1,0 +1,227 @@
+#include "core/config_writer.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "core/text.h"
+#include "platform/file_ops.h"
+#include "platform/wildcard.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kKillOnErrorNames[kTicResultCount] = {
+    nullptr,   " UnknownSystem", " WrongPassword", " UnknownArea", " InactiveUser",
+    " RcvOnlyUser", " BadCRC", " DupeFile", " NoPassThru", " DiskFull", " NoData",
+};
+
+std::string Underscored(std::string_view text) { return SwapChar(text, ' ', '_'); }
+
+// An empty description would leave the Area line one value short, and the
+// next run would refuse the whole file; one underscore reads back as a blank.
+std::string DescriptionValue(std::string_view text) {
+  return text.empty() ? std::string("_") : Underscored(text);
+}
+
+auto AddressKey(const NodeAddress& a) {
+  return std::make_tuple(static_cast<uint16_t>(a.zone), static_cast<uint16_t>(a.net),
+                         static_cast<uint16_t>(a.node), static_cast<uint16_t>(a.point));
+}
+
+bool UserBefore(const std::unique_ptr<User>& a, const std::unique_ptr<User>& b) {
+  const auto ka = std::make_tuple(AddressKey(a->via), AddressKey(a->address));
+  const auto kb = std::make_tuple(AddressKey(b->via), AddressKey(b->address));
+  return ka < kb;
+}
+
+bool AreaBefore(const std::unique_ptr<Area>& a, const std::unique_ptr<Area>& b) {
+  if (a->group != b->group) return a->group < b->group;
+  return CompareNoCase(a->tag, b->tag) < 0;
+}
+
+bool NoTicKind(uint16_t flags) {
+  return !(flags & (kLinkWithTic | kLinkNetmailAttach | kLinkShortTic));
+}
+
+// "  Keyword      value" lines: the keyword padded to 15 columns.
+void AddSetting(std::string& out, const char* keyword, std::string_view value) {
+  out += Format("%-15s", keyword);
+  out += value;
+  out += "\r\n";
+}
+
+void AddSettingIfSet(std::string& out, const char* keyword, std::string_view value) {
+  if (!value.empty()) AddSetting(out, keyword, value);
+}
+
+void AddNumberIfSet(std::string& out, const char* keyword, int value) {
+  if (value != 0) AddSetting(out, keyword, std::to_string(value));
+}
+
+std::string ArchiveSizeText(uint32_t size) {
+  if (size == kArchiveSizeInfinite) return "Infinite";
+  if (size % 1048576 == 0) return Format("%luMB", static_cast<unsigned long>(size / 1048576));
+  if (size % 1024 == 0) return Format("%lukB", static_cast<unsigned long>(size / 1024));
+  return std::to_string(size);
+}
+
+void AddSwitchesAndLists(std::string& out, const Config& config) {
+  if (config.logFilesToSysop) out += "LogFilesToSysop\r\n";
+  if (config.stripSeenBys) out += "StripSeenBys\r\n";
+  if (std::find(config.killOnError.begin() + 1, config.killOnError.end(), true) !=
+      config.killOnError.end()) {
+    out += "KillOnError   ";
+    for (int i = 1; i < kTicResultCount; ++i)
+      if (config.killOnError[static_cast<size_t>(i)]) out += kKillOnErrorNames[i];
+    out += "\r\n";
+  }
+  if (config.raidAliases.size() > 1) {
+    out += "RaidAlias     ";
+    for (size_t i = 1; i < config.raidAliases.size(); ++i) out += " " + config.raidAliases[i];
+    out += "\r\n";
+  }
+}
+
+void AddPaths(std::string& out, const Config& config) {
+  AddSettingIfSet(out, "DupeDir", config.dupeDir);
+  AddNumberIfSet(out, "DupeSize", config.dupeSize);
+  AddSetting(out, "Inbound", config.inbound);
+  AddSettingIfSet(out, "PacketDir", config.packetDir);
+  if (!config.mailerBase.empty())
+    AddSetting(out, "MailerBase", config.mailerBase + config.outboundName);
+  for (const ZoneOutbound& zone : config.zoneOutbounds)
+    AddSetting(out, "MailerBase", Format("%s %d", zone.directory.c_str(), zone.zone));
+  AddSettingIfSet(out, "LogFile", config.logFile);
+  AddSettingIfSet(out, "HelpFile", config.helpFile);
+  AddSettingIfSet(out, "HoldDir", config.holdDir);
+  if (config.maxArchiveSize != 0)
+    AddSetting(out, "MaxArchiveSize", ArchiveSizeText(config.maxArchiveSize));
+  AddSettingIfSet(out, "NewAreas", config.newAreas);
+  AddSettingIfSet(out, "NetMail", config.netmail);
+  AddSettingIfSet(out, "PassThru", config.passThru);
+  AddSettingIfSet(out, "AreaFile", config.areaFile);
+  AddSettingIfSet(out, "AreaTemplate", config.areaTemplate);
+}
+
+void AddAnnouncementSettings(std::string& out, const Config& config) {
+  AddSettingIfSet(out, "AnnHeader", config.annHeader);
+  AddSettingIfSet(out, "AnnText", config.annText);
+  AddSettingIfSet(out, "AnnFooter", config.annFooter);
+  AddSetting(out, "AnnCount", std::to_string(config.annCount));
+  AddSettingIfSet(out, "AnnSubj", Underscored(config.annSubj));
+  AddSettingIfSet(out, "AnnPart", Underscored(config.annPart));
+  AddSettingIfSet(out, "FileCount", Underscored(config.fileCount));
+  for (const std::string& origin : config.origins) AddSetting(out, "Origin", Underscored(origin));
+  // Kept so that a rewrite never loses a setting the robot and the
+  // register command use.
+  for (const std::string& nodelist : config.nodelists) AddSetting(out, "Nodelist", nodelist);
+  if (config.pointNet != -1) AddSetting(out, "PointNet", std::to_string(config.pointNet));
+}
+
+void AddGlobalSettings(std::string& out, const Config& config) {
+  AddSettingIfSet(out, "Sysop", Underscored(config.sysop));
+  AddSetting(out, "Address", FormatAddress(config.address));
+  AddSwitchesAndLists(out, config);
+  AddNumberIfSet(out, "AfterError", config.afterError);
+  AddNumberIfSet(out, "AfterAnnounce", config.afterAnnounce);
+  AddNumberIfSet(out, "AfterRequest", config.afterRequest);
+  AddPaths(out, config);
+  AddAnnouncementSettings(out, config);
+  if (!config.touchFiles) out += "NoTouch\r\n";
+  out += "\r\n";
+}
+
+void AddUserLine(std::string& out, const Config& config, const User& user) {
+  out += "User " + Underscored(user.name) + " " + user.password + " " + FormatAddress(user.address);
+  if (user.options & kUserInactive) out += " -I";
+  if (user.options & kUserCrash) out += " -C";
+  if (user.options & kUserHold) out += " -H";
+  if (user.options & kUserDirect) out += " -D";
+  if (!(user.via == user.address)) out += " -V" + FormatAddress(user.via);
+  if (user.defaultLinkFlags != kNoDefaultFlags)
+    out += " -F" + DefaultFlagLetters(user.defaultLinkFlags);
+  for (const Group& group : config.groups)
+    if (group.number < 32 && (user.groups & (uint32_t{1} << group.number)))
+      out += " " + group.name;
+  out += "\r\n";
+}
+
+void AddAreaLine(std::string& out, const Config& config, const Area& area) {
+  out += "Area       " + area.tag + " " + (area.path ? *area.path : std::string("-P")) + " " +
+         DescriptionValue(area.description);
+  if (area.barricade) out += " -B" + *area.barricade;
+  if (!(area.aka == config.address)) out += " -P" + FormatAddress(area.aka);
+  if (area.maxAge != 0) out += " -D" + std::to_string(area.maxAge);
+  if (area.dupeFile) out += " -$" + *area.dupeFile;
+  if (area.options & kAreaHidden) out += " -I";
+  if (area.options & kAreaCheckCrc) out += " -C";
+  if (area.options & kAreaAnnounce)
+    for (const std::string& tag : area.announceAreas) out += " -A" + tag;
+  if (area.defaultLinkFlags != kNoDefaultFlags)
+    out += " -F" + DefaultFlagLetters(area.defaultLinkFlags);
+  out += " ";
+  for (const Link& link : area.links)
+    out += LinkLetters(link.flags) + FormatAddress(link.user->address) + " ";
+  out += "\r\n";
+}
+
+void AddAreas(std::string& out, const Config& config) {
+  const Area* previous = nullptr;
+  for (const auto& area : config.areas) {
+    if (!previous || previous->group != area->group) {
+      const Group* group = config.FindGroupByNumber(area->group);
+      out += "Group " + (group ? group->name : std::string("AutoAdded")) + "\r\n";
+    }
+    AddAreaLine(out, config, *area);
+    previous = area.get();
+  }
+}
+
+}  // namespace
+
+std::string DefaultFlagLetters(uint16_t flags) {
+  std::string letters;
+  if (!(flags & kLinkSends)) letters += '>';
+  if (!(flags & kLinkReceives)) letters += '<';
+  if (flags & kLinkNetmailAttach) letters += 'D';
+  if (flags & kLinkShortTic) letters += 'S';
+  if (NoTicKind(flags)) letters += 'N';
+  if (flags & kLinkPacked) letters += 'P';
+  return letters;
+}
+
+std::string LinkLetters(uint16_t flags) {
+  std::string letters;
+  if (!(flags & kLinkReceives)) letters += '<';
+  if (!(flags & kLinkSends)) letters += '>';
+  if (flags & kLinkPacked) letters += 'P';
+  if (NoTicKind(flags))
+    letters += 'N';
+  else if (flags & kLinkShortTic)
+    letters += 'S';
+  else if (flags & kLinkNetmailAttach)
+    letters += 'D';
+  return letters;
+}
+
+void SortConfig(Config& config) {
+  std::stable_sort(config.users.begin(), config.users.end(), UserBefore);
+  std::stable_sort(config.areas.begin(), config.areas.end(), AreaBefore);
+}
+
+std::string FormatConfig(const Config& config) {
+  std::string out;
+  AddGlobalSettings(out, config);
+  for (const auto& user : config.users) AddUserLine(out, config, *user);
+  out += "\r\n";
+  AddAreas(out, config);
+  return out;
+}
+
+bool WriteConfig(Env& env, const std::string& path, Config& config) {
+  SortConfig(config);
+  return ReplaceFileAtomically(env, path, FormatConfig(config));
+}
+
+}  // namespace qv

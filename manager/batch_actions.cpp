@@ -1,0 +1,60 @@
+#include "manager/batch_actions.h"
+
+#include "platform/wildcard.h"
+
+namespace qv {
+
+namespace {
+
+using ActionFunction = void (*)(RunContext& run);
+
+struct ActionWord {
+  const char* word;
+  uint16_t bit;
+};
+
+constexpr ActionWord kActionWords[] = {
+    {"KILL", kActionKill},     {"TICK", kActionTick},     {"ZORP", kActionZorp},
+    {"REQUEST", kActionRequest}, {"UNPACK", kActionUnpack}, {"PATCH", kActionPatch},
+    {"SORT", kActionSort},
+};
+
+// SORT changes nothing in memory: the writer sorts when it rewrites the file
+// at the end of the run.
+void SortAction(RunContext& run) { run.configChanged = true; }
+
+struct ActionStep {
+  uint16_t selectedBy;  // runs when any of these bits is selected
+  bool needsPassThru;   // ... and only with a PassThru directory
+  ActionFunction run;   // null: that action is not part of this build yet
+};
+
+// The running order. An action is wired in by naming its function here.
+constexpr ActionStep kActionOrder[] = {
+    {kActionPatch, false, nullptr},                // PATCH: archive patching
+    {kActionTick | kActionZorp, true, nullptr},    // outbound and pass-through clean-up
+    {kActionKill, false, nullptr},                 // KILL: age purge
+    {kActionZorp, false, nullptr},                 // ZORP: inbound ZRP archives
+    {kActionUnpack, false, nullptr},               // UNPACK: TickPack and TickEcho archives
+    {kActionTick, false, nullptr},                 // TICK: inbound control files
+    {kActionRequest, false, nullptr},              // REQUEST: netmail request robot
+    {kActionSort, false, &SortAction},
+};
+
+}  // namespace
+
+std::optional<uint16_t> ActionWordBit(std::string_view word) {
+  for (const ActionWord& a : kActionWords)
+    if (EqualsNoCase(a.word, word)) return a.bit;
+  return std::nullopt;
+}
+
+void RunSelectedActions(RunContext& run, uint16_t selected) {
+  for (const ActionStep& step : kActionOrder) {
+    if (!(selected & step.selectedBy) || !step.run) continue;
+    if (step.needsPassThru && run.config.passThru.empty()) continue;
+    step.run(run);
+  }
+}
+
+}  // namespace qv

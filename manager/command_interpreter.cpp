@@ -1,0 +1,39 @@
+#include "manager/command_interpreter.h"
+
+#include "manager/batch_actions.h"
+#include "manager/manager_commands.h"
+
+namespace qv {
+
+namespace {
+
+int RunManagerCommand(RunContext& run, const ManagerCommand& command,
+                      const std::vector<std::string>& words) {
+  if (words.size() < command.minWords || words.size() > command.maxWords)
+    return kCommandSyntaxError;
+  if (!command.run) return kCommandOk;
+  return command.run(run, words);
+}
+
+uint16_t SelectActions(RunContext& run, const std::vector<std::string>& words) {
+  uint16_t selected = 0;
+  for (const std::string& word : words) {
+    if (const auto bit = ActionWordBit(word))
+      selected |= *bit;
+    else
+      run.log.Message("Unknown command line argument '%s'", word.c_str());
+  }
+  return selected;
+}
+
+}  // namespace
+
+int ExecuteCommand(RunContext& run, const std::vector<std::string>& words) {
+  if (words.empty()) return kCommandOk;
+  if (const ManagerCommand* command = FindManagerCommand(words.front()))
+    return RunManagerCommand(run, *command, words);
+  RunSelectedActions(run, SelectActions(run, words));
+  return kCommandOk;
+}
+
+}  // namespace qv

@@ -1,0 +1,20 @@
+// The command interpreter: one list of words is either one manager command
+// (its first word names it) or a set of action words that run in their fixed
+// order, whatever order the words come in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/run_context.h"
+
+namespace qv {
+
+inline constexpr int kCommandOk = 0;
+inline constexpr int kCommandSyntaxError = 1;
+
+// kCommandOk when the words were carried out (whatever was reported on the
+// way), kCommandSyntaxError when a manager command got words it cannot use.
+int ExecuteCommand(RunContext& run, const std::vector<std::string>& words);
+
+}  // namespace qv

@@ -1,0 +1,76 @@
+#include "manager/help_text.h"
+
+#include "platform/wildcard.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::string_view kHelpText =
+    "Available commands:\n"
+    "  ADD [flags]addr area_or_group+\n"
+    "    adds user ADDR to areas/groups\n"
+    "  DESCRIBE area description\n"
+    "    sets description of AREA to DESCRIPTION\n"
+    "  ADDCRC ALL|(area_or_group)+\n"
+    "    sets CRC checking flag for areas\n"
+    "  REMOVECRC ALL|(area_or_group)+\n"
+    "    removes CRC checking flag for areas\n"
+    "  SETDAYS days ALL|(area_or_group)+\n"
+    "    sets max age in days for areas\n"
+    "  HATCH area [/R:replace] file\n"
+    "    hatches FILE in AREA. Descriptions come from FILES.BBS\n"
+    "  SEND addr file+\n"
+    "    send files to ADDR. All Areas are scanned\n"
+    "  RESCAN area|ALL addr [date]\n"
+    "    rescans area (or all areas ADDR is connected to)\n"
+    "  QUERY addr\n"
+    "    prints areas connected to ADDR\n"
+    "  LIST addr\n"
+    "    prints areas available to ADDR\n"
+    "  UNLINKED addr\n"
+    "    prints areas available but not connected to ADDR\n"
+    "  ANNOUNCE date area+|ALL\n"
+    "    announces files younger than DATE from areas\n"
+    "  REMOVE addr area_or_group+\n"
+    "    remove ADDR from areas/groups\n"
+    "  [KILL] [TICK] [ZORP] [REQUEST] [UNPACK] [SORT]\n"
+    "    KILL    kills files according to QUARVELT.CFG\n"
+    "    TICK    processes inbound .TIC files\n"
+    "    ZORP    processes inbound .ZRP archives\n"
+    "    REQUEST processes netmail requests (RAID alike)\n"
+    "    UNPACK  unpacks inbound TickPack and TickEcho archives\n"
+    "    SORT    sorts CFG file\n";
+
+// register has no line of its own in the help text.
+constexpr std::string_view kRegisterUsage = "register area_or_group label";
+
+}  // namespace
+
+std::string_view HelpText() { return kHelpText; }
+
+void PrintHelp(std::FILE* console) {
+  if (!console) return;
+  std::fwrite(kHelpText.data(), 1, kHelpText.size(), console);
+  std::fflush(console);
+}
+
+std::optional<std::string> UsageLine(std::string_view command) {
+  if (EqualsNoCase(command, "register")) return std::string(kRegisterUsage);
+  if (EqualsNoCase(command, "help")) return std::string("help");
+  // A command line of the help text: two blanks, the command name, then a
+  // blank or the end of the line.
+  std::string_view rest = kHelpText;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (line.size() < 3 || line[0] != ' ' || line[1] != ' ' || line[2] == ' ') continue;
+    const std::string_view text = line.substr(2);
+    const std::string_view name = text.substr(0, text.find(' '));
+    if (!command.empty() && EqualsNoCase(name, command)) return std::string(text);
+  }
+  return std::nullopt;
+}
+
+}  // namespace qv

@@ -1,0 +1,48 @@
+#include "manager/manager_commands.h"
+
+#include <limits>
+
+#include "manager/command_interpreter.h"
+#include "manager/help_text.h"
+#include "platform/wildcard.h"
+
+namespace qv {
+
+namespace {
+
+constexpr size_t kAny = std::numeric_limits<size_t>::max();
+
+int HelpCommand(RunContext& run, const std::vector<std::string>&) {
+  PrintHelp(run.console);
+  return kCommandOk;
+}
+
+// Matched in this order; the first name that fits wins. A command is wired in
+// by naming its function here.
+constexpr ManagerCommand kManagerCommands[] = {
+    {"ADD", 2, kAny, nullptr},        // link management
+    {"DESCRIBE", 3, 3, nullptr},      // link management
+    {"ADDCRC", 2, kAny, nullptr},     // link management
+    {"REMOVECRC", 2, kAny, nullptr},  // link management
+    {"SETDAYS", 3, kAny, nullptr},    // link management
+    {"HATCH", 3, 4, nullptr},         // file actions
+    {"SEND", 3, kAny, nullptr},       // file actions
+    {"RESCAN", 3, 4, nullptr},        // file actions
+    {"QUERY", 2, 2, nullptr},         // queries
+    {"LIST", 2, 2, nullptr},          // queries
+    {"UNLINKED", 2, 2, nullptr},      // queries
+    {"ANNOUNCE", 3, kAny, nullptr},   // file actions
+    {"REMOVE", 2, kAny, nullptr},     // link management
+    {"register", 3, kAny, nullptr},   // queries
+    {"help", 1, kAny, &HelpCommand},
+};
+
+}  // namespace
+
+const ManagerCommand* FindManagerCommand(std::string_view word) {
+  for (const ManagerCommand& command : kManagerCommands)
+    if (EqualsNoCase(command.name, word)) return &command;
+  return nullptr;
+}
+
+}  // namespace qv

@@ -1,0 +1,28 @@
+// The manager commands: their names in the order they are matched, the word
+// counts they accept, and the function that carries each out.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/run_context.h"
+
+namespace qv {
+
+// words holds the whole command, its name included; the count was checked.
+// Returns kCommandOk or kCommandSyntaxError.
+using ManagerCommandFunction = int (*)(RunContext& run, const std::vector<std::string>& words);
+
+struct ManagerCommand {
+  const char* name;
+  size_t minWords;  // command word included
+  size_t maxWords;
+  ManagerCommandFunction run;  // null: recognised, not carried out yet
+};
+
+// The first manager command whose name equals word in any letter case.
+const ManagerCommand* FindManagerCommand(std::string_view word);
+
+}  // namespace qv

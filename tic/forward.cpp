@@ -1,0 +1,70 @@
+#include "tic/forward.h"
+
+#include "tic/outbound.h"
+#include "tic/tic_writer.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int64_t kMaxArchivedLength = 0xFFFFFFFF;
+
+void ForwardWithTic(RunContext& run, const TicInfo& tic, const Area& area, const User& user,
+                    const std::string& attachPath, bool shortTic) {
+  std::string ticName;
+  WriteForwardTic(run, tic, area, user, shortTic, ticName);
+  AttachWithTic(run, area.aka, user, attachPath, ticName);
+}
+
+// True when the file went into the user's archive.
+bool ForwardPacked(RunContext& run, ArchivePacker* packer, Area& area, TicInfo& tic, User& user,
+                   const std::string& attachPath, BufFile& data, int64_t length) {
+  if (!packer) return false;
+  // An entry's data length has 32 bits; a wrapped length would corrupt the
+  // archive for every entry after it.
+  if (length < 0 || length > kMaxArchivedLength) {
+    run.log.Message("File %s is too large for a ZRP-Archive", attachPath.c_str());
+    return false;
+  }
+  return packer->ZrpAddFile(run, tic, area, user, data, static_cast<uint32_t>(length)) == 0;
+}
+
+}  // namespace
+
+void AttachWithTic(RunContext& run, const NodeAddress& origin, const User& user,
+                   const std::string& file, const std::string& ticFile) {
+  if (!run.config.mailerBase.empty()) {
+    FloAttach(run, user, file, ticFile);
+    return;
+  }
+  NetmailAttach(run, origin, user, file, std::nullopt, false);
+  NetmailAttach(run, origin, user, ticFile, std::nullopt, true);
+}
+
+void ForwardToLink(RunContext& run, ArchivePacker* packer, Area& area, TicInfo& tic, Link& link,
+                   const std::string& attachPath, const std::string& attachText, BufFile& data,
+                   int64_t length) {
+  User& user = *link.user;
+  const uint16_t flags = link.flags;
+  if (flags & kLinkPacked) {
+    // No archive: the file still reaches the link, with a full control file.
+    if (!ForwardPacked(run, packer, area, tic, user, attachPath, data, length))
+      ForwardWithTic(run, tic, area, user, attachPath, false);
+    return;
+  }
+  if (flags & (kLinkWithTic | kLinkShortTic)) {
+    ForwardWithTic(run, tic, area, user, attachPath, flags & kLinkShortTic);
+    return;
+  }
+  if (flags & kLinkNetmailAttach) {
+    NetmailAttach(run, area.aka, user, attachPath, attachText, false);
+    return;
+  }
+  if (!run.config.mailerBase.empty()) {
+    FloAttach(run, user, attachPath, std::nullopt);
+    return;
+  }
+  NetmailAttach(run, area.aka, user, attachPath, std::nullopt, false);
+}
+
+}  // namespace qv

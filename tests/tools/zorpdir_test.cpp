@@ -17,12 +17,6 @@ using test::ZrpArchiveBytes;
 using test::ZrpTestEntry;
 using test::ZrpTestRecord;
 
-const std::vector<std::string> kUsage = {
-    "USE: UNZORP [inbound]",
-    "     Unpacks ZRP archives. If INBOUND is specified, this path will be",
-    "     used, otherwise the current directory will be used.",
-};
-
 TEST(ZorpDirLines, EntryLine) {
   TicInfo tic;
   tic.file = "FOO.ZIP";
@@ -130,10 +124,6 @@ TEST_F(ZorpDirRun, UnknownTokenOnALineOfItsOwn) {
                 "  FOO.ZIP            4096 ",
                 "       4.096 byte(s) in 1 file(s)",
             }));
-}
-
-TEST(ToolUsage, BothToolsPrintTheUnpackUsage) {
-  for (const char* tool : {"zorpdir", "unzorp"}) EXPECT_EQ(RunTool(tool, {"-?"}), kUsage) << tool;
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ int CopyFileData(RunContext& run, BufFile& source, uint32_t length, const std::s
                  int64_t date) {
   const int64_t applied = run.config.touchFiles ? kUnknownDate : date;
   switch (CopyFileBytes(run.env, source, length, target, applied)) {
-    case CopyStatus::kOk: return 0;
+    case CopyStatus::kOk:
+      return 0;
     case CopyStatus::kCreateFailed:
       run.log.Message("Can't create file '%s'", target.c_str());
       return 1;

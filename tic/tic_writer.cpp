@@ -33,7 +33,8 @@ void AddOptionalLine(std::string& text, std::string_view keyword,
 // CRC, Size and Date: the numbers both layouts write alike.
 void AddNumberLines(std::string& text, const TicInfo& tic) {
   AddLine(text, "CRC", Format("%08X", tic.crc));
-  if (tic.size != kUnknownSize) AddLine(text, "Size", Format("%lld", static_cast<long long>(tic.size)));
+  if (tic.size != kUnknownSize)
+    AddLine(text, "Size", Format("%lld", static_cast<long long>(tic.size)));
   if (tic.date != kUnknownDate)
     AddLine(text, "Date", Format("%08X", static_cast<uint32_t>(tic.date)));
 }
@@ -66,7 +67,8 @@ std::string FormatForwardTic(const RunContext& run, const TicInfo& tic, const Ar
 }
 
 void LogWriteFailure(RunContext& run, TicWriteStatus status, const std::string& name) {
-  if (status == TicWriteStatus::kCreateFailed) run.log.Message("Can't create file %s", name.c_str());
+  if (status == TicWriteStatus::kCreateFailed)
+    run.log.Message("Can't create file %s", name.c_str());
   if (status == TicWriteStatus::kWriteFailed)
     run.log.Message("Disk full writing file '%s'", name.c_str());
 }

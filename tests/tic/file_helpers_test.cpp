@@ -11,9 +11,14 @@ namespace {
 
 TEST(ShortFileName, EightThreeForm) {
   const std::pair<const char*, const char*> cases[] = {
-      {"VERYLONGNAME.ZIPFILE", "VERYLONG.ZIP"}, {".PROFILE", ".PRO"}, {"README", "README"},
-      {"LONGERTHAN8", "LONGERTH"},              {"A.B.C", "A.B.C"},   {"nodediff.a29", "nodediff.a29"},
-      {"x.", "x."},                             {"", ""},
+      {"VERYLONGNAME.ZIPFILE", "VERYLONG.ZIP"},
+      {".PROFILE", ".PRO"},
+      {"README", "README"},
+      {"LONGERTHAN8", "LONGERTH"},
+      {"A.B.C", "A.B.C"},
+      {"nodediff.a29", "nodediff.a29"},
+      {"x.", "x."},
+      {"", ""},
   };
   for (const auto& [name, shortName] : cases) EXPECT_EQ(ShortFileName(name), shortName) << name;
 }

@@ -32,9 +32,8 @@ TEST(FilesBbsEntry, NameColumnAndFileCount) {
 
 TEST(FilesBbsLineBelongsTo, NameThenBlank) {
   const std::tuple<const char*, const char*, bool> cases[] = {
-      {"A.ZIP  old", "A.ZIP", true},  {"a.zip  old", "A.ZIP", true},
-      {"A.ZIP\told", "A.ZIP", false}, {"A.ZIPX old", "A.ZIP", false},
-      {"A.ZIP", "A.ZIP", false},      {" A.ZIP old", "A.ZIP", false},
+      {"A.ZIP  old", "A.ZIP", true},  {"a.zip  old", "A.ZIP", true}, {"A.ZIP\told", "A.ZIP", false},
+      {"A.ZIPX old", "A.ZIP", false}, {"A.ZIP", "A.ZIP", false},     {" A.ZIP old", "A.ZIP", false},
   };
   for (const auto& [line, name, belongs] : cases)
     EXPECT_EQ(FilesBbsLineBelongsTo(line, name), belongs) << line;

@@ -22,8 +22,8 @@ class TicReaderTest : public ::testing::Test {
 
 TEST(ParseHex32, DigitsUpToTheFirstOtherCharacter) {
   const std::pair<const char*, uint32_t> cases[] = {
-      {"1a2B3c4D", 0x1A2B3C4Du}, {"1234XYZ", 0x1234u}, {"", 0u},          {"xyz", 0u},
-      {" 12", 0u},               {"FFFFFFFF", ~0u},   {"123456789", 0x23456789u},
+      {"1a2B3c4D", 0x1A2B3C4Du}, {"1234XYZ", 0x1234u},       {"", 0u}, {"xyz", 0u}, {" 12", 0u},
+      {"FFFFFFFF", ~0u},         {"123456789", 0x23456789u},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(ParseHex32(text), value) << text;
 }
@@ -76,8 +76,11 @@ TEST_F(TicReaderTest, TabIsNoSeparatorAndTheWholeWordMustMatch) {
 
 TEST_F(TicReaderTest, CrcValues) {
   const std::pair<const char*, uint32_t> cases[] = {
-      {"CRC 00000Crc", kNoCrc}, {"CRC 00000CRC", kNoCrc},       {"crc 1a2B3c4D", 0x1A2B3C4Du},
-      {"CRC 1234XYZ", 0x1234u}, {"CRC", 0u},
+      {"CRC 00000Crc", kNoCrc},
+      {"CRC 00000CRC", kNoCrc},
+      {"crc 1a2B3c4D", 0x1A2B3C4Du},
+      {"CRC 1234XYZ", 0x1234u},
+      {"CRC", 0u},
   };
   for (const auto& [line, crc] : cases) EXPECT_EQ(Read(line).crc, crc) << line;
 }
@@ -92,9 +95,9 @@ TEST_F(TicReaderTest, SizeAndDateValues) {
       {"Size 12345", 12345, kUnknownDate},
       {"Size abc", 0, kUnknownDate},
       {"Size 77kB", 77, kUnknownDate},
-      {"Date 12345678", kUnknownSize, 0x12345678},      // eight characters: hexadecimal
-      {"Date 123456789", kUnknownSize, 123456789},      // nine: decimal
-      {"Date F0000000", kUnknownSize, 0xF0000000LL},    // after 2036, read unsigned
+      {"Date 12345678", kUnknownSize, 0x12345678},    // eight characters: hexadecimal
+      {"Date 123456789", kUnknownSize, 123456789},    // nine: decimal
+      {"Date F0000000", kUnknownSize, 0xF0000000LL},  // after 2036, read unsigned
       {"Date FFFFFFFF", kUnknownSize, kUnknownDate},
       {"Date 4000000000", kUnknownSize, 4000000000LL},
   };

@@ -90,10 +90,10 @@ TEST_F(TicWriterTest, ForwardLinesInOrder) {
   EXPECT_EQ(name.substr(0, node.run.config.holdDir.size()), node.run.config.holdDir);
   EXPECT_EQ(name.size() - node.run.config.holdDir.size(), 12u);  // TK??????.TIC
   const std::string text = ReadFile(name);
-  EXPECT_EQ(Keywords(text), (std::vector<std::string>{"Area", "Origin", "From", "File", "Desc",
-                                                      "Replaces", "CRC", "Size", "Date", "Created",
-                                                      "Path", "Path", "Seenby", "Seenby", "Seenby",
-                                                      "Pw"}));
+  EXPECT_EQ(Keywords(text),
+            (std::vector<std::string>{"Area", "Origin", "From", "File", "Desc", "Replaces", "CRC",
+                                      "Size", "Date", "Created", "Path", "Path", "Seenby", "Seenby",
+                                      "Seenby", "Pw"}));
   EXPECT_NE(text.find("From 2:240/100\r\n"), std::string::npos);
   EXPECT_NE(text.find("CRC 1A2B3C4D\r\n"), std::string::npos);
   EXPECT_NE(text.find("Date F0000000\r\n"), std::string::npos);
@@ -146,10 +146,10 @@ TEST_F(TicWriterTest, BadCopyReproducesTheRecord) {
   ASSERT_EQ(bad.size(), 1u);
   EXPECT_EQ(bad[0].substr(0, 2), "TK");
   const std::string text = node.dir.Read("in/" + bad[0]);
-  EXPECT_EQ(Keywords(text), (std::vector<std::string>{"Area", "Origin", "From", "File", "Replaces",
-                                                      "Desc", "CRC", "Size", "Date", "Created",
-                                                      "Path", "Path", "Seenby", "Seenby", "Seenby",
-                                                      "Pw"}));
+  EXPECT_EQ(Keywords(text),
+            (std::vector<std::string>{"Area", "Origin", "From", "File", "Replaces", "Desc", "CRC",
+                                      "Size", "Date", "Created", "Path", "Path", "Seenby", "Seenby",
+                                      "Seenby", "Pw"}));
   const TicInfo back = ReadBack(node.dir / ("in/" + bad[0]));
   EXPECT_EQ(back.area, sent.area);
   EXPECT_EQ(back.file, sent.file);
@@ -169,8 +169,10 @@ TEST_F(TicWriterTest, BadCopyReproducesTheRecord) {
 TEST_F(TicWriterTest, MissingFieldsAndUnknownNumbers) {
   TicInfo sparse;  // a control file that named nothing
   const std::string forward = ReadFile(Forward(sparse, false));
-  EXPECT_EQ(forward, "Area NODEDIFF\r\nFrom 2:240/100\r\nFile \r\nDesc \r\nCRC FFFFFFFF\r\n"
-                     "Created " + std::string(kCreatedBanner) + "\r\nPw DOWNPW\r\n");
+  EXPECT_EQ(forward,
+            "Area NODEDIFF\r\nFrom 2:240/100\r\nFile \r\nDesc \r\nCRC FFFFFFFF\r\n"
+            "Created " +
+                std::string(kCreatedBanner) + "\r\nPw DOWNPW\r\n");
 
   WriteBadTic(node.run, sparse);
   const auto bad = Files("in", ".BAD");

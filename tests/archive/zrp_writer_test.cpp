@@ -5,6 +5,7 @@
 #include "archive/zrp_format.h"
 #include "core/msg_base.h"
 #include "platform/file_ops.h"
+#include "tic/forward.h"
 #include "tic/outbound.h"
 #include "tic/outbound_node.h"
 #include "tic/tic_writer.h"
@@ -391,6 +392,66 @@ TEST_F(ZrpWriterTest, FailedEntryIsCutAwayAndTheArchiveStaysReadable) {
   EXPECT_EQ(ReadFile(name).size(), before);
   EXPECT_EQ(node.LogLines().back(), "Can't write to ZRP-Archive " + name);
   EXPECT_EQ(ReadArchive(name).size(), 1u);
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+class PackedForwardTest : public ZrpWriterTest {
+ protected:
+  PackedForwardTest() { node.dir.Write("area/file.zip", "the file's contents"); }
+
+  void Forward(int64_t length = 19) {
+    Link link{&user, kLinkReceives | kLinkPacked};
+    BufFile data = BufFile::Open(node.env, attachPath, OpenMode::kRead);
+    TicInfo tic = Record("file.zip", 19);
+    ForwardToLink(node.run, &writer, area, tic, link, attachPath, "file.zip A file\r\n", data,
+                  length);
+  }
+
+  std::vector<std::string> ControlFiles() const {
+    std::vector<std::string> names;
+    for (const std::string& name : node.dir.List("hold"))
+      if (name.ends_with(".TIC")) names.push_back(Hold(name));
+    return names;
+  }
+
+  const std::string attachPath = node.dir / "area/file.zip";
+};
+
+TEST_F(PackedForwardTest, FileGoesIntoTheArchiveAndNothingElseIsSent) {
+  Forward();
+  Forward();
+  const std::string archive = Hold(ArchiveName(node.env.Now()));
+  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "^" + archive + "\r\n");
+  EXPECT_TRUE(ControlFiles().empty());
+  user.archive.Close();
+  EXPECT_EQ(ReadArchive(archive).size(), 2u);
+}
+
+TEST_F(PackedForwardTest, NoArchiveMeansAFullControlFileInstead) {
+  node.env.FailOpen(Hold(ArchiveName(node.env.Now())));
+  Forward();
+  const auto tics = ControlFiles();
+  ASSERT_EQ(tics.size(), 1u);
+  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"),
+            attachPath + "\r\n^" + tics[0] + "\r\n");
+  EXPECT_NE(ReadFile(tics[0]).find("Seenby "), std::string::npos);
+  EXPECT_EQ(node.LogLines(), (Lines{"Creating archive for user 2:240/100",
+                                    "FATAL ERROR: Can't create ZRP-Archive??",
+                                    "  attaching to " + node.Outbound("00f00064.flo"),
+                                    "    file " + attachPath,
+                                    "    file " + tics[0] + " (kill/sent)"}));
+}
+
+TEST_F(PackedForwardTest, FileTooLargeForAnEntryIsSentWithAControlFile) {
+  Forward(int64_t{1} << 32);
+  EXPECT_EQ(node.LogLines().at(0), "File " + attachPath + " is too large for a ZRP-Archive");
+  EXPECT_TRUE(Archives().empty());
+  EXPECT_EQ(ControlFiles().size(), 1u);
 }
 
 }  // namespace

@@ -1,35 +1,52 @@
-# Two commands for a newcomer: `make demo` and `make test`.
+# Two commands for a newcomer: `make demo` and `make test`. Both set up what
+# they need first (as root they install it; otherwise they say what to install).
 BUILD     ?= build
 ASAN      ?= build-asan
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
-PEERS      = binkd crashmail
 
-.PHONY: all build test test-asan demo peers bench clean
+.PHONY: all build test test-asan demo tools peers bench clean
 
 all: build
 
-build:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
-
+# Debian packages, each with the file that shows it is there.
+TOOL_PACKAGES = g++:/usr/bin/g++ cmake:/usr/bin/cmake libgtest-dev:/usr/include/gtest/gtest.h \
+                libgmock-dev:/usr/include/gmock/gmock.h
 # The interoperability tests run the real mailer and tosser.
-peers:
-	@missing=""; for p in $(PEERS); do command -v $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+PEER_PACKAGES = binkd:/usr/sbin/binkd crashmail:/usr/bin/crashmail
+BENCH_PACKAGES = libbenchmark-dev:/usr/include/benchmark/benchmark.h
+
+# $(call install,package:file ...) installs the packages whose file is missing.
+define install
+	@missing=""; for entry in $(1); do \
+	  [ -e "$${entry#*:}" ] || missing="$$missing $${entry%%:*}"; \
+	done; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "Installing the peers the tests use:$$missing"; \
-	    (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $(PEERS)) >/dev/null || exit 1; \
+	    echo "Installing:$$missing"; \
+	    (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing) \
+	      >/dev/null || exit 1; \
 	  else \
-	    echo "The tests need binkd and crashmail. Install them with:"; \
-	    echo "  sudo apt-get install -y $(PEERS)"; \
+	    echo "Missing:$$missing. Install with:"; \
+	    echo "  sudo apt-get install -y$$missing"; \
 	    exit 1; \
 	  fi; \
 	fi
+endef
+
+tools:
+	$(call install,$(TOOL_PACKAGES))
+
+peers:
+	$(call install,$(PEER_PACKAGES))
+
+build: tools
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 
 test: peers build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-asan: peers
+test-asan: tools peers
 	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -38,7 +55,9 @@ test-asan: peers
 demo: build
 	@sh examples/demo.sh $(BUILD)
 
-bench: build
+bench:
+	$(call install,$(BENCH_PACKAGES))
+	@$(MAKE) --no-print-directory build
 	@$(BUILD)/quarvelt_bench
 
 clean:

@@ -1,9 +1,9 @@
 #include "core/buf_file.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
-#include <vector>
+
+#include "core/text.h"
 
 namespace qv {
 
@@ -113,18 +113,9 @@ size_t BufFile::Print(const char* format, ...) {
   if (!file_) return 0;
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  size_t written = 0;
-  if (n > 0) {
-    std::vector<char> text(static_cast<size_t>(n) + 1);
-    std::vsnprintf(text.data(), text.size(), format, args);
-    written = Write(text.data(), static_cast<size_t>(n));
-  }
+  const std::string text = FormatList(format, args);
   va_end(args);
-  return written;
+  return Write(text);
 }
 
 bool BufFile::Sync() { return file_ && file_->Sync(); }

@@ -2,22 +2,11 @@
 
 #include <cstdarg>
 
+#include "core/text.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 
 namespace qv {
-
-namespace {
-
-std::string FormatV(const char* format, va_list args) {
-  char buffer[1024];
-  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-  if (n < 0) return {};
-  return std::string(buffer, static_cast<size_t>(n) < sizeof buffer ? static_cast<size_t>(n)
-                                                                      : sizeof buffer - 1);
-}
-
-}  // namespace
 
 std::string LogStamp(int64_t clockValue) {
   const LocalTime t = BreakDownClock(clockValue);
@@ -38,7 +27,7 @@ void Log::Message(const char* format, ...) {
   if (!IsOpen()) return;
   va_list args;
   va_start(args, format);
-  const std::string message = FormatV(format, args);
+  const std::string message = FormatList(format, args);
   va_end(args);
   Line(message);
 }
@@ -57,7 +46,7 @@ void Log::Line(const std::string& text) {
 void StatusText::Add(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::string message = FormatV(format, args);
+  const std::string message = FormatList(format, args);
   va_end(args);
   AddLine(message);
 }

@@ -9,6 +9,7 @@
 #include "core/config_reader.h"
 #include "core/config_writer.h"
 #include "core/run_context.h"
+#include "core/status_mail.h"
 #include "manager/command_file.h"
 #include "manager/command_interpreter.h"
 #include "manager/help_text.h"
@@ -146,8 +147,8 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console)
 
   RewriteConfig(run, read.status == ConfigReadStatus::kRead);
   // Pending announcements are written here.
-  // The status mail is written here.
-  // The netmail area, when it was opened, is closed here.
+  WriteStatusMail(run);
+  CloseNetmailArea(run);
   run.log.Close();
   ReleaseLists(run.config);
   return ExitCode(run);

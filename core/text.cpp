@@ -41,6 +41,12 @@ std::string SwapChar(std::string_view text, char from, char to) {
 std::string Format(const char* format, ...) {
   va_list args;
   va_start(args, format);
+  std::string out = FormatList(format, args);
+  va_end(args);
+  return out;
+}
+
+std::string FormatList(const char* format, va_list args) {
   va_list copy;
   va_copy(copy, args);
   const int n = std::vsnprintf(nullptr, 0, format, copy);
@@ -51,7 +57,6 @@ std::string Format(const char* format, ...) {
     std::vsnprintf(out.data(), out.size(), format, args);
     out.resize(static_cast<size_t>(n));
   }
-  va_end(args);
   return out;
 }
 

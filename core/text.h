@@ -1,6 +1,7 @@
 // Small text helpers shared by every subsystem.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@ std::string SwapChar(std::string_view text, char from, char to);
 
 // printf into a std::string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatList(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
 // The part of a name from outside after its last '\\', '/' or ':'. None when
 // what is left is empty, ".", "..", or holds a byte below 0x20: such a name

@@ -1,5 +1,6 @@
 #include "manager/batch_actions.h"
 
+#include "manager/inbound_actions.h"
 #include "platform/wildcard.h"
 
 namespace qv {
@@ -34,9 +35,9 @@ constexpr ActionStep kActionOrder[] = {
     {kActionPatch, false, nullptr},                // PATCH: archive patching
     {kActionTick | kActionZorp, true, nullptr},    // outbound and pass-through clean-up
     {kActionKill, false, nullptr},                 // KILL: age purge
-    {kActionZorp, false, nullptr},                 // ZORP: inbound ZRP archives
+    {kActionZorp, false, &ZorpAction},             // ZORP: inbound ZRP archives
     {kActionUnpack, false, nullptr},               // UNPACK: TickPack and TickEcho archives
-    {kActionTick, false, nullptr},                 // TICK: inbound control files
+    {kActionTick, false, &TickAction},             // TICK: inbound control files
     {kActionRequest, false, nullptr},              // REQUEST: netmail request robot
     {kActionSort, false, &SortAction},
 };

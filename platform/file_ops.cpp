@@ -1,5 +1,6 @@
 #include "platform/file_ops.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/wildcard.h"
@@ -7,11 +8,13 @@
 namespace qv {
 
 OpenResult OpenRetrying(Env& env, const std::string& path, OpenMode mode, RetryBound bound) {
+  // A pause of zero would never use up the bound.
+  const std::chrono::milliseconds pause = std::max(bound.pause, std::chrono::milliseconds(1));
   OpenResult result = env.Open(path, mode);
   std::chrono::milliseconds waited{0};
   while (result.status == OpenStatus::kHeld && waited < bound.total) {
-    env.Sleep(bound.pause);
-    waited += bound.pause;
+    env.Sleep(pause);
+    waited += pause;
     result = env.Open(path, mode);
   }
   return result;
@@ -21,9 +24,6 @@ std::optional<std::string> FindNameNoCase(Env& env, const std::string& dir,
                                           const std::string& name) {
   if (name.empty()) return std::nullopt;
   if (env.Stat(dir + name)) return name;
-  // The name is a literal here, so wildcard characters in it must not match
-  // other names.
-  if (name.find_first_of("*?") != std::string::npos) return std::nullopt;
   for (const DirEntry& e : env.Search(dir, "*", SearchKind::kWithDirectories))
     if (EqualsNoCase(e.name, name)) return e.name;
   return std::nullopt;
@@ -68,8 +68,14 @@ bool ReplaceFileAtomically(Env& env, const std::string& path, std::string_view c
   const std::string temp = path + ".qv-new";
   const auto old = env.Stat(path);
   {
-    OpenResult r = env.Open(temp, OpenMode::kWriteTruncate);
+    // A leftover of an earlier failed attempt goes first; creating the new
+    // file exclusively never follows a link someone left in its place.
+    env.Remove(temp);
+    OpenResult r = env.Open(temp, OpenMode::kCreateExclusive);
     if (!r.ok()) return false;
+    // The old file's bits go on before any of the contents do: a
+    // configuration holds passwords and must not be readable on the way.
+    if (old) env.SetMode(temp, old->mode);
     const bool written =
         r.file->Write(contents.data(), contents.size()) == static_cast<int64_t>(contents.size()) &&
         (!durable || r.file->Sync());
@@ -79,7 +85,6 @@ bool ReplaceFileAtomically(Env& env, const std::string& path, std::string_view c
       return false;
     }
   }
-  if (old) env.SetMode(temp, old->mode);
   if (!env.Rename(temp, path)) {
     env.Remove(temp);
     return false;

@@ -78,6 +78,15 @@ OpenStatus StatusOf(int error) {
 
 int64_t ClockOf(const struct timespec& ts) { return ClockFromUnix(ts.tv_sec); }
 
+// Where the system has them, the run lock is a lock of the open file rather
+// than of the process: a second holder in the same process is refused too, and
+// closing some other descriptor of the lock file does not drop it.
+#ifdef F_OFD_SETLK
+constexpr int kSetLockCommand = F_OFD_SETLK;
+#else
+constexpr int kSetLockCommand = F_SETLK;
+#endif
+
 class PosixRunLock : public RunLock {
  public:
   explicit PosixRunLock(int fd) : fd_(fd) {}
@@ -237,7 +246,7 @@ std::unique_ptr<RunLock> PosixEnv::LockRun(const std::string& path,
     struct flock lock{};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_SETLK, &lock) == 0) return std::make_unique<PosixRunLock>(fd);
+    if (::fcntl(fd, kSetLockCommand, &lock) == 0) return std::make_unique<PosixRunLock>(fd);
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

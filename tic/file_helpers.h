@@ -11,6 +11,7 @@
 #include "core/buf_file.h"
 #include "core/run_context.h"
 #include "platform/env.h"
+#include "tic/tic_info.h"
 
 namespace qv {
 

@@ -13,8 +13,7 @@
 namespace qv {
 
 // The entry line for a file, CR LF included.
-std::string FilesBbsEntry(std::string_view name, std::string_view fileCount,
-                          std::string_view desc);
+std::string FilesBbsEntry(std::string_view name, std::string_view fileCount, std::string_view desc);
 
 // Whether line is the entry of the file name: it begins with the name (letter
 // case ignored) and a blank follows.

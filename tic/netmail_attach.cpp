@@ -43,7 +43,7 @@ bool NetmailAttach(RunContext& run, const NodeAddress& origin, const User& user,
   // The subject is the only place the attached file is named: a cut name
   // would send the mailer after a file that does not exist.
   if (file.size() >= kMsgSubjectField) {
-    run.log.Message("Can't attach %s: name too long for a netmail subject", file.c_str());
+    run.log.Message("Name too long for a netmail attach: %s", file.c_str());
     return false;
   }
   std::unique_ptr<MsgHandle> message = area->CreateMsg();

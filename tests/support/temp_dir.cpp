@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,7 +64,8 @@ void WriteFile(const std::string& path, const std::string& contents) {
 }
 
 ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& workDir,
-                         const std::vector<std::string>& extraEnv, int timeoutSeconds) {
+                         const std::vector<std::string>& extraEnv, int timeoutSeconds,
+                         long long fileSizeLimit) {
   ProcessResult result;
   int outPipe[2], errPipe[2];
   if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return result;
@@ -78,6 +80,12 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string
     if (devnull >= 0) ::dup2(devnull, 0);
     if (!workDir.empty() && ::chdir(workDir.c_str()) != 0) ::_exit(126);
     for (const std::string& e : extraEnv) ::putenv(const_cast<char*>(e.c_str()));
+    if (fileSizeLimit >= 0) {
+      const struct rlimit limit{static_cast<rlim_t>(fileSizeLimit),
+                                static_cast<rlim_t>(fileSizeLimit)};
+      ::signal(SIGXFSZ, SIG_IGN);
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

@@ -38,13 +38,17 @@ void WriteFile(const std::string& path, const std::string& contents);
 // with extra environment entries ("TZ=UTC"); collects its standard output
 // and standard error and returns its exit code (-1 when it could not run,
 // 128+n when killed by signal n). The run is killed after timeoutSeconds.
+// fileSizeLimit >= 0 caps every file the program writes at that many bytes
+// (RLIMIT_FSIZE, with SIGXFSZ ignored), so writes past it fail as on a full
+// disk.
 struct ProcessResult {
   int exitCode = -1;
   std::string out;
   std::string err;
 };
 ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& workDir = "",
-                         const std::vector<std::string>& extraEnv = {}, int timeoutSeconds = 60);
+                         const std::vector<std::string>& extraEnv = {}, int timeoutSeconds = 60,
+                         long long fileSizeLimit = -1);
 
 // Path of a program built by this project (quarvelt, unzorp, zorpdir).
 std::string BinaryPath(const std::string& name);

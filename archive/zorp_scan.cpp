@@ -1,0 +1,94 @@
+#include "archive/zorp_scan.h"
+
+#include <string>
+
+#include "archive/zrp_format.h"
+#include "archive/zrp_writer.h"
+#include "core/text.h"
+#include "tic/file_helpers.h"
+#include "tic/inbound.h"
+#include "tic/tic_writer.h"
+
+namespace qv {
+
+namespace {
+
+// How an archive ends once its entries are handled: deleted, or kept under
+// its ".BAD" name when part of it could not be taken in (an entry whose data
+// are cut off, or one without a file name), so nothing of it is lost.
+enum class ArchiveEnd { kDelete, kKeep };
+
+// An entry that failed a check whose KillOnError flag is clear stays for the
+// sysop as a ".BAD" control file and its data file in the inbound directory.
+void KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std::string& name,
+               uint32_t length) {
+  WriteBadTic(run, tic);
+  CopyFileData(run, archive, length, run.config.inbound + name, tic.date);
+}
+
+ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, BufFile& archive,
+                         const std::string& path) {
+  const ZrpReport report = [&run](const std::string& message) { run.log.Line(message); };
+  ArchiveEnd end = ArchiveEnd::kDelete;
+  for (;;) {
+    // A header cut off ends the archive like its end: the entries before it
+    // are complete, the cut one holds no data.
+    ZrpEntryHeader entry = ZrpReadEntry(archive, report);
+    if (entry.status != ZrpEntryStatus::kEntry) return end;
+    const std::optional<uint32_t> length = ZrpReadDataLength(archive);
+    if (!length) {
+      run.log.Message("Archive '%s' is cut off", path.c_str());
+      return ArchiveEnd::kKeep;
+    }
+    TicInfo& tic = entry.tic;
+    std::string name;
+    if (!tic.file || !SafeBaseName(*tic.file, name)) {
+      run.log.Message("Entry without file name in archive '%s'", path.c_str());
+      end = ArchiveEnd::kKeep;
+    } else {
+      const int result = ProcessInboundFile(run, tic, archive, *length, &writer);
+      if (!run.config.killOnError[result]) KeepEntry(run, archive, tic, name, *length);
+    }
+    ZrpSkipData(archive, *length);
+  }
+}
+
+void TakeInArchive(RunContext& run, ZrpWriter& writer, const std::string& path) {
+  BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
+  if (!archive.IsOpen()) {
+    if (archive.status() == OpenStatus::kHeld) return;  // still arriving
+    ZrpRenameBad(run.env, path);
+    run.log.Message("Couldn't access archive '%s'", path.c_str());
+    return;
+  }
+  switch (ZrpReadVersion(archive)) {
+    case ZrpVersionCheck::kAccepted: break;
+    case ZrpVersionCheck::kNewer:
+      archive.Close();
+      ZrpRenameBad(run.env, path);
+      run.log.Message("Archive '%s' has newer version than QUARVELT", path.c_str());
+      run.status.Add("    Archive '%s' has newer version", path.c_str());
+      return;
+    case ZrpVersionCheck::kMissing:
+      // Too short to hold even the version word: no archive of ours.
+      archive.Close();
+      ZrpRenameBad(run.env, path);
+      run.log.Message("Couldn't access archive '%s'", path.c_str());
+      return;
+  }
+  const ArchiveEnd end = TakeInEntries(run, writer, archive, path);
+  archive.Close();
+  if (end == ArchiveEnd::kKeep) ZrpRenameBad(run.env, path);
+  else run.env.Remove(path);
+}
+
+}  // namespace
+
+void ZorpScan(RunContext& run) {
+  ZrpWriter writer;
+  const std::string& inbound = run.config.inbound;
+  for (const DirEntry& entry : run.env.Search(inbound, kZrpPattern, SearchKind::kFilesOnly))
+    TakeInArchive(run, writer, inbound + entry.name);
+}
+
+}  // namespace qv

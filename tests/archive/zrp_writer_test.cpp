@@ -1,0 +1,458 @@
+#include "archive/zrp_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "archive/zrp_format.h"
+#include "core/msg_base.h"
+#include "platform/file_ops.h"
+#include "tic/forward.h"
+#include "tic/outbound.h"
+#include "tic/outbound_node.h"
+#include "tic/tic_writer.h"
+
+namespace qv::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct ArchivedEntry {
+  TicInfo tic;
+  std::string data;
+};
+
+// Every entry of an archive; a damaged one fails the test.
+std::vector<ArchivedEntry> ReadArchive(const std::string& path) {
+  std::vector<ArchivedEntry> entries;
+  BufFile archive = BufFile::Open(DefaultEnv(), path, OpenMode::kRead);
+  EXPECT_EQ(ZrpReadVersion(archive), ZrpVersionCheck::kAccepted) << path;
+  for (;;) {
+    ZrpEntryHeader header = ZrpReadEntry(archive, [](const std::string& m) { ADD_FAILURE() << m; });
+    if (header.status == ZrpEntryStatus::kEnd) break;
+    EXPECT_EQ(header.status, ZrpEntryStatus::kEntry) << path;
+    if (header.status != ZrpEntryStatus::kEntry) break;
+    const auto length = ZrpReadDataLength(archive);
+    EXPECT_TRUE(length) << path;
+    if (!length) break;
+    std::string data(*length, '\0');
+    archive.Read(data.data(), data.size());
+    entries.push_back({std::move(header.tic), std::move(data)});
+  }
+  return entries;
+}
+
+class ZrpWriterTest : public ::testing::Test {
+ protected:
+  ZrpWriterTest() : user(node.AddUser({2, 240, 100, 0})) {
+    area.tag = "ABC";
+    area.aka = {2, 240, 1, 0};
+    area.path = node.dir / "area/";
+  }
+
+  // A record as forwarding prepares it, for a file of size bytes.
+  TicInfo Record(const std::string& file, size_t size) {
+    TicInfo tic;
+    tic.area = "ABC";
+    tic.file = file;
+    tic.desc = "A file";
+    tic.pw = "RECEIVED";
+    tic.crc = 0x12345678;
+    tic.size = static_cast<int64_t>(size);
+    tic.date = 0x2B3C4D5E;
+    tic.origin = {2, 240, 5, 0};
+    tic.from = {2, 240, 5, 0};
+    tic.pathLines = {"2:240/5 12345678 Fri Dec 31 23:00:00 1999 UTC"};
+    tic.seenBy = {{2, 240, 5, 0}, {2, 240, 100, 0}};
+    return tic;
+  }
+
+  // Adds a file of size bytes (a recognisable pattern) to the user's archive.
+  int Add(const std::string& file, size_t size, TicInfo* used = nullptr) {
+    std::string contents(size, '\0');
+    for (size_t i = 0; i < size; ++i) contents[i] = static_cast<char>('a' + (i * 7 + size) % 26);
+    node.dir.Write("area/" + file, contents);
+    BufFile data = BufFile::Open(node.env, node.dir / ("area/" + file), OpenMode::kRead);
+    char first;
+    data.Read(&first, 1);  // the writer must leave the stream where it found it
+    data.Seek(0, 0);
+    TicInfo tic = Record(file, size);
+    const int result = writer.ZrpAddFile(node.run, tic, area, user, data, size);
+    EXPECT_EQ(data.Position(), 0);
+    if (used) *used = tic;
+    return result;
+  }
+
+  std::vector<std::string> Archives() const {
+    std::vector<std::string> names;
+    for (const std::string& name : node.dir.List("hold"))
+      if (name.ends_with(".ZRP")) names.push_back(name);
+    return names;
+  }
+
+  std::string Hold(const std::string& name) const { return node.dir / ("hold/" + name); }
+
+  std::string ArchiveName(int64_t clockValue) const {
+    return BaseNameOf(ZrpArchiveName(node.run.config.holdDir, clockValue));
+  }
+
+  size_t CountLogLines(const std::string& prefix) const {
+    size_t n = 0;
+    for (const std::string& line : node.LogLines()) n += line.starts_with(prefix);
+    return n;
+  }
+
+  // Ends the run for the users and starts the next one, a second later.
+  void NextRun() {
+    user.archive.Close();
+    user.archiveSize = 0;
+    node.env.Advance(1);
+  }
+
+  OutboundNode node;
+  User& user;
+  Area area;
+  ZrpWriter writer;
+};
+
+TEST_F(ZrpWriterTest, EntryCarriesWhatTheReceiverIsToSee) {
+  node.run.config.stripSeenBys = true;
+  TicInfo record;
+  ASSERT_EQ(Add("one.zip", 100, &record), 0);
+  ASSERT_EQ(Add("two.zip", 0), 0);
+  user.archive.Close();
+  const auto archives = Archives();
+  ASSERT_EQ(archives, Lines{ArchiveName(node.env.Now())});
+  const auto entries = ReadArchive(Hold(archives[0]));
+  ASSERT_EQ(entries.size(), 2u);
+  const TicInfo& tic = entries[0].tic;
+  EXPECT_EQ(tic.area, "ABC");
+  EXPECT_EQ(tic.from, area.aka) << "the area's aka, not the received sender";
+  EXPECT_EQ(tic.origin, (NodeAddress{2, 240, 5, 0}));
+  EXPECT_EQ(tic.pw, "SECRET") << "the receiver's password, not the received one";
+  EXPECT_EQ(tic.created, kCreatedBanner);
+  EXPECT_EQ(tic.crc, 0x12345678u);
+  EXPECT_EQ(tic.size, 100);
+  EXPECT_EQ(tic.date, 0x2B3C4D5E);
+  EXPECT_EQ(tic.pathLines, record.pathLines);
+  EXPECT_EQ(entries[0].data, node.dir.Read("area/one.zip"));
+  EXPECT_EQ(entries[1].data, "");
+  EXPECT_EQ(entries[1].tic.file, "two.zip");
+}
+
+TEST_F(ZrpWriterTest, StripSeenBysKeepsTheRecordWhole) {
+  node.run.config.stripSeenBys = true;
+  TicInfo record;
+  ASSERT_EQ(Add("one.zip", 10, &record), 0);
+  const std::vector<NodeAddress> seenBy = {{2, 240, 5, 0}, {1, 105, 42, 0}, {2, 240, 100, 0}};
+  std::string contents = "x";
+  node.dir.Write("area/x.zip", contents);
+  BufFile data = BufFile::Open(node.env, node.dir / "area/x.zip", OpenMode::kRead);
+  record.seenBy = seenBy;
+  ASSERT_EQ(writer.ZrpAddFile(node.run, record, area, user, data, 1), 0);
+  EXPECT_EQ(record.seenBy, seenBy);
+  user.archive.Close();
+  const auto entries = ReadArchive(Hold(Archives().at(0)));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].tic.seenBy, (std::vector<NodeAddress>{{2, 240, 5, 0}, {2, 240, 100, 0}}));
+}
+
+TEST_F(ZrpWriterTest, UnknownSizeAndDateAreLeftOut) {
+  std::string contents = "abc";
+  node.dir.Write("area/x.zip", contents);
+  BufFile data = BufFile::Open(node.env, node.dir / "area/x.zip", OpenMode::kRead);
+  TicInfo tic = Record("x.zip", 3);
+  tic.size = kUnknownSize;
+  tic.date = kUnknownDate;
+  tic.seenBy.clear();
+  tic.pathLines.clear();
+  ASSERT_EQ(writer.ZrpAddFile(node.run, tic, area, user, data, 3), 0);
+  user.archive.Close();
+  const std::string bytes = node.dir.Read("hold/" + Archives().at(0));
+  // Everything after the version word: the items of the table, then the end.
+  BufFile expected = BufFile::Open(node.env, node.dir / "expected", OpenMode::kWriteTruncate);
+  TicInfo sent = tic;
+  sent.from = area.aka;
+  sent.pw = "SECRET";
+  sent.created = kCreatedBanner;
+  ZrpPutHeaderItems(expected, sent);
+  ZrpPutEndOfHeader(expected, 3);
+  expected.Write("abc");
+  expected.Close();
+  EXPECT_EQ(bytes, std::string("\x03\x01", 2) + node.dir.Read("expected"));
+  EXPECT_EQ(bytes.find(std::string("\x6c\x00\x04\x00", 4)), std::string::npos);
+  EXPECT_EQ(user.archiveSize, bytes.size() - 2) << "the version word is not counted";
+}
+
+TEST_F(ZrpWriterTest, NoLimitPutsTheWholeRunIntoOneArchiveAndNeverReopens) {
+  for (const char* file : {"a.zip", "b.zip", "c.zip"}) ASSERT_EQ(Add(file, 500), 0);
+  const std::string first = ArchiveName(node.env.Now());
+  EXPECT_EQ(Archives(), Lines{first});
+  EXPECT_TRUE(user.archive.IsOpen());
+  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "^" + Hold(first) + "\r\n");
+  EXPECT_EQ(CountLogLines("Creating archive for user 2:240/100"), 1u);
+
+  NextRun();
+  ASSERT_EQ(Add("d.zip", 500), 0);
+  const std::string second = ArchiveName(node.env.Now());
+  EXPECT_EQ(Archives(), (Lines{first, second}));
+  user.archive.Close();
+  EXPECT_EQ(ReadArchive(Hold(first)).size(), 3u);
+  EXPECT_EQ(ReadArchive(Hold(second)).size(), 1u);
+}
+
+TEST_F(ZrpWriterTest, LimitClosesAFullArchiveAndNeverReopensIt) {
+  node.run.config.maxArchiveSize = 100000;
+  ASSERT_EQ(Add("a.zip", 60000), 0);
+  const std::string a = ArchiveName(node.env.Now());
+  EXPECT_TRUE(user.archive.IsOpen());
+  ASSERT_EQ(Add("b.zip", 60000), 0);
+  EXPECT_FALSE(user.archive.IsOpen()) << "closed once archiveSize reached the limit";
+  EXPECT_GE(user.archiveSize, 100000u);
+  ASSERT_EQ(Add("c.zip", 60000), 0);
+  const std::string b = ArchiveName(node.env.Now() + 1);  // the same second: the next name
+  EXPECT_EQ(Archives(), (Lines{a, b}));
+  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"),
+            "^" + Hold(a) + "\r\n^" + Hold(b) + "\r\n");
+  user.archive.Close();
+  EXPECT_EQ(ReadArchive(Hold(a)).size(), 2u);
+  EXPECT_EQ(ReadArchive(Hold(b)).size(), 1u);
+}
+
+// An archive of 30000 bytes from an earlier run, still waiting in the flow
+// file, with the given lines around it.
+struct ReopenCase {
+  const char* name;
+  uint32_t maxArchiveSize;
+  uint16_t options;         // picks the flow file
+  const char* prefix;       // before the archive's path on its line
+  const char* otherLines;   // before the archive's line
+  bool reopened;
+};
+
+TEST_F(ZrpWriterTest, WaitingArchiveIsReopenedFromTheFlowFile) {
+  const ReopenCase cases[] = {
+      {"below the limit", 100000, 0, "^", "", true},
+      {"kept line", 100000, 0, "", "/area/file.zip\r\n", true},
+      {"at the limit", 30000, 0, "^", "", false},
+      {"infinite", kArchiveSizeInfinite, 0, "^", "", true},
+      {"no limit never reopens", 0, 0, "^", "", false},
+      {"crash flow file", 100000, kUserCrash, "^", "/area/x.zip\r\n^/hold/TKAAAAAA.TIC\r\n", true},
+  };
+  for (const ReopenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutboundNode fresh;
+    User& u = fresh.AddUser({2, 240, 100, 0}, c.options);
+    fresh.run.config.maxArchiveSize = c.maxArchiveSize;
+    const std::string waiting = fresh.dir / "hold/0ABCDEF0.zrp";
+    fresh.dir.Write("hold/0ABCDEF0.zrp", std::string("\x03\x01", 2) + std::string(29998, 'w'));
+    const std::string flowFile = FlowFileName(fresh.run.config, u);
+    fresh.dir.MakeDir("mail/outbound");
+    const std::string flow = std::string(c.otherLines) + c.prefix + waiting + "\r\n";
+    WriteFile(flowFile, flow);
+    node.dir.Write("area/new.zip", "new contents");
+    BufFile data = BufFile::Open(fresh.env, node.dir / "area/new.zip", OpenMode::kRead);
+    TicInfo tic = Record("new.zip", 12);
+    ASSERT_EQ(writer.ZrpAddFile(fresh.run, tic, area, u, data, 12), 0);
+    u.archive.Close();
+    const bool grew = ReadFile(waiting).size() > 30000;
+    EXPECT_EQ(grew, c.reopened);
+    size_t creating = 0;
+    for (const std::string& line : fresh.LogLines()) creating += line.starts_with("Creating");
+    EXPECT_EQ(creating, c.reopened ? 0u : 1u);
+    if (c.reopened) {
+      EXPECT_EQ(ReadFile(flowFile), flow) << "no new attach";
+      EXPECT_LT(u.archiveSize, 30000u) << "counts only what this run wrote";
+    }
+  }
+}
+
+TEST_F(ZrpWriterTest, ReopenWaitsForTheMailerAndThenStartsANewArchive) {
+  node.run.config.maxArchiveSize = 100000;
+  node.dir.Write("hold/0ABCDEF0.ZRP", std::string("\x03\x01", 2));
+  node.dir.Write("mail/outbound/00f00064.flo", "^" + Hold("0ABCDEF0.ZRP") + "\r\n");
+  node.dir.Write("mail/outbound/00f00064.bsy", "");
+  EXPECT_NE(Add("a.zip", 10), 0) << "the new archive cannot be attached either";
+  EXPECT_EQ(node.dir.Read("hold/0ABCDEF0.ZRP").size(), 2u) << "not touched while busy";
+  EXPECT_EQ(Archives(), Lines{"0ABCDEF0.ZRP"}) << "an archive without attach is not left";
+  EXPECT_GT(node.env.slept().count(), 0);
+}
+
+class ZrpWriterNetmailTest : public ZrpWriterTest {
+ protected:
+  ZrpWriterNetmailTest() {
+    node.run.config.mailerBase.clear();
+    node.run.config.maxArchiveSize = 100000;
+  }
+
+  // A stored file-attach message as an earlier run (or another program) left it.
+  void StoreAttach(const std::string& subject, NodeAddress from, NodeAddress to,
+                   uint32_t attributes = kMsgFileAttached | kMsgLocal | kMsgKillSent) {
+    MsgArea* areaHandle = NetmailArea(node.run);
+    ASSERT_TRUE(areaHandle);
+    auto message = areaHandle->CreateMsg();
+    MsgHeader header;
+    header.attributes = attributes;
+    header.fromName = "TICK (Quarvelt 1.14)";
+    header.toName = "Remote Sysop";
+    header.subject = subject;
+    header.origin = from;
+    header.destination = to;
+    message->Write(false, &header, "", 0);
+    ASSERT_TRUE(message->Close());
+  }
+
+  std::vector<MsgHeader> Messages() {
+    std::vector<MsgHeader> headers;
+    MsgArea* areaHandle = ReopenNetmailArea(node.run);
+    for (uint32_t n = 1; areaHandle && n <= areaHandle->HighMsg(); ++n)
+      if (auto m = areaHandle->OpenMsg(n)) {
+        headers.emplace_back();
+        m->Read(&headers.back(), 0, 0, nullptr);
+      }
+    return headers;
+  }
+};
+
+TEST_F(ZrpWriterNetmailTest, NewArchiveIsAttachedByNetmailWithKillFileSent) {
+  ASSERT_EQ(Add("a.zip", 10), 0);
+  const auto messages = Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].subject, Hold(ArchiveName(node.env.Now())));
+  EXPECT_EQ(messages[0].origin, area.aka);
+  EXPECT_EQ(messages[0].destination, user.via);
+  EXPECT_EQ(messages[0].attributes, 0x0191u);
+  MsgArea* areaHandle = NetmailArea(node.run);
+  auto m = areaHandle->OpenMsg(areaHandle->HighMsg());
+  m->Read(nullptr, 0, 0, nullptr);
+  EXPECT_NE(m->control().find("\x01" "FLAGS KFS\r"), std::string::npos);
+}
+
+TEST_F(ZrpWriterNetmailTest, WaitingArchiveIsReopenedFromItsAttach) {
+  const std::string waiting = Hold("0ABCDEF0.ZRP");
+  const std::string other = Hold("0ABCDEF1.ZRP");
+  node.dir.Write("hold/0ABCDEF0.ZRP", std::string("\x03\x01", 2));
+  node.dir.Write("hold/0ABCDEF1.ZRP", std::string("\x03\x01", 2));
+  const NodeAddress main = node.run.config.address;
+  StoreAttach(other, main, {2, 240, 101, 0});                   // another destination
+  StoreAttach(other, {2, 240, 9, 0}, user.via);                 // another origin
+  StoreAttach(other, main, user.via, kMsgFileAttached | kMsgSent);  // already sent
+  StoreAttach(other, main, user.via, kMsgLocal);                // no attach
+  StoreAttach("a b c d e f g h i " + other, main, user.via);    // ten words
+  StoreAttach("/area/file.zip " + waiting, {0, 240, 1, 0}, {0, 240, 100, 0});
+  ASSERT_EQ(Add("a.zip", 10), 0);
+  user.archive.Close();
+  EXPECT_EQ(CountLogLines("Creating"), 0u);
+  EXPECT_EQ(Messages().size(), 6u) << "no new attach";
+  EXPECT_EQ(ReadArchive(waiting).size(), 1u);
+  EXPECT_EQ(node.dir.Read("hold/0ABCDEF1.ZRP").size(), 2u);
+}
+
+TEST_F(ZrpWriterNetmailTest, MissingNetmailAreaMeansANewArchive) {
+  node.run.config.netmail = node.dir / "nowhere/";
+  EXPECT_NE(Add("a.zip", 10), 0);
+  EXPECT_EQ(node.LogLines(), (Lines{"Oops, illegal netmail path specified",
+                                    "Creating archive for user 2:240/100",
+                                    "Illegal netmail path given, can't proceed correctly"}));
+  EXPECT_TRUE(Archives().empty());
+}
+
+TEST_F(ZrpWriterTest, TwoUsersInOneSecondGetTwoArchives) {
+  User& second = node.AddUser({2, 240, 101, 0});
+  ASSERT_EQ(Add("a.zip", 10), 0);
+  node.dir.Write("area/b.zip", "b");
+  BufFile data = BufFile::Open(node.env, node.dir / "area/b.zip", OpenMode::kRead);
+  TicInfo tic = Record("b.zip", 1);
+  ASSERT_EQ(writer.ZrpAddFile(node.run, tic, area, second, data, 1), 0);
+  EXPECT_EQ(Archives(), (Lines{ArchiveName(node.env.Now()), ArchiveName(node.env.Now() + 1)}));
+  EXPECT_EQ(node.env.slept().count(), 0) << "names never wait for the clock";
+  EXPECT_EQ(second.archivePath, Hold(ArchiveName(node.env.Now() + 1)));
+}
+
+TEST_F(ZrpWriterTest, UnwritableHoldDirectoryReportsFailureWithoutAnAttach) {
+  node.env.FailOpen(Hold(ArchiveName(node.env.Now())));
+  EXPECT_NE(Add("a.zip", 10), 0);
+  EXPECT_EQ(node.LogLines(), (Lines{"Creating archive for user 2:240/100",
+                                    "FATAL ERROR: Can't create ZRP-Archive??"}));
+  EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.flo"));
+  EXPECT_FALSE(user.archive.IsOpen());
+}
+
+TEST_F(ZrpWriterTest, FailedEntryIsCutAwayAndTheArchiveStaysReadable) {
+  ASSERT_EQ(Add("a.zip", 1000), 0);
+  const std::string name = user.archivePath;
+  const size_t before = ReadFile(name).size();
+  const uint32_t sizeBefore = user.archiveSize;
+  // The data stream ends before the length it was handed with.
+  node.dir.Write("area/short.zip", std::string(600, 's'));
+  BufFile data = BufFile::Open(node.env, node.dir / "area/short.zip", OpenMode::kRead);
+  TicInfo tic = Record("short.zip", 1000);
+  EXPECT_NE(writer.ZrpAddFile(node.run, tic, area, user, data, 1000), 0);
+  EXPECT_EQ(data.Position(), 0);
+  EXPECT_FALSE(user.archive.IsOpen());
+  EXPECT_EQ(user.archiveSize, sizeBefore);
+  EXPECT_EQ(ReadFile(name).size(), before);
+  EXPECT_EQ(node.LogLines().back(), "Can't write to ZRP-Archive " + name);
+  EXPECT_EQ(ReadArchive(name).size(), 1u);
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+class PackedForwardTest : public ZrpWriterTest {
+ protected:
+  PackedForwardTest() { node.dir.Write("area/file.zip", "the file's contents"); }
+
+  void Forward(int64_t length = 19) {
+    Link link{&user, kLinkReceives | kLinkPacked};
+    BufFile data = BufFile::Open(node.env, attachPath, OpenMode::kRead);
+    TicInfo tic = Record("file.zip", 19);
+    ForwardToLink(node.run, &writer, area, tic, link, attachPath, "file.zip A file\r\n", data,
+                  length);
+  }
+
+  std::vector<std::string> ControlFiles() const {
+    std::vector<std::string> names;
+    for (const std::string& name : node.dir.List("hold"))
+      if (name.ends_with(".TIC")) names.push_back(Hold(name));
+    return names;
+  }
+
+  const std::string attachPath = node.dir / "area/file.zip";
+};
+
+TEST_F(PackedForwardTest, FileGoesIntoTheArchiveAndNothingElseIsSent) {
+  Forward();
+  Forward();
+  const std::string archive = Hold(ArchiveName(node.env.Now()));
+  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "^" + archive + "\r\n");
+  EXPECT_TRUE(ControlFiles().empty());
+  user.archive.Close();
+  EXPECT_EQ(ReadArchive(archive).size(), 2u);
+}
+
+TEST_F(PackedForwardTest, NoArchiveMeansAFullControlFileInstead) {
+  node.env.FailOpen(Hold(ArchiveName(node.env.Now())));
+  Forward();
+  const auto tics = ControlFiles();
+  ASSERT_EQ(tics.size(), 1u);
+  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"),
+            attachPath + "\r\n^" + tics[0] + "\r\n");
+  EXPECT_NE(ReadFile(tics[0]).find("Seenby "), std::string::npos);
+  EXPECT_EQ(node.LogLines(), (Lines{"Creating archive for user 2:240/100",
+                                    "FATAL ERROR: Can't create ZRP-Archive??",
+                                    "  attaching to " + node.Outbound("00f00064.flo"),
+                                    "    file " + attachPath,
+                                    "    file " + tics[0] + " (kill/sent)"}));
+}
+
+TEST_F(PackedForwardTest, FileTooLargeForAnEntryIsSentWithAControlFile) {
+  Forward(int64_t{1} << 32);
+  EXPECT_EQ(node.LogLines().at(0), "File " + attachPath + " is too large for a ZRP-Archive");
+  EXPECT_TRUE(Archives().empty());
+  EXPECT_EQ(ControlFiles().size(), 1u);
+}
+
+}  // namespace
+}  // namespace qv::test

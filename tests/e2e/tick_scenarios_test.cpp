@@ -1,0 +1,500 @@
+// TICK on a node laid out in a temp directory, run by the real program: what
+// every result leaves behind, with and without its KillOnError word, and the
+// cases around the checks (names, sizes, dates, seen-by lists, new areas).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <regex>
+
+#include "e2e/tick_node.h"
+
+namespace qv::test {
+namespace {
+
+// The message texts of the log, without their time stamps.
+std::vector<std::string> LogMessages(const TickNode& node) {
+  std::vector<std::string> messages;
+  for (const std::string& line : SplitCrLf(node.Log()))
+    if (line.size() > 15) messages.push_back(line.substr(15));
+  return messages;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+size_t CountLines(const std::vector<std::string>& lines, const std::string& line) {
+  return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+std::string Le32(uint32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
+  return s;
+}
+
+std::string DupeEntry(const std::string& data) {
+  return Le32(TestCrc(data)) + Le32(static_cast<uint32_t>(data.size()));
+}
+
+constexpr int64_t kDays1968To1970 = 731;
+std::string ClockHex(time_t unixSeconds) {  // TZ=UTC in the child
+  return Hex8(static_cast<uint32_t>(unixSeconds + kDays1968To1970 * 86400));
+}
+
+void SetMtime(const std::string& path, time_t unixSeconds) {
+  const struct timespec times[2] = {{unixSeconds, 0}, {unixSeconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+const std::string kData = TestBytes(3000, 1);
+
+// ---------------------------------------------------------------------------
+// Every failing check, with and without its KillOnError word.
+
+struct Failure {
+  const char* word;
+  int code;
+  // Prepares the node and the control file for the failure.
+  std::function<void(TickNode&, TicLines&)> arrange;
+  const char* logLine;      // the check's own line, nullptr for none
+  const char* statusLine;   // its status mail line, nullptr: no mail at all
+  long long fileSizeLimit;  // -1: none
+};
+
+const std::vector<Failure>& Failures() {
+  static const std::vector<Failure> failures = {
+      {"UnknownSystem", 1, [](TickNode&, TicLines& t) { t.Set("From", "2:240/99"); },
+       "  is from unknown system 2:240/99", "    Files from unknown systems  : 1", -1},
+      {"WrongPassword", 2, [](TickNode&, TicLines& t) { t.Set("Pw", "NOTIT"); },
+       "  passwords don't match", "    Files with bad password     : 1", -1},
+      {"UnknownArea", 3, [](TickNode&, TicLines& t) { t.Set("Area", "NOSUCH"); },
+       "  unknown area", "    Files in unknown areas      : 1", -1},
+      {"InactiveUser", 4,
+       [](TickNode&, TicLines& t) { t.Set("From", "2:240/4").Set("Pw", "IDLE4"); },
+       "  User 2:240/4 is not active in area", "    Files from inactive users   : 1", -1},
+      {"RcvOnlyUser", 5,
+       [](TickNode&, TicLines& t) { t.Set("From", "2:240/5").Set("Pw", "read5"); },
+       "  User 2:240/5 may not send in area", "    Files from recv-only users  : 1", -1},
+      {"BadCRC", 6, [](TickNode&, TicLines& t) { t.Set("CRC", "DEADBEEF"); },
+       "  File has bad CRC", "    Files with bad CRC          : 1", -1},
+      {"DupeFile", 7,
+       [](TickNode& n, TicLines&) { n.dir().Write("dupes/TEST.DUP", DupeEntry(kData)); },
+       "  File is duplicate", "    Duplicate files             : 1", -1},
+      {"NoPassThru", 8, [](TickNode&, TicLines& t) { t.Set("Area", "PASSAREA"); },
+       "  Area is pass-thru, but no PassThru-Dir defined???", nullptr, -1},
+      {"DiskFull", 9, [](TickNode&, TicLines&) {}, "  Couldn't move file (disk full?)",
+       "    Unmoveable files (disk full): 1", 2000},
+      {"NoData", 10, [](TickNode& n, TicLines&) { ::unlink(n.Path("in/TEST.ZIP").c_str()); },
+       nullptr, nullptr, -1},
+  };
+  return failures;
+}
+
+const char* const kAreasWithPassThrough =
+    "Area TESTAREA @areas/test/ Test_files -C -$TEST.DUP 2:240/1 2:240/2 2:240/3 >2:240/5\r\n"
+    "Area PASSAREA -P Passing_through 2:240/1 2:240/2\r\n";
+
+TEST(TickScenarios, EveryFailureWithAndWithoutItsKillOnErrorWord) {
+  for (const Failure& f : Failures()) {
+    for (const bool kill : {false, true}) {
+      SCOPED_TRACE(std::string(f.word) + (kill ? " in KillOnError" : " not in KillOnError"));
+      TickNode node;
+      // The other words are there too: only the failure's own word counts.
+      std::string words;
+      for (const Failure& other : Failures())
+        if (other.code != f.code) words += std::string(" ") + other.word;
+      node.Configure("KillOnError" + words + (kill ? std::string(" ") + f.word : "") + "\r\n",
+                     kAreasWithPassThrough);
+      node.Arrive("TEST.ZIP", kData);
+      TicLines tic = node.UplinkTic("TEST.ZIP", kData);
+      f.arrange(node, tic);
+      node.ArriveTic("NEWFILE.TIC", tic);
+      const std::string dupesBefore =
+          node.dir().Exists("dupes/TEST.DUP") ? node.dir().Read("dupes/TEST.DUP") : "";
+
+      const ProcessResult r = node.Run({"TICK"}, f.fileSizeLimit);
+      ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+
+      const bool hasData = f.code != 10;
+      std::vector<std::string> expectedInbound;
+      if (!kill) {
+        expectedInbound.push_back("NEWFILE.BAD");
+        if (hasData) expectedInbound.push_back("TEST.ZIP");
+      }
+      EXPECT_EQ(node.Inbound(), expectedInbound);
+      if (!kill && hasData) {
+        EXPECT_EQ(node.dir().Read("in/TEST.ZIP"), kData);
+      }
+      if (!kill) {
+        EXPECT_EQ(node.dir().Read("in/NEWFILE.BAD"), tic.Text());
+      }
+
+      // Nothing stored, listed or forwarded; the dupe list as it was.
+      EXPECT_TRUE(node.dir().List("areas/test").empty());
+      EXPECT_TRUE(node.dir().List("out/outbound").empty());
+      EXPECT_TRUE(node.HoldTics().empty());
+      EXPECT_EQ(node.dir().Exists("dupes/TEST.DUP") ? node.dir().Read("dupes/TEST.DUP") : "",
+                dupesBefore);
+
+      const std::vector<std::string> log = LogMessages(node);
+      if (hasData) {
+        ASSERT_FALSE(log.empty());
+        const std::string area = f.code == 3 ? "NOSUCH" : f.code == 8 ? "PASSAREA" : "TESTAREA";
+        EXPECT_EQ(log[0], "Processing file 'TEST.ZIP' in area '" + area + "'");
+      } else {
+        EXPECT_FALSE(HasLine(log, "Processing file 'TEST.ZIP' in area 'TESTAREA'"));
+      }
+      if (f.logLine) {
+        EXPECT_TRUE(HasLine(log, f.logLine)) << node.Log();
+      }
+
+      const std::vector<std::string> mail = SplitCrLf(node.StatusMail());
+      if (f.statusLine) {
+        EXPECT_TRUE(HasLine(mail, f.statusLine)) << node.StatusMail();
+        EXPECT_FALSE(HasLine(mail, "    Errorfree files             : 1"));
+      } else {
+        EXPECT_TRUE(mail.empty()) << node.StatusMail();
+      }
+      if (f.code == 3) {
+        EXPECT_TRUE(HasLine(mail, "    Unknown Area: NOSUCH"));
+      }
+      if (f.code == 9) {
+        EXPECT_EQ(CountLines(mail, "    Oops, disk full?"), 1u);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// An accepted file: stored, listed, recorded, forwarded to every receiver.
+
+TEST(TickScenarios, AcceptedFileIsStoredListedRecordedAndForwarded) {
+  TickNode node;
+  node.Configure();
+  node.Arrive("TEST.ZIP", kData);
+  SetMtime(node.Path("in/TEST.ZIP"), 946684800);  // 2000-01-01 00:00 UTC
+  node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData));
+
+  const ProcessResult r = node.Run({"TICK"});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+
+  EXPECT_TRUE(node.Inbound().empty());
+  EXPECT_EQ(node.dir().Read("areas/test/TEST.ZIP"), kData);
+  EXPECT_EQ(node.dir().Read("areas/test/FILES.BBS"), "TEST.ZIP     A file for testing\r\n");
+  EXPECT_EQ(node.dir().Read("dupes/TEST.DUP"), DupeEntry(kData));
+
+  // Receivers 2, 3 and 5; the uplink is in the seen-by list already.
+  EXPECT_TRUE(node.FlowLines(1).empty());
+  std::map<std::string, std::string> passwordByTic;
+  const std::pair<int, const char*> receivers[] = {{2, "DOWN2"}, {3, "DOWN3"}, {5, "READ5"}};
+  for (const auto& [receiver, password] : receivers) {
+    const std::vector<std::string> lines = node.FlowLines(receiver);
+    ASSERT_EQ(lines.size(), 2u) << receiver;
+    EXPECT_EQ(lines[0], node.Path("areas/test/TEST.ZIP"));
+    ASSERT_EQ(lines[1].substr(0, 1), "^");
+    const std::string ticPath = lines[1].substr(1);
+    EXPECT_TRUE(std::regex_match(ticPath, std::regex(node.Path("hold/") + "TK[A-Z0-9]{6}\\.TIC")))
+        << ticPath;
+    passwordByTic[ticPath] = password;
+  }
+  ASSERT_EQ(passwordByTic.size(), 3u);  // three different control files
+
+  const std::regex ourPath(
+      "2:240/100 [0-9]+ (Sun|Mon|Tue|Wed|Thu|Fri|Sat) [A-Z][a-z]{2} [ 1-3][0-9] [ 12][0-9]:"
+      "[0-5][0-9]:[0-5][0-9] [0-9]{4} GMT");
+  for (const auto& [ticPath, password] : passwordByTic) {
+    SCOPED_TRACE(ticPath);
+    TicFields t = ParseTic(ReadFile(ticPath));
+    EXPECT_EQ(t["area"], std::vector<std::string>{"TESTAREA"});
+    EXPECT_EQ(t["origin"], std::vector<std::string>{"2:240/1"});
+    EXPECT_EQ(t["from"], std::vector<std::string>{"2:240/100"});
+    EXPECT_EQ(t["file"], std::vector<std::string>{"TEST.ZIP"});
+    EXPECT_EQ(t["desc"], std::vector<std::string>{"A file for testing"});
+    EXPECT_EQ(t["crc"], std::vector<std::string>{Hex8(TestCrc(kData))});
+    EXPECT_EQ(t["size"], std::vector<std::string>{"3000"});
+    EXPECT_EQ(t["date"], std::vector<std::string>{ClockHex(946684800)});
+    ASSERT_EQ(t["created"].size(), 1u);
+    EXPECT_EQ(t["created"][0].rfind("by QUARVELT Ver. 1.14", 0), 0u);
+    ASSERT_EQ(t["path"].size(), 2u);
+    EXPECT_EQ(t["path"][0], "2:240/1 733000000 Sat Mar 24 18:13:20 1993 GMT");
+    EXPECT_TRUE(std::regex_match(t["path"][1], ourPath)) << t["path"][1];
+    EXPECT_EQ(t["seenby"],
+              (std::vector<std::string>{"2:240/1", "2:240/100", "2:240/2", "2:240/3", "2:240/5"}));
+    EXPECT_EQ(t["pw"], std::vector<std::string>{password});
+  }
+
+  const std::vector<std::string> log = LogMessages(node);
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(log[0], "Processing file 'TEST.ZIP' in area 'TESTAREA'");
+  for (const char* line :
+       {"  Sending file to 2:240/2", "  Sending file to 2:240/3", "  Sending file to 2:240/5"})
+    EXPECT_TRUE(HasLine(log, line)) << line;
+  EXPECT_FALSE(HasLine(log, "  Sending file to 2:240/1"));
+
+  EXPECT_EQ(node.StatusMail(),
+            "QUARVELT Status Mail:\r\n\r\n"
+            "    Errorfree files             : 1\r\n"
+            "                       total of : 3000 Bytes\r\n"
+            "    Files sent to downlinks     : 3\r\n"
+            "\r\n\r\n--- Quarvelt 1.14\r");
+}
+
+// ---------------------------------------------------------------------------
+// The cases around the checks.
+
+TEST(TickScenarios, ControlFileWithoutFileLineIsKeptWhateverKillOnErrorSays) {
+  TickNode node;
+  node.Configure(
+      "KillOnError UnknownSystem WrongPassword UnknownArea InactiveUser RcvOnlyUser BadCRC "
+      "DupeFile NoPassThru DiskFull NoData\r\n");
+  node.Arrive("TEST.ZIP", kData);
+  node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData).Drop("File"));
+  // A name that would leave the inbound counts as no name at all.
+  node.ArriveTic("UPWARD.TIC", node.UplinkTic("..", kData));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_EQ(node.Inbound(), (std::vector<std::string>{"NEWFILE.BAD", "TEST.ZIP", "UPWARD.BAD"}));
+  EXPECT_TRUE(node.StatusMail().empty());
+}
+
+TEST(TickScenarios, RealSizeAndDateReplaceWhatTheControlFileSays) {
+  TickNode node;
+  node.Configure("NoTouch\r\n");
+  node.Arrive("TEST.ZIP", kData);
+  SetMtime(node.Path("in/TEST.ZIP"), 1000000000);
+  node.ArriveTic("NEWFILE.TIC",
+                 node.UplinkTic("TEST.ZIP", kData).Set("Size", "17").Set("Date", "12345678"));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+
+  EXPECT_EQ(node.dir().Read("dupes/TEST.DUP"), DupeEntry(kData));
+  struct stat st{};
+  ASSERT_EQ(::stat(node.Path("areas/test/TEST.ZIP").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 1000000000);
+  const std::vector<TicFields> tics = node.HoldTics();
+  ASSERT_EQ(tics.size(), 3u);
+  for (TicFields t : tics) {
+    EXPECT_EQ(t["size"], std::vector<std::string>{"3000"});
+    EXPECT_EQ(t["date"], std::vector<std::string>{ClockHex(1000000000)});
+  }
+}
+
+TEST(TickScenarios, SameFileArrivingAgainIsDuplicate) {
+  TickNode node;
+  node.Configure();
+  node.Arrive("TEST.ZIP", kData);
+  node.ArriveTic("FIRST.TIC", node.UplinkTic("TEST.ZIP", kData));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  // The same contents under another name: the key is CRC and length only.
+  node.Arrive("AGAIN.ZIP", kData);
+  node.ArriveTic("SECOND.TIC", node.UplinkTic("AGAIN.ZIP", kData));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+
+  EXPECT_EQ(node.Inbound(), (std::vector<std::string>{"AGAIN.ZIP", "SECOND.BAD"}));
+  EXPECT_EQ(node.dir().List("areas/test"), (std::vector<std::string>{"FILES.BBS", "TEST.ZIP"}));
+  EXPECT_EQ(node.dir().Read("dupes/TEST.DUP"), DupeEntry(kData));
+  EXPECT_TRUE(HasLine(LogMessages(node), "  File is duplicate"));
+}
+
+TEST(TickScenarios, CrcIsCheckedOnlyWhenTheAreaAsksAndTheControlFileGivesOne) {
+  struct Case {
+    const char* areaOptions;
+    std::function<void(TicLines&)> crc;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"-C", [](TicLines& t) { t.Set("CRC", "DEADBEEF"); }, false},
+      {"", [](TicLines& t) { t.Set("CRC", "DEADBEEF"); }, true},
+      {"-C", [](TicLines& t) { t.Drop("CRC"); }, true},
+      {"-C", [](TicLines& t) { t.Set("CRC", "00000crc"); }, true},
+      {"-C", [](TicLines& t) { t.Set("CRC", Hex8(TestCrc(kData)).c_str()); }, true},
+  };
+  for (const Case& c : cases) {
+    TickNode node;
+    node.Configure("", std::string("Area TESTAREA @areas/test/ Test_files ") + c.areaOptions +
+                           " 2:240/1 2:240/2\r\n");
+    node.Arrive("TEST.ZIP", kData);
+    TicLines tic = node.UplinkTic("TEST.ZIP", kData);
+    c.crc(tic);
+    node.ArriveTic("NEWFILE.TIC", tic);
+    ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+    SCOPED_TRACE(tic.Text());
+    EXPECT_EQ(node.dir().Exists("areas/test/TEST.ZIP"), c.accepted);
+    EXPECT_EQ(HasLine(LogMessages(node), "  File has bad CRC"), !c.accepted);
+  }
+}
+
+TEST(TickScenarios, PassThroughAreaKeepsFilesInPassThruWithoutList) {
+  TickNode node;
+  node.dir().MakeDir("pass");
+  node.Configure("PassThru @pass/\r\n", kAreasWithPassThrough);
+  node.Arrive("TEST.ZIP", kData);
+  node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData).Set("Area", "PASSAREA"));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_TRUE(node.Inbound().empty());
+  EXPECT_EQ(node.dir().List("pass"), std::vector<std::string>{"TEST.ZIP"});
+  const std::vector<std::string> lines = node.FlowLines(2);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], node.Path("pass/TEST.ZIP"));
+}
+
+TEST(TickScenarios, UnknownAreaIsCreatedWithNewAreas) {
+  TickNode node;
+  node.dir().MakeDir("new");
+  node.Configure("NewAreas @new/\r\n");
+  node.Arrive("TEST.ZIP", kData);
+  node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData).Set("Area", "BRANDNEWECHO"));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+
+  EXPECT_TRUE(node.Inbound().empty());
+  EXPECT_EQ(node.dir().Read("new/BRANDNEW/TEST.ZIP"), kData);
+  EXPECT_EQ(node.dir().Read("new/BRANDNEW/FILES.BBS"), "TEST.ZIP     A file for testing\r\n");
+  EXPECT_EQ(node.dir().Read("dupes/BRANDNEW"), DupeEntry(kData));
+  // The sender may only send into it: the file goes to nobody.
+  EXPECT_TRUE(node.dir().List("out/outbound").empty());
+  const std::vector<std::string> log = LogMessages(node);
+  EXPECT_TRUE(HasLine(log, "  had to create area"));
+  const std::vector<std::string> mail = SplitCrLf(node.StatusMail());
+  EXPECT_TRUE(HasLine(mail, "    Created Area: BRANDNEWECHO"));
+  EXPECT_TRUE(HasLine(mail, "    Files in unknown areas      : 1"));
+  EXPECT_TRUE(HasLine(mail, "    Errorfree files             : 1"));
+  // The configuration is written again with the new area in it.
+  const std::string config = node.dir().Read("quarvelt.cfg");
+  EXPECT_NE(config.find("BRANDNEWECHO"), std::string::npos) << config;
+
+  // The next file of that area finds it.
+  const std::string more = TestBytes(100, 2);
+  node.Arrive("MORE.ZIP", more);
+  node.ArriveTic("MORE.TIC", node.UplinkTic("MORE.ZIP", more).Set("Area", "brandnewecho"));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_EQ(node.dir().Read("new/BRANDNEW/MORE.ZIP"), more);
+}
+
+TEST(TickScenarios, AreaTagThatWouldLeaveNewAreasIsUnknown) {
+  TickNode node;
+  node.dir().MakeDir("new");
+  node.Configure("NewAreas @new/\r\n");
+  node.Arrive("TEST.ZIP", kData);
+  node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData).Set("Area", "../../x"));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_TRUE(HasLine(LogMessages(node), "  unknown area"));
+  EXPECT_TRUE(node.dir().List("new").empty());
+  EXPECT_EQ(node.Inbound(), (std::vector<std::string>{"NEWFILE.BAD", "TEST.ZIP"}));
+}
+
+TEST(TickScenarios, SenderGetsItsFileBackOnlyWhenItReceivesAndIsNotInSeenBy) {
+  struct Case {
+    const char* uplinkLink;
+    bool inSeenBy;
+    bool getsItBack;
+  };
+  const Case cases[] = {
+      {"2:240/1", false, true},
+      {"2:240/1", true, false},
+      {"<2:240/1", false, false},
+  };
+  for (const Case& c : cases) {
+    TickNode node;
+    node.Configure("", std::string("Area TESTAREA @areas/test/ Test_files ") + c.uplinkLink +
+                           " 2:240/2\r\n");
+    node.Arrive("TEST.ZIP", kData);
+    TicLines tic = node.UplinkTic("TEST.ZIP", kData);
+    if (!c.inSeenBy) tic.Drop("Seenby");
+    node.ArriveTic("NEWFILE.TIC", tic);
+    ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+    SCOPED_TRACE(std::string(c.uplinkLink) + (c.inSeenBy ? " in seen-by" : ""));
+    EXPECT_EQ(node.FlowLines(1).empty(), !c.getsItBack);
+    EXPECT_EQ(node.FlowLines(2).size(), 2u);
+  }
+}
+
+TEST(TickScenarios, InactiveUserGetsNothingAndIsNotInSeenBy) {
+  TickNode node;
+  node.Configure("", "Area TESTAREA @areas/test/ Test_files 2:240/1 2:240/2 2:240/3\r\n");
+  // Down_Three made inactive.
+  std::string config = node.dir().Read("quarvelt.cfg");
+  const std::string user = "User Down_Three DOWN3 2:240/3 FILES";
+  config.replace(config.find(user), user.size(), user + " -I");
+  node.dir().Write("quarvelt.cfg", config);
+  node.Arrive("TEST.ZIP", kData);
+  node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_TRUE(node.FlowLines(3).empty());
+  const std::vector<TicFields> tics = node.HoldTics();
+  ASSERT_EQ(tics.size(), 1u);
+  TicFields t = tics[0];
+  EXPECT_EQ(t["seenby"], (std::vector<std::string>{"2:240/1", "2:240/100", "2:240/2"}));
+  EXPECT_FALSE(HasLine(LogMessages(node), "  Sending file to 2:240/3"));
+}
+
+TEST(TickScenarios, NameWithDirectoriesIsLookedForStoredAndAttachedByItsLastPart) {
+  TickNode node;
+  node.Configure();
+  node.Arrive("TEST.ZIP", kData);
+  node.ArriveTic("NEWFILE.TIC", node.UplinkTic("C:\\UPLOADS\\new/TEST.ZIP", kData));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_TRUE(node.Inbound().empty());
+  EXPECT_EQ(node.dir().Read("areas/test/TEST.ZIP"), kData);
+  EXPECT_EQ(node.dir().Read("areas/test/FILES.BBS"), "TEST.ZIP     A file for testing\r\n");
+  EXPECT_EQ(node.FlowLines(2)[0], node.Path("areas/test/TEST.ZIP"));
+}
+
+TEST(TickScenarios, NamesMatchWithoutLetterCaseAndLongNamesStayWhole) {
+  TickNode node;
+  node.Configure();
+  const std::string name = "a-rather-long-file-name.tar.gz";
+  node.Arrive("A-Rather-Long-File-Name.TAR.GZ", kData);
+  node.ArriveTic("newfile.tic", node.UplinkTic(name, kData));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_TRUE(node.Inbound().empty());
+  EXPECT_EQ(node.dir().Read("areas/test/" + name), kData);
+  EXPECT_EQ(node.dir().Read("areas/test/FILES.BBS"), name + " A file for testing\r\n");
+  EXPECT_EQ(node.FlowLines(2)[0], node.Path("areas/test/" + name));
+}
+
+TEST(TickScenarios, DataFileHeldByAnotherProgramLeavesControlFileUntouched) {
+  TickNode node;
+  node.Configure();
+  node.Arrive("TEST.ZIP", kData);
+  node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData));
+  const int fd = ::open(node.Path("in/TEST.ZIP").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  struct flock lock{};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(fd, F_SETLK, &lock), 0);
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  ::close(fd);
+  EXPECT_EQ(node.Inbound(), (std::vector<std::string>{"NEWFILE.TIC", "TEST.ZIP"}));
+  EXPECT_TRUE(node.dir().List("areas/test").empty());
+  // Released, the next run takes it in.
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_TRUE(node.Inbound().empty());
+  EXPECT_EQ(node.dir().Read("areas/test/TEST.ZIP"), kData);
+}
+
+TEST(TickScenarios, DiskFullLeavesNoPartialFileAndSaysOopsOnce) {
+  TickNode node;
+  node.Configure();
+  const std::string second = TestBytes(5000, 3);
+  node.Arrive("TEST.ZIP", kData);
+  node.ArriveTic("FIRST.TIC", node.UplinkTic("TEST.ZIP", kData));
+  node.Arrive("OTHER.ZIP", second);
+  node.ArriveTic("SECOND.TIC", node.UplinkTic("OTHER.ZIP", second));
+  ASSERT_EQ(node.Run({"TICK"}, 2000).exitCode, 0);
+
+  EXPECT_TRUE(node.dir().List("areas/test").empty());
+  EXPECT_EQ(node.Inbound(), (std::vector<std::string>{"FIRST.BAD", "OTHER.ZIP", "SECOND.BAD",
+                                                      "TEST.ZIP"}));
+  EXPECT_EQ(CountLines(LogMessages(node), "  Couldn't move file (disk full?)"), 2u);
+  const std::vector<std::string> mail = SplitCrLf(node.StatusMail());
+  EXPECT_EQ(CountLines(mail, "    Oops, disk full?"), 1u);
+  EXPECT_TRUE(HasLine(mail, "    Unmoveable files (disk full): 2"));
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,235 @@
+// ZORP on a node laid out in a temp directory, run by the real program: the
+// entries of inbound ZRP archives taken in, kept for the sysop or dropped, and
+// what happens to each archive.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "e2e/tick_node.h"
+
+namespace qv::test {
+namespace {
+
+std::string Le16(uint16_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
+std::string Le32(uint32_t v) { return Le16(static_cast<uint16_t>(v)) + Le16(v >> 16); }
+
+// One archive entry, item by item, in the byte layout of the format.
+struct ZrpEntry {
+  std::string header;
+  std::string data;
+
+  ZrpEntry& Text(uint16_t tag, const std::string& text) {
+    header += Le16(tag) + Le32(static_cast<uint32_t>(text.size() + 1)) + text + '\0';
+    return *this;
+  }
+  ZrpEntry& Address(uint16_t tag, uint16_t zone, uint16_t net, uint16_t node) {
+    header += Le16(tag) + Le32(8) + Le16(zone) + Le16(net) + Le16(node) + Le16(0);
+    return *this;
+  }
+  ZrpEntry& Number(uint16_t tag, uint32_t value) {
+    header += Le16(tag) + Le32(4) + Le32(value);
+    return *this;
+  }
+  std::string Bytes() const {
+    return header + Le16(200) + Le32(static_cast<uint32_t>(data.size())) + data;
+  }
+};
+
+// An entry as the uplink 2:240/1 packs it for us.
+ZrpEntry UplinkEntry(const std::string& file, const std::string& data,
+                     const std::string& area = "TESTAREA", uint16_t fromNode = 1,
+                     const std::string& pw = "UPPW") {
+  ZrpEntry e;
+  e.Text(100, area)
+      .Address(101, 2, 240, 1)
+      .Address(102, 2, 240, fromNode)
+      .Text(103, file)
+      .Text(104, "Packed file " + file)
+      .Text(105, pw)
+      .Number(107, TestCrc(data))
+      .Number(108, static_cast<uint32_t>(data.size()))
+      .Number(109, 0x3A000000)
+      .Text(110, "by the uplink")
+      .Text(111, "2:240/1 733000000 Sat Mar 24 18:13:20 1993 GMT")
+      .Address(112, 2, 240, 1);
+  e.data = data;
+  return e;
+}
+
+std::string Archive(const std::vector<ZrpEntry>& entries, uint16_t version = 0x0103) {
+  std::string bytes = Le16(version);
+  for (const ZrpEntry& e : entries) bytes += e.Bytes();
+  return bytes;
+}
+
+std::vector<std::string> LogMessages(const TickNode& node) {
+  std::vector<std::string> messages;
+  for (const std::string& line : SplitCrLf(node.Log()))
+    if (line.size() > 15) messages.push_back(line.substr(15));
+  return messages;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::vector<std::string> BadTics(const TickNode& node) {
+  std::vector<std::string> names;
+  for (const std::string& name : node.Inbound())
+    if (std::regex_match(name, std::regex("TK[A-Z0-9]{6}\\.BAD"))) names.push_back(name);
+  return names;
+}
+
+TEST(ZorpScenarios, ThreeAcceptedEntriesAreStoredAndForwarded) {
+  TickNode node;
+  node.Configure();
+  const std::string a = TestBytes(1000, 11), b = TestBytes(20000, 12), c = TestBytes(1, 13);
+  node.Arrive("2B3C4D5E.ZRP",
+              Archive({UplinkEntry("A.ZIP", a), UplinkEntry("B.ZIP", b), UplinkEntry("C.TXT", c)}));
+  ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+
+  EXPECT_TRUE(node.Inbound().empty());
+  EXPECT_EQ(node.dir().Read("areas/test/A.ZIP"), a);
+  EXPECT_EQ(node.dir().Read("areas/test/B.ZIP"), b);
+  EXPECT_EQ(node.dir().Read("areas/test/C.TXT"), c);
+  EXPECT_EQ(node.dir().Read("areas/test/FILES.BBS"),
+            "A.ZIP        Packed file A.ZIP\r\n"
+            "B.ZIP        Packed file B.ZIP\r\n"
+            "C.TXT        Packed file C.TXT\r\n");
+  EXPECT_EQ(node.FlowLines(2).size(), 6u);
+  const std::vector<std::string> log = LogMessages(node);
+  EXPECT_TRUE(HasLine(log, "Processing file 'B.ZIP' in area 'TESTAREA'"));
+  EXPECT_TRUE(HasLine(SplitCrLf(node.StatusMail()), "    Errorfree files             : 3"));
+}
+
+TEST(ZorpScenarios, FailedEntryIsKeptOrDroppedByKillOnError) {
+  for (const bool kill : {false, true}) {
+    SCOPED_TRACE(kill ? "InactiveUser in KillOnError" : "InactiveUser not in KillOnError");
+    TickNode node;
+    node.Configure(kill ? "KillOnError InactiveUser\r\n" : "");
+    const std::string good = TestBytes(700, 21), kept = TestBytes(900, 22);
+    node.Arrive("2B3C4D5E.ZRP",
+                Archive({UplinkEntry("GOOD.ZIP", good),
+                         UplinkEntry("C:\\FILES\\KEPT.ZIP", kept, "TESTAREA", 4, "IDLE4")}));
+    ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+
+    EXPECT_TRUE(HasLine(LogMessages(node), "  User 2:240/4 is not active in area"));
+    EXPECT_EQ(node.dir().Read("areas/test/GOOD.ZIP"), good);
+    EXPECT_FALSE(node.dir().Exists("areas/test/KEPT.ZIP"));
+    if (kill) {
+      EXPECT_TRUE(node.Inbound().empty());
+      continue;
+    }
+    const std::vector<std::string> bad = BadTics(node);
+    ASSERT_EQ(bad.size(), 1u);
+    EXPECT_EQ(node.Inbound(), (std::vector<std::string>{"KEPT.ZIP", bad[0]}));
+    EXPECT_EQ(node.dir().Read("in/KEPT.ZIP"), kept);
+    TicFields t = ParseTic(node.dir().Read("in/" + bad[0]));
+    EXPECT_EQ(t["area"], std::vector<std::string>{"TESTAREA"});
+    EXPECT_EQ(t["origin"], std::vector<std::string>{"2:240/1"});
+    EXPECT_EQ(t["from"], std::vector<std::string>{"2:240/4"});
+    EXPECT_EQ(t["file"], std::vector<std::string>{"C:\\FILES\\KEPT.ZIP"});
+    EXPECT_EQ(t["desc"], std::vector<std::string>{"Packed file C:\\FILES\\KEPT.ZIP"});
+    EXPECT_EQ(t["crc"], std::vector<std::string>{Hex8(TestCrc(kept))});
+    EXPECT_EQ(t["size"], std::vector<std::string>{"900"});
+    EXPECT_EQ(t["date"], std::vector<std::string>{"3A000000"});
+    EXPECT_EQ(t["created"], std::vector<std::string>{"by the uplink"});
+    EXPECT_EQ(t["path"],
+              std::vector<std::string>{"2:240/1 733000000 Sat Mar 24 18:13:20 1993 GMT"});
+    EXPECT_EQ(t["seenby"], std::vector<std::string>{"2:240/1"});
+    EXPECT_EQ(t["pw"], std::vector<std::string>{"IDLE4"});
+  }
+}
+
+TEST(ZorpScenarios, TwoKeptEntriesGetControlFilesOfTheirOwn) {
+  TickNode node;
+  node.Configure();
+  const std::string x = TestBytes(100, 31), y = TestBytes(200, 32);
+  node.Arrive("2B3C4D5E.ZRP", Archive({UplinkEntry("X.ZIP", x, "NOSUCH"),
+                                       UplinkEntry("Y.ZIP", y, "NOSUCH")}));
+  ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+  const std::vector<std::string> bad = BadTics(node);
+  ASSERT_EQ(bad.size(), 2u);
+  EXPECT_NE(bad[0], bad[1]);
+  EXPECT_EQ(node.dir().Read("in/X.ZIP"), x);
+  EXPECT_EQ(node.dir().Read("in/Y.ZIP"), y);
+  std::vector<std::string> files;
+  for (const std::string& name : bad) files.push_back(ParseTic(node.dir().Read("in/" + name))["file"][0]);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"X.ZIP", "Y.ZIP"}));
+  EXPECT_FALSE(node.dir().Exists("in/2B3C4D5E.ZRP"));
+}
+
+TEST(ZorpScenarios, NewerVersionIsRefused) {
+  TickNode node;
+  node.Configure();
+  node.Arrive("2B3C4D5E.ZRP", Archive({UplinkEntry("A.ZIP", "abc")}, 0x0104));
+  ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+  EXPECT_EQ(node.Inbound(), std::vector<std::string>{"2B3C4D5E.BAD"});
+  const std::string path = node.Path("in/2B3C4D5E.ZRP");
+  EXPECT_TRUE(HasLine(LogMessages(node), "Archive '" + path + "' has newer version than QUARVELT"));
+  EXPECT_TRUE(HasLine(SplitCrLf(node.StatusMail()), "    Archive '" + path + "' has newer version"));
+  EXPECT_TRUE(node.dir().List("areas/test").empty());
+}
+
+TEST(ZorpScenarios, ArchiveOfOnlyTheVersionWordIsDeletedSilently) {
+  TickNode node;
+  node.Configure();
+  node.Arrive("2b3c4d5e.zr1", Archive({}));
+  ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+  EXPECT_TRUE(node.Inbound().empty());
+  EXPECT_TRUE(LogMessages(node).empty()) << node.Log();
+  EXPECT_TRUE(node.StatusMail().empty());
+}
+
+TEST(ZorpScenarios, HeldArchiveIsLeftForALaterRun) {
+  TickNode node;
+  node.Configure();
+  const std::string a = TestBytes(1000, 41);
+  node.Arrive("2B3C4D5E.ZRP", Archive({UplinkEntry("A.ZIP", a)}));
+  const int fd = ::open(node.Path("in/2B3C4D5E.ZRP").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  struct flock lock{};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(fd, F_SETLK, &lock), 0);
+  ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+  ::close(fd);
+  EXPECT_EQ(node.Inbound(), std::vector<std::string>{"2B3C4D5E.ZRP"});
+  EXPECT_TRUE(LogMessages(node).empty()) << node.Log();
+  ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+  EXPECT_TRUE(node.Inbound().empty());
+  EXPECT_EQ(node.dir().Read("areas/test/A.ZIP"), a);
+}
+
+TEST(ZorpScenarios, ArchiveCutOffKeepsWhatCannotBeTakenIn) {
+  struct Case {
+    const char* what;
+    size_t cut;        // bytes cut off the end
+    bool keptAsBad;    // else deleted
+  };
+  const std::string a = TestBytes(500, 51), b = TestBytes(500, 52);
+  const std::string whole = Archive({UplinkEntry("A.ZIP", a), UplinkEntry("B.ZIP", b)});
+  const Case cases[] = {
+      {"inside the second entry's data", 10, true},
+      {"inside the second entry's header", b.size() + 6 + 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TickNode node;
+    node.Configure();
+    node.Arrive("2B3C4D5E.ZRP", whole.substr(0, whole.size() - c.cut));
+    ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+    EXPECT_EQ(node.dir().Read("areas/test/A.ZIP"), a);
+    EXPECT_FALSE(node.dir().Exists("areas/test/B.ZIP"));
+    EXPECT_EQ(node.Inbound(), c.keptAsBad ? std::vector<std::string>{"2B3C4D5E.BAD"}
+                                          : std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,96 @@
+#include "platform/file_ops.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "support/fake_env.h"
+#include "support/temp_dir.h"
+
+namespace qv {
+namespace {
+
+uint32_t ModeOf(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+class ReplaceFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = dir_ / "QUARVELT.CFG";
+    dir_.Write("QUARVELT.CFG", "old contents\r\n");
+    ASSERT_EQ(::chmod(path_.c_str(), 0600), 0);
+  }
+  void ExpectOldFileKept() {
+    EXPECT_EQ(dir_.Read("QUARVELT.CFG"), "old contents\r\n");
+    EXPECT_EQ(dir_.List(), std::vector<std::string>{"QUARVELT.CFG"});
+  }
+  test::TempDir dir_;
+  test::FakeEnv env_;
+  std::string path_;
+};
+
+TEST_F(ReplaceFileTest, KeepsThePermissionBits) {
+  ASSERT_TRUE(ReplaceFileAtomically(env_, path_, "new\r\n"));
+  EXPECT_EQ(dir_.Read("QUARVELT.CFG"), "new\r\n");
+  EXPECT_EQ(ModeOf(path_), 0600u);
+  EXPECT_EQ(dir_.List(), std::vector<std::string>{"QUARVELT.CFG"});
+}
+
+TEST_F(ReplaceFileTest, CreatesAMissingFile) {
+  ASSERT_TRUE(ReplaceFileAtomically(env_, dir_ / "NEW.LST", "list"));
+  EXPECT_EQ(dir_.Read("NEW.LST"), "list");
+}
+
+TEST_F(ReplaceFileTest, FullDiskLeavesTheOldFile) {
+  env_.SetDiskSpace(4);
+  EXPECT_FALSE(ReplaceFileAtomically(env_, path_, "much longer new contents"));
+  ExpectOldFileKept();
+}
+
+TEST_F(ReplaceFileTest, FailingWriteLeavesTheOldFile) {
+  env_.FailWrites(path_ + ".qv-new");
+  EXPECT_FALSE(ReplaceFileAtomically(env_, path_, "new"));
+  ExpectOldFileKept();
+}
+
+TEST_F(ReplaceFileTest, FailingFlushOrRenameLeavesTheOldFile) {
+  env_.FailSyncs();
+  EXPECT_FALSE(ReplaceFileAtomically(env_, path_, "new"));
+  ExpectOldFileKept();
+  env_.ClearFailures();
+  env_.FailRenames();
+  EXPECT_FALSE(ReplaceFileAtomically(env_, path_, "new"));
+  ExpectOldFileKept();
+}
+
+TEST_F(ReplaceFileTest, ALeftoverTemporaryFileDoesNotGetInTheWay) {
+  dir_.Write("QUARVELT.CFG.qv-new", "half written");
+  ASSERT_TRUE(ReplaceFileAtomically(env_, path_, "new"));
+  EXPECT_EQ(dir_.Read("QUARVELT.CFG"), "new");
+  EXPECT_EQ(dir_.List(), std::vector<std::string>{"QUARVELT.CFG"});
+}
+
+TEST(FileOps, PathPieces) {
+  EXPECT_EQ(DirectoryOf("/node/in/FILE.TIC"), "/node/in/");
+  EXPECT_EQ(DirectoryOf("FILE.TIC"), "");
+  EXPECT_EQ(BaseNameOf("/node/in/FILE.TIC"), "FILE.TIC");
+  EXPECT_EQ(BaseNameOf("/node/in/"), "");
+}
+
+TEST(FileOps, ReadWholeFileAndExists) {
+  test::TempDir dir;
+  test::FakeEnv env;
+  const std::string big(200000, 'q');
+  dir.Write("big", big);
+  dir.MakeDir("sub");
+  EXPECT_EQ(ReadWholeFile(env, dir / "big"), big);
+  EXPECT_EQ(ReadWholeFile(env, dir / "none"), std::nullopt);
+  EXPECT_TRUE(FileExists(env, dir / "big"));
+  EXPECT_FALSE(FileExists(env, dir / "sub"));
+  EXPECT_FALSE(FileExists(env, dir / "none"));
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,205 @@
+#include "platform/posix_env.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+#include "platform/file_ops.h"
+#include "support/fake_env.h"
+#include "support/held_file.h"
+#include "support/temp_dir.h"
+
+namespace qv {
+namespace {
+
+using std::chrono::milliseconds;
+using test::HeldFile;
+using test::TempDir;
+
+std::vector<std::string> Names(const std::vector<DirEntry>& entries) {
+  std::vector<std::string> names;
+  for (const DirEntry& e : entries) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(PosixEnvHeld, WriteLockOfAnotherProcessHoldsEveryOpen) {
+  TempDir dir;
+  dir.Write("IN.TIC", "contents");
+  HeldFile holder(dir / "IN.TIC", HeldFile::Lock::kWrite);
+  ASSERT_TRUE(holder.held());
+  PosixEnv env;
+  for (OpenMode mode : {OpenMode::kRead, OpenMode::kWriteTruncate, OpenMode::kWriteAppend}) {
+    const OpenResult r = env.Open(dir / "IN.TIC", mode);
+    EXPECT_EQ(r.status, OpenStatus::kHeld) << static_cast<int>(mode);
+    EXPECT_EQ(r.file, nullptr);
+  }
+  // A refused truncating open must not have cut the holder's file.
+  EXPECT_EQ(dir.Read("IN.TIC"), "contents");
+  holder.Release();
+  EXPECT_TRUE(env.Open(dir / "IN.TIC", OpenMode::kRead).ok());
+}
+
+TEST(PosixEnvHeld, ReadLockHoldsOnlyWriters) {
+  TempDir dir;
+  dir.Write("A.LOG", "x");
+  HeldFile holder(dir / "A.LOG", HeldFile::Lock::kRead);
+  ASSERT_TRUE(holder.held());
+  PosixEnv env;
+  EXPECT_TRUE(env.Open(dir / "A.LOG", OpenMode::kRead).ok());
+  EXPECT_EQ(env.Open(dir / "A.LOG", OpenMode::kWriteAppend).status, OpenStatus::kHeld);
+}
+
+TEST(PosixEnvHeld, OtherFailuresAreNotHeld) {
+  TempDir dir;
+  dir.MakeDir("sub");
+  PosixEnv env;
+  EXPECT_EQ(env.Open(dir / "missing", OpenMode::kRead).status, OpenStatus::kMissing);
+  EXPECT_EQ(env.Open(dir / "nodir/x", OpenMode::kWriteTruncate).status, OpenStatus::kMissing);
+  EXPECT_EQ(env.Open(dir / "sub", OpenMode::kRead).status, OpenStatus::kFailed);
+  dir.Write("there", "");
+  EXPECT_EQ(env.Open(dir / "there", OpenMode::kCreateExclusive).status, OpenStatus::kExists);
+}
+
+TEST(OpenRetrying, GivesUpOnARealLockWithinItsBound) {
+  TempDir dir;
+  dir.Write("busy", "x");
+  HeldFile holder(dir / "busy");
+  ASSERT_TRUE(holder.held());
+  PosixEnv env;
+  const auto start = std::chrono::steady_clock::now();
+  const OpenResult r = OpenRetrying(env, dir / "busy", OpenMode::kRead, {milliseconds(200),
+                                                                         milliseconds(20)});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r.status, OpenStatus::kHeld);
+  // Generous: the point is that it ends, not how fast.
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+TEST(OpenRetrying, SleepsNoLongerThanTheBound) {
+  TempDir dir;
+  test::FakeEnv env;
+  env.Hold(dir / "f");
+  const OpenResult r = OpenRetrying(env, dir / "f", OpenMode::kRead);
+  EXPECT_EQ(r.status, OpenStatus::kHeld);
+  EXPECT_EQ(env.slept(), RetryBound{}.total);
+  EXPECT_EQ(env.OpenCount(dir / "f"), 1 + RetryBound{}.total / RetryBound{}.pause);
+  EXPECT_LE(RetryBound{}.total, std::chrono::seconds(10));
+}
+
+TEST(OpenRetrying, ZeroPauseStillEnds) {
+  TempDir dir;
+  test::FakeEnv env;
+  env.Hold(dir / "f");
+  EXPECT_EQ(OpenRetrying(env, dir / "f", OpenMode::kRead, {milliseconds(10), milliseconds(0)})
+                .status,
+            OpenStatus::kHeld);
+}
+
+TEST(OpenRetrying, DoesNotRetryOtherFailures) {
+  TempDir dir;
+  test::FakeEnv env;
+  EXPECT_EQ(OpenRetrying(env, dir / "missing", OpenMode::kRead).status, OpenStatus::kMissing);
+  EXPECT_EQ(env.OpenCount(dir / "missing"), 1);
+  EXPECT_EQ(env.slept(), milliseconds(0));
+}
+
+class SearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.Write("A.TIC", "12345");
+    dir_.Write("b.tic", "");
+    dir_.Write("c.TXT", "");
+    dir_.Write("README", "");
+    dir_.MakeDir("SUB.TIC");
+  }
+  TempDir dir_;
+  PosixEnv env_;
+};
+
+TEST_F(SearchTest, MatchesWithoutRegardToCase) {
+  EXPECT_EQ(Names(env_.Search(dir_.path(), "*.tic", SearchKind::kFilesOnly)),
+            (std::vector<std::string>{"A.TIC", "b.tic"}));
+  EXPECT_EQ(Names(env_.Search(dir_.path(), "*.TIC", SearchKind::kFilesOnly)),
+            (std::vector<std::string>{"A.TIC", "b.tic"}));
+  EXPECT_EQ(Names(env_.Search(dir_.path(), "*.*", SearchKind::kFilesOnly)),
+            (std::vector<std::string>{"A.TIC", "README", "b.tic", "c.TXT"}));
+}
+
+TEST_F(SearchTest, DirectoriesOnlyWhenAskedWithTheirAttribute) {
+  const auto entries = env_.Search(dir_.path(), "*.TIC", SearchKind::kWithDirectories);
+  EXPECT_EQ(Names(entries), (std::vector<std::string>{"A.TIC", "SUB.TIC", "b.tic"}));
+  for (const DirEntry& e : entries)
+    EXPECT_EQ(e.attributes, e.name == "SUB.TIC" ? kAttrDirectory : 0u) << e.name;
+}
+
+TEST_F(SearchTest, GivesSizeAndTimes) {
+  ASSERT_TRUE(env_.SetFileTime(dir_ / "A.TIC", 1009843200));
+  const auto entries = env_.Search(dir_.path(), "a.tic", SearchKind::kFilesOnly);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].size, 5u);
+  EXPECT_EQ(entries[0].written, 1009843200);
+  EXPECT_EQ(entries[0].accessed, 1009843200);
+}
+
+TEST_F(SearchTest, SkipsWhatIsNotANormalFile) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.tic").c_str(), 0600), 0);
+  EXPECT_EQ(Names(env_.Search(dir_.path(), "*.tic", SearchKind::kWithDirectories)),
+            (std::vector<std::string>{"A.TIC", "SUB.TIC", "b.tic"}));
+}
+
+TEST_F(SearchTest, MissingDirectoryYieldsNothingAndSlashIsOptional) {
+  EXPECT_TRUE(env_.Search(dir_ / "nowhere/", "*.*", SearchKind::kWithDirectories).empty());
+  EXPECT_EQ(env_.Search(dir_ / "SUB.TIC", "*", SearchKind::kWithDirectories).size(), 0u);
+  EXPECT_EQ(Names(env_.Search(dir_.path().substr(0, dir_.path().size() - 1), "readme",
+                              SearchKind::kFilesOnly)),
+            (std::vector<std::string>{"README"}));
+}
+
+TEST_F(SearchTest, FindNameNoCasePrefersTheExactName) {
+  dir_.Write("readme", "");
+  EXPECT_EQ(FindNameNoCase(env_, dir_.path(), "readme"), "readme");
+  EXPECT_EQ(FindNameNoCase(env_, dir_.path(), "README"), "README");
+  EXPECT_EQ(FindNameNoCase(env_, dir_.path(), "a.tic"), "A.TIC");
+  EXPECT_EQ(FindNameNoCase(env_, dir_.path(), "sub.tic"), "SUB.TIC");
+  EXPECT_EQ(FindNameNoCase(env_, dir_.path(), "*.TIC"), std::nullopt);
+  EXPECT_EQ(FindNameNoCase(env_, dir_.path(), "none.tic"), std::nullopt);
+  EXPECT_EQ(FindNameNoCase(env_, dir_ / "nowhere/", "a.tic"), std::nullopt);
+  EXPECT_EQ(ExistingPathNoCase(env_, dir_.path(), "C.txt"), dir_ / "c.TXT");
+  EXPECT_EQ(ExistingPathNoCase(env_, dir_.path(), "new.txt"), dir_ / "new.txt");
+}
+
+TEST(RunLock, ExcludesASecondHolderUntilReleased) {
+  TempDir dir;
+  PosixEnv env;
+  const std::string path = dir / "quarvelt.lck";
+  auto first = env.LockRun(path, milliseconds(0));
+  ASSERT_NE(first, nullptr);
+  // A second run is another process.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    PosixEnv childEnv;
+    ::_exit(childEnv.LockRun(path, milliseconds(100)) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // The same process asking again is refused as well.
+  EXPECT_EQ(env.LockRun(path, milliseconds(50)), nullptr);
+  first.reset();
+  EXPECT_NE(env.LockRun(path, milliseconds(0)), nullptr);
+}
+
+TEST(RunLock, FailsWhenTheLockFileCannotBeMade) {
+  TempDir dir;
+  PosixEnv env;
+  EXPECT_EQ(env.LockRun(dir / "nowhere/quarvelt.lck", milliseconds(0)), nullptr);
+}
+
+}  // namespace
+}  // namespace qv

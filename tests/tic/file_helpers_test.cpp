@@ -1,0 +1,100 @@
+#include "tic/file_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include "core/crc32.h"
+#include "platform/clock.h"
+#include "tic_test_node.h"
+
+namespace qv::test {
+namespace {
+
+TEST(ShortFileName, EightThreeForm) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"VERYLONGNAME.ZIPFILE", "VERYLONG.ZIP"},
+      {".PROFILE", ".PRO"},
+      {"README", "README"},
+      {"LONGERTHAN8", "LONGERTH"},
+      {"A.B.C", "A.B.C"},
+      {"nodediff.a29", "nodediff.a29"},
+      {"x.", "x."},
+      {"", ""},
+  };
+  for (const auto& [name, shortName] : cases) EXPECT_EQ(ShortFileName(name), shortName) << name;
+}
+
+class FileHelpersTest : public ::testing::Test {
+ protected:
+  FileHelpersTest() {
+    for (int i = 0; i < 100000; ++i) contents += static_cast<char>((i * 7 + i / 300) & 0xFF);
+    node.dir.Write("in/SOURCE.DAT", contents);
+    source = BufFile::Open(node.env, node.dir / "in/SOURCE.DAT", OpenMode::kRead);
+    source.Seek(1000, 0);
+  }
+
+  TicTestNode node;
+  std::string contents;
+  BufFile source;
+  const int64_t date = ClockFromLocal({2020, 2, 29, 12, 0, 0});
+};
+
+TEST_F(FileHelpersTest, CrcOfARangeRestoresThePosition) {
+  EXPECT_EQ(FileCrc32(source, 70000), Crc32Of(contents.data() + 1000, 70000));
+  EXPECT_EQ(source.Position(), 1000);
+  // Past the end: the bytes that are there.
+  EXPECT_EQ(FileCrc32(source, 500000), Crc32Of(contents.data() + 1000, contents.size() - 1000));
+  EXPECT_EQ(source.Position(), 1000);
+  EXPECT_EQ(FileCrc32(source, 0), 0u);
+
+  node.dir.Write("in/CHECK.TXT", "123456789");
+  BufFile check = BufFile::Open(node.env, node.dir / "in/CHECK.TXT", OpenMode::kRead);
+  EXPECT_EQ(FileCrc32(check, 9), 0xCBF43926u);
+}
+
+TEST_F(FileHelpersTest, CopyTakesTheRangeAndRestoresThePosition) {
+  ASSERT_EQ(CopyFileData(node.run, source, 65000, node.dir / "area/COPY.DAT", date), 0);
+  EXPECT_EQ(node.dir.Read("area/COPY.DAT"), contents.substr(1000, 65000));
+  EXPECT_EQ(source.Position(), 1000);
+  EXPECT_EQ(node.dir.List("area"), (std::vector<std::string>{"COPY.DAT"}));
+}
+
+TEST_F(FileHelpersTest, DateIsAppliedOnlyWithNoTouch) {
+  ASSERT_EQ(CopyFileData(node.run, source, 10, node.dir / "area/TOUCHED", date), 0);
+  EXPECT_NE(node.env.Stat(node.dir / "area/TOUCHED")->modified, date);
+
+  node.run.config.touchFiles = false;
+  ASSERT_EQ(CopyFileData(node.run, source, 10, node.dir / "area/KEPT", date), 0);
+  EXPECT_EQ(node.env.Stat(node.dir / "area/KEPT")->modified, date);
+  ASSERT_EQ(CopyFileData(node.run, source, 10, node.dir / "area/UNKNOWN", kUnknownDate), 0);
+  EXPECT_NE(node.env.Stat(node.dir / "area/UNKNOWN")->modified, kUnknownDate);
+}
+
+TEST_F(FileHelpersTest, FullDiskLeavesNoPartialFileAndKeepsTheOldOne) {
+  node.dir.Write("area/COPY.DAT", "the old file");
+  node.env.SetDiskSpace(4096);
+  EXPECT_EQ(CopyFileData(node.run, source, 65000, node.dir / "area/COPY.DAT", date), 1);
+  node.env.ClearFailures();
+  EXPECT_EQ(node.dir.Read("area/COPY.DAT"), "the old file");
+  EXPECT_EQ(node.dir.List("area"), (std::vector<std::string>{"COPY.DAT"}));
+  EXPECT_EQ(source.Position(), 1000);
+  EXPECT_EQ(node.LogLines().back(), "Disk full writing file '" + node.dir / "area/COPY.DAT'");
+}
+
+TEST_F(FileHelpersTest, ShortSourceAndUncreatableTargetFail) {
+  EXPECT_EQ(CopyFileData(node.run, source, 200000, node.dir / "area/SHORT.DAT", date), 1);
+  EXPECT_FALSE(node.dir.Exists("area/SHORT.DAT"));
+  EXPECT_EQ(source.Position(), 1000);
+
+  EXPECT_EQ(CopyFileData(node.run, source, 10, node.dir / "nodir/X.DAT", date), 1);
+  EXPECT_EQ(node.LogLines().back(), "Can't create file '" + node.dir / "nodir/X.DAT'");
+  EXPECT_EQ(source.Position(), 1000);
+}
+
+TEST_F(FileHelpersTest, FailedSyncCountsAsFailure) {
+  node.env.FailSyncs();
+  EXPECT_EQ(CopyFileData(node.run, source, 100, node.dir / "area/NOSYNC.DAT", date), 1);
+  EXPECT_FALSE(node.dir.Exists("area/NOSYNC.DAT"));
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,153 @@
+#include "tic/forward.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/msg_base.h"
+#include "core/text.h"
+#include "tic/outbound_node.h"
+
+namespace qv::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A stored file in an area, ready to be forwarded to one link.
+class ForwardTest : public ::testing::Test {
+ protected:
+  ForwardTest() : user(node.AddUser({2, 240, 100, 0})) {
+    area.tag = "ABC";
+    area.aka = {2, 240, 1, 0};
+    area.path = node.dir / "area/";
+    node.dir.Write("area/file.zip", "the file's contents");
+    tic.area = "ABC";
+    tic.file = "file.zip";
+    tic.desc = "A file";
+    tic.crc = 0x12345678;
+    tic.origin = {2, 240, 5, 0};
+    tic.from = {2, 240, 5, 0};
+    tic.pathLines = {"2:240/5 946681200 Fri Dec 31 23:00:00 1999 UTC"};
+    tic.seenBy = {{2, 240, 5, 0}, {2, 240, 100, 0}};
+  }
+
+  void Forward(uint16_t flags, ArchivePacker* packer = nullptr, int64_t length = -1) {
+    Link link{&user, flags};
+    BufFile data = BufFile::Open(node.env, attachPath, OpenMode::kRead);
+    ForwardToLink(node.run, packer, area, tic, link, attachPath, "file.zip A file\r\n", data,
+                  length < 0 ? data.Size() : length);
+  }
+
+  // The control files the forwarding wrote into the hold directory.
+  Lines ControlFiles() const {
+    Lines names;
+    for (const std::string& name : node.dir.List("hold"))
+      if (name.ends_with(".TIC")) names.push_back(node.dir / ("hold/" + name));
+    return names;
+  }
+
+  std::vector<DecodedMessage> Messages() const {
+    std::vector<DecodedMessage> messages;
+    for (uint32_t n = 2; node.dir.Exists(Format("netmail/%u.msg", n)); ++n)
+      messages.push_back(*DecodeMessage(node.dir.Read(Format("netmail/%u.msg", n))));
+    return messages;
+  }
+
+  std::string Flow() const { return node.dir.Read("mail/outbound/00f00064.flo"); }
+
+  OutboundNode node;
+  User& user;
+  Area area;
+  TicInfo tic;
+  const std::string attachPath = node.dir / "area/file.zip";
+};
+
+TEST_F(ForwardTest, WithTicLinkGetsFileAndControlFileInTheFlowFile) {
+  Forward(kLinkReceives | kLinkSends | kLinkWithTic);
+  const Lines tics = ControlFiles();
+  ASSERT_EQ(tics.size(), 1u);
+  EXPECT_EQ(Flow(), attachPath + "\r\n^" + tics[0] + "\r\n");
+  EXPECT_EQ(node.LogLines(), (Lines{"  attaching to " + node.Outbound("00f00064.flo"),
+                                    "    file " + attachPath,
+                                    "    file " + tics[0] + " (kill/sent)"}));
+  const std::string control = ReadFile(tics[0]);
+  EXPECT_NE(control.find("From 2:240/1\r\n"), std::string::npos);
+  EXPECT_NE(control.find("Seenby 2:240/100\r\n"), std::string::npos);
+  EXPECT_TRUE(control.ends_with("Pw SECRET\r\n"));
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ForwardTest, ShortTicLinkGetsAControlFileWithoutPathAndSeenBys) {
+  Forward(kLinkReceives | kLinkShortTic);
+  const Lines tics = ControlFiles();
+  ASSERT_EQ(tics.size(), 1u);
+  EXPECT_EQ(Flow(), attachPath + "\r\n^" + tics[0] + "\r\n");
+  const std::string control = ReadFile(tics[0]);
+  EXPECT_EQ(control.find("Path "), std::string::npos);
+  EXPECT_EQ(control.find("Seenby "), std::string::npos);
+}
+
+TEST_F(ForwardTest, WithoutAnOutboundTwoNetmailsCarryFileAndControlFile) {
+  node.run.config.mailerBase.clear();
+  for (const uint16_t options : {uint16_t{0}, uint16_t{kUserDirect}}) {
+    SCOPED_TRACE(options);
+    user.options = options;
+    const size_t before = Messages().size();
+    Forward(kLinkReceives | kLinkWithTic);
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), before + 2);
+    const DecodedMessage& file = messages[before];
+    const DecodedMessage& control = messages[before + 1];
+    EXPECT_EQ(file.header.subject, attachPath);
+    const Lines tics = ControlFiles();
+    EXPECT_NE(std::find(tics.begin(), tics.end(), control.header.subject), tics.end());
+    EXPECT_EQ(file.header.origin, area.aka);
+    EXPECT_EQ(file.header.destination, user.via);
+    EXPECT_EQ(file.header.attributes & kMsgFileAttached, kMsgFileAttached);
+    const bool direct = options & kUserDirect;
+    EXPECT_EQ(file.text, "");
+    EXPECT_EQ(control.text, "");
+    EXPECT_NE(control.control.find(direct ? "\x01" "FLAGS DIR KFS\r" : "\x01" "FLAGS KFS\r"),
+              std::string::npos);
+    EXPECT_EQ(file.control.find("FLAGS") != std::string::npos, direct);
+    EXPECT_EQ(file.control.find("KFS"), std::string::npos);
+  }
+  EXPECT_FALSE(node.dir.Exists("mail/outbound"));
+}
+
+TEST_F(ForwardTest, NetmailAttachLinkGetsTheDescriptionEvenWithAnOutbound) {
+  Forward(kLinkReceives | kLinkNetmailAttach);
+  const auto messages = Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].header.subject, attachPath);
+  EXPECT_EQ(messages[0].text, "file.zip A file\r\n");
+  const std::string stored = node.dir.Read("netmail/2.msg");
+  EXPECT_TRUE(stored.ends_with("\rfile.zip A file\r\n" + std::string(1, '\0')));
+  EXPECT_FALSE(node.dir.Exists("mail/outbound"));
+  EXPECT_TRUE(ControlFiles().empty());
+}
+
+TEST_F(ForwardTest, PlainLinkGetsTheFileAlone) {
+  Forward(kLinkReceives);
+  EXPECT_EQ(Flow(), attachPath + "\r\n");
+  EXPECT_TRUE(ControlFiles().empty());
+
+  node.run.config.mailerBase.clear();
+  Forward(kLinkReceives);
+  const auto messages = Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].header.subject, attachPath);
+  EXPECT_EQ(messages[0].text, "");
+  EXPECT_EQ(messages[0].control.find("FLAGS"), std::string::npos);
+}
+
+TEST_F(ForwardTest, PackedLinkWithoutAWriterGetsAFullControlFile) {
+  Forward(kLinkReceives | kLinkPacked | kLinkShortTic);
+  const Lines tics = ControlFiles();
+  ASSERT_EQ(tics.size(), 1u);
+  EXPECT_EQ(Flow(), attachPath + "\r\n^" + tics[0] + "\r\n");
+  EXPECT_NE(ReadFile(tics[0]).find("Path "), std::string::npos) << "never the short form";
+}
+
+}  // namespace
+}  // namespace qv::test

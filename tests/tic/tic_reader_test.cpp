@@ -1,0 +1,205 @@
+#include "tic/tic_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "tic_test_node.h"
+
+namespace qv::test {
+namespace {
+
+class TicReaderTest : public ::testing::Test {
+ protected:
+  TicInfo Read(const std::string& text) {
+    node.dir.Write("in/TEST.TIC", text);
+    auto tic = ReadTicFile(node.run, node.dir / "in/TEST.TIC");
+    EXPECT_TRUE(tic.has_value());
+    return tic ? *tic : TicInfo{};
+  }
+
+  TicTestNode node;
+};
+
+TEST(ParseHex32, DigitsUpToTheFirstOtherCharacter) {
+  const std::pair<const char*, uint32_t> cases[] = {
+      {"1a2B3c4D", 0x1A2B3C4Du}, {"1234XYZ", 0x1234u},       {"", 0u}, {"xyz", 0u}, {" 12", 0u},
+      {"FFFFFFFF", ~0u},         {"123456789", 0x23456789u},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(ParseHex32(text), value) << text;
+}
+
+TEST_F(TicReaderTest, MissingFileGivesNothing) {
+  EXPECT_FALSE(ReadTicFile(node.run, node.dir / "in/NONE.TIC").has_value());
+}
+
+TEST_F(TicReaderTest, EmptyFileGivesTheInitialRecord) {
+  const TicInfo tic = Read("");
+  EXPECT_FALSE(tic.area || tic.file || tic.desc || tic.pw || tic.replaces || tic.created);
+  EXPECT_EQ(tic.crc, kNoCrc);
+  EXPECT_EQ(tic.size, kUnknownSize);
+  EXPECT_EQ(tic.date, kUnknownDate);
+  EXPECT_EQ(tic.origin, kNoAddress);
+  EXPECT_EQ(tic.from, kNoAddress);
+  EXPECT_TRUE(tic.pathLines.empty());
+  EXPECT_TRUE(tic.seenBy.empty());
+}
+
+TEST_F(TicReaderTest, KeywordsValuesAndBlanks) {
+  const TicInfo tic = Read(
+      "area  NODEDIFF\r\n"
+      "AREA LATER\r\n"
+      "Desc Weekly nodelist diff  \r\r\n"
+      "Pw secret\n"
+      "Replaces NODEDIFF.A22\n"
+      "Created by someone\n"
+      "Unknown whatever\n"
+      "\n"
+      "From 2:240/200\n"
+      "Origin 1:105/42\n"
+      "Source 2:5020/1234.5\n"
+      "File NODEDIFF.A29");
+  EXPECT_EQ(tic.area, "LATER");
+  EXPECT_EQ(tic.desc, "Weekly nodelist diff  ");
+  EXPECT_EQ(tic.pw, "secret");
+  EXPECT_EQ(tic.replaces, "NODEDIFF.A22");
+  EXPECT_EQ(tic.created, "by someone");
+  EXPECT_EQ(tic.from, (NodeAddress{2, 240, 200, 0}));
+  EXPECT_EQ(tic.origin, (NodeAddress{2, 5020, 1234, 5}));
+  EXPECT_EQ(tic.file, "NODEDIFF.A29");  // last line without its line feed
+}
+
+TEST_F(TicReaderTest, TabIsNoSeparatorAndTheWholeWordMustMatch) {
+  const TicInfo tic = Read("Area\tTABBED\nAreas PLURAL\nDesc\n");
+  EXPECT_FALSE(tic.area.has_value());
+  EXPECT_EQ(tic.desc, "");
+}
+
+TEST_F(TicReaderTest, CrcValues) {
+  const std::pair<const char*, uint32_t> cases[] = {
+      {"CRC 00000Crc", kNoCrc},
+      {"CRC 00000CRC", kNoCrc},
+      {"crc 1a2B3c4D", 0x1A2B3C4Du},
+      {"CRC 1234XYZ", 0x1234u},
+      {"CRC", 0u},
+  };
+  for (const auto& [line, crc] : cases) EXPECT_EQ(Read(line).crc, crc) << line;
+}
+
+TEST_F(TicReaderTest, SizeAndDateValues) {
+  struct Case {
+    const char* line;
+    int64_t size;
+    int64_t date;
+  };
+  const Case cases[] = {
+      {"Size 12345", 12345, kUnknownDate},
+      {"Size abc", 0, kUnknownDate},
+      {"Size 77kB", 77, kUnknownDate},
+      {"Date 12345678", kUnknownSize, 0x12345678},    // eight characters: hexadecimal
+      {"Date 123456789", kUnknownSize, 123456789},    // nine: decimal
+      {"Date F0000000", kUnknownSize, 0xF0000000LL},  // after 2036, read unsigned
+      {"Date FFFFFFFF", kUnknownSize, kUnknownDate},
+      {"Date 4000000000", kUnknownSize, 4000000000LL},
+  };
+  for (const Case& c : cases) {
+    const TicInfo tic = Read(c.line);
+    EXPECT_EQ(tic.size, c.size) << c.line;
+    EXPECT_EQ(tic.date, c.date) << c.line;
+  }
+}
+
+TEST_F(TicReaderTest, PathAndSeenByAccumulate) {
+  const TicInfo tic = Read(
+      "Path 2:240/1 1 x\nPath 2:240/2 2 y\nPath 2:240/3 3 z\n"
+      "Seenby 2:240/5.7\nSEENBY 2:240/6 2:240/7\nSeenBy garbage\n");
+  EXPECT_EQ(tic.pathLines, (std::vector<std::string>{"2:240/1 1 x", "2:240/2 2 y", "2:240/3 3 z"}));
+  ASSERT_EQ(tic.seenBy.size(), 3u);
+  EXPECT_EQ(tic.seenBy[0], (NodeAddress{2, 240, 5, 7}));
+  EXPECT_EQ(tic.seenBy[1], (NodeAddress{2, 240, 6, 0}));
+  EXPECT_EQ(tic.seenBy[2], (NodeAddress{0, 0, 0, 0}));
+}
+
+TEST_F(TicReaderTest, UnparsableAddressKeepsTheFieldsNotReached) {
+  const TicInfo tic = Read("Origin 2:240/100.3\nOrigin 5:77\n");
+  EXPECT_EQ(tic.origin, (NodeAddress{5, 77, 100, 3}));
+}
+
+TEST_F(TicReaderTest, LongLinesAreCutAndTheRestIsANewLine) {
+  const std::string longDesc(1500, 'd');
+  const TicInfo tic = Read("Desc " + longDesc + "\nArea AFTER\n");
+  EXPECT_EQ(tic.desc, std::string(1018, 'd'));
+  EXPECT_EQ(tic.area, "AFTER");
+  // The remainder of a cut line is read as a line of its own.
+  const TicInfo split = Read("Desc " + std::string(1018, 'x') + "Area CUT\n");
+  EXPECT_EQ(split.area, "CUT");
+}
+
+TEST_F(TicReaderTest, SizeAndDateComeFromTheDataFileInTheInbound) {
+  node.dir.Write("in/nodediff.a29", std::string(321, 'z'));
+  const int64_t when = ClockFromLocal({2021, 3, 4, 5, 6, 7});
+  node.env.SetFileTime(node.dir / "in/nodediff.a29", when);
+  const TicInfo found = Read("File NODEDIFF.A29\n");  // the name differs in case only
+  EXPECT_EQ(found.size, 321);
+  EXPECT_EQ(found.date, when);
+
+  const TicInfo given = Read("File NODEDIFF.A29\nSize 5\nDate 0000000A\n");
+  EXPECT_EQ(given.size, 5);
+  EXPECT_EQ(given.date, 10);
+
+  const TicInfo missing = Read("File OTHER.ZIP\n");
+  EXPECT_EQ(missing.size, kUnknownSize);
+  EXPECT_EQ(missing.date, kUnknownDate);
+}
+
+TEST_F(TicReaderTest, NamesFromOutsideAreReducedOrRefused) {
+  struct Case {
+    const char* value;
+    std::optional<std::string> name;
+  };
+  const Case cases[] = {
+      {"C:\\FILES\\NODEDIFF.A29", "NODEDIFF.A29"},
+      {"../../etc/passwd", "passwd"},
+      {"dir/sub:name.zip", "name.zip"},
+      {"..", std::nullopt},
+      {"a/..", std::nullopt},
+      {".", std::nullopt},
+      {"x/", std::nullopt},
+      {"", std::nullopt},
+      {"bad\x01name", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("File ") + c.value + "\nReplaces " + c.value + "\n";
+    const TicInfo tic = Read(text);
+    EXPECT_EQ(tic.file, c.name) << c.value;
+    EXPECT_EQ(tic.replaces, c.name) << c.value;
+  }
+  // A data file beside the inbound is never looked at through such a name.
+  node.dir.Write("secret", "x");
+  EXPECT_EQ(Read("File ../secret\n").size, kUnknownSize);
+}
+
+TEST_F(TicReaderTest, GarbageIsReadSafely) {
+  std::string garbage;
+  for (int i = 0; i < 256 * 40; ++i) garbage += static_cast<char>((i * 131 + 7) & 0xFF);
+  const TicInfo noise = Read(garbage);
+  (void)noise;
+
+  std::string withNul = "Area AB";
+  withNul += '\0';
+  withNul += "CD\nDesc x";
+  withNul += '\0';
+  withNul += "y\nFile F";
+  withNul += '\0';
+  withNul += "G\n";
+  const TicInfo nul = Read(withNul);
+  EXPECT_EQ(nul.area, std::string("AB\0CD", 5));
+  EXPECT_EQ(nul.desc, std::string("x\0y", 3));
+  EXPECT_FALSE(nul.file.has_value());
+
+  const TicInfo huge = Read("Desc " + std::string(1 << 20, 'q') + "\nArea END\n");
+  EXPECT_EQ(huge.desc->size(), 1018u);
+  EXPECT_EQ(huge.area, "END");
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,87 @@
+#include "tic/dupe_list.h"
+
+#include "platform/file_ops.h"
+
+namespace qv {
+
+namespace {
+
+uint32_t ReadLittle32(const unsigned char* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+void AppendLittle32(std::string& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+// Reads at most capacity entries; false when the file exists but cannot be
+// read (held for longer than the retry bound, or a read error).
+bool ReadEntries(Env& env, const std::string& path, size_t capacity,
+                 std::vector<DupeEntry>& entries) {
+  OpenResult opened = OpenRetrying(env, path, OpenMode::kRead);
+  if (opened.status == OpenStatus::kMissing) return true;
+  if (!opened.ok()) return false;
+  std::vector<unsigned char> bytes(capacity * kDupeEntrySize);
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    const int64_t n = opened.file->Read(bytes.data() + filled, bytes.size() - filled);
+    if (n < 0) return false;
+    if (n == 0) break;
+    filled += static_cast<size_t>(n);
+  }
+  const size_t count = filled / kDupeEntrySize;
+  entries.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned char* p = bytes.data() + i * kDupeEntrySize;
+    entries.push_back({ReadLittle32(p), ReadLittle32(p + 4)});
+  }
+  return true;
+}
+
+// The entries after the new one is added: the oldest gives way when the list
+// is full. A list without room keeps nothing.
+std::string EncodeWithNewEntry(const std::vector<DupeEntry>& entries, size_t capacity,
+                               const DupeEntry& added) {
+  std::string out;
+  if (capacity == 0) return out;
+  const size_t first = entries.size() >= capacity ? entries.size() - capacity + 1 : 0;
+  out.reserve((entries.size() - first + 1) * kDupeEntrySize);
+  for (size_t i = first; i < entries.size(); ++i) {
+    AppendLittle32(out, entries[i].crc);
+    AppendLittle32(out, entries[i].length);
+  }
+  AppendLittle32(out, added.crc);
+  AppendLittle32(out, added.length);
+  return out;
+}
+
+}  // namespace
+
+std::string DupeListPath(const Config& config, const Area& area) {
+  if (!area.dupeFile || area.dupeFile->empty()) return {};
+  return config.dupeDir + *area.dupeFile;
+}
+
+bool DupeLookup(RunContext& run, const Area& area, uint32_t crc, uint32_t length,
+                DupeBuffer& buffer) {
+  buffer = DupeBuffer{};
+  const std::string path = DupeListPath(run.config, area);
+  if (path.empty()) return false;
+  buffer.readable = ReadEntries(run.env, path, run.config.dupeSize, buffer.entries);
+  const DupeEntry wanted{crc, length};
+  for (const DupeEntry& entry : buffer.entries)
+    if (entry == wanted) return true;
+  return false;
+}
+
+void DupeRecord(RunContext& run, const Area& area, uint32_t crc, uint32_t length,
+                DupeBuffer& buffer) {
+  const std::string path = DupeListPath(run.config, area);
+  if (path.empty()) return;
+  const std::string contents =
+      EncodeWithNewEntry(buffer.entries, run.config.dupeSize, DupeEntry{crc, length});
+  if (!buffer.readable || !ReplaceFileAtomically(run.env, path, contents))
+    run.log.Message("  Couldn't rewrite dupefile '%s'", path.c_str());
+}
+
+}  // namespace qv

@@ -1,0 +1,85 @@
+#include "tic/file_helpers.h"
+
+#include <vector>
+
+#include "core/crc32.h"
+
+namespace qv {
+
+namespace {
+
+constexpr size_t kChunkSize = 65536;
+
+// Name beside the target while the copy is not complete yet.
+std::string PartialName(const std::string& target) { return target + ".qv-new"; }
+
+// Copies into an open new file and makes it durable; false on any shortfall.
+bool CopyInto(Env& env, BufFile& source, uint32_t length, FileHandle& target) {
+  FileHandle* in = source.handle();
+  if (!in) return false;
+  return env.CopyData(*in, target, length) == static_cast<int64_t>(length) && target.Sync();
+}
+
+}  // namespace
+
+std::string ShortFileName(std::string_view name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return std::string(name.substr(0, 8));
+  std::string shortName(name.substr(0, std::min<size_t>(dot, 8)));
+  shortName += '.';
+  shortName.append(name.substr(dot + 1, 3));
+  return shortName;
+}
+
+CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length, const std::string& target,
+                         int64_t date) {
+  const int64_t start = source.Position();
+  const std::string partial = PartialName(target);
+  OpenResult created = env.Open(partial, OpenMode::kWriteTruncate);
+  if (!created.ok()) return CopyStatus::kCreateFailed;
+  source.Seek(start, 0);
+  const bool copied = CopyInto(env, source, length, *created.file);
+  created.file.reset();
+  source.Seek(start, 0);
+  if (copied && date != kUnknownDate) env.SetFileTime(partial, date);
+  if (!copied || !env.Rename(partial, target)) {
+    env.Remove(partial);
+    return copied ? CopyStatus::kCreateFailed : CopyStatus::kWriteFailed;
+  }
+  return CopyStatus::kOk;
+}
+
+int CopyFileData(RunContext& run, BufFile& source, uint32_t length, const std::string& target,
+                 int64_t date) {
+  const int64_t applied = run.config.touchFiles ? kUnknownDate : date;
+  switch (CopyFileBytes(run.env, source, length, target, applied)) {
+    case CopyStatus::kOk:
+      return 0;
+    case CopyStatus::kCreateFailed:
+      run.log.Message("Can't create file '%s'", target.c_str());
+      return 1;
+    case CopyStatus::kWriteFailed:
+      run.log.Message("Disk full writing file '%s'", target.c_str());
+      return 1;
+  }
+  return 1;
+}
+
+uint32_t FileCrc32(BufFile& source, uint32_t length) {
+  const int64_t start = source.Position();
+  source.Seek(start, 0);
+  std::vector<unsigned char> chunk(std::min<size_t>(length, kChunkSize));
+  uint32_t crc = 0xFFFFFFFFu;
+  uint32_t left = length;
+  while (left > 0) {
+    const size_t wanted = std::min<size_t>(left, chunk.size());
+    const size_t got = source.Read(chunk.data(), wanted);
+    crc = Crc32Update(crc, chunk.data(), got);
+    if (got < wanted) break;
+    left -= static_cast<uint32_t>(got);
+  }
+  source.Seek(start, 0);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+}  // namespace qv

@@ -1,0 +1,165 @@
+#include "tic/files_bbs.h"
+
+#include <cerrno>
+#include <vector>
+
+#include "core/text.h"
+#include "platform/file_ops.h"
+#include "platform/wildcard.h"
+
+namespace qv {
+
+namespace {
+
+constexpr size_t kNameColumn = 13;
+
+struct ListNames {
+  std::string list;    // the existing list, whatever the case of its name
+  std::string backup;  // FILES.BAK
+};
+
+// The lines of a list; the line end, with every CR before its LF, is not part
+// of a line.
+std::vector<std::string> SplitListLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    size_t stop = end;
+    while (stop > start && text[stop - 1] == '\r') --stop;
+    lines.push_back(text.substr(start, stop - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The old list as kept in the backup. None when it exists but cannot be read:
+// rewriting the list then would lose it.
+std::optional<std::string> ReadBackup(RunContext& run, const std::string& backup) {
+  OpenResult opened = OpenRetrying(run.env, backup, OpenMode::kRead);
+  if (!opened.ok()) {
+    run.log.Message("Couldn't open FILES.BAK for read (%d)", opened.error);
+    if (opened.status == OpenStatus::kMissing) return std::string();
+    return std::nullopt;
+  }
+  std::string text;
+  char chunk[16384];
+  for (;;) {
+    const int64_t n = opened.file->Read(chunk, sizeof chunk);
+    if (n < 0) {
+      run.log.Message("Couldn't open FILES.BAK for read (%d)", EIO);
+      return std::nullopt;
+    }
+    if (n == 0) return text;
+    text.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+// Kept lines plus the new entry. The names of replaced files that were listed
+// (and are not the arriving file itself) are collected for deletion.
+std::string BuildList(const std::string& old, const std::string& file,
+                      const std::optional<std::string>& replaces, std::string_view fileCount,
+                      std::string_view desc, std::vector<std::string>& toDelete) {
+  std::string out;
+  out.reserve(old.size() + 128);
+  for (const std::string& line : SplitListLines(old)) {
+    if (FilesBbsLineBelongsTo(line, file)) continue;
+    if (replaces && FilesBbsLineBelongsTo(line, *replaces)) {
+      if (!EqualsNoCase(*replaces, file)) toDelete.push_back(*replaces);
+      continue;
+    }
+    out += line;
+    out += "\r\n";
+  }
+  out += FilesBbsEntry(file, fileCount, desc);
+  return out;
+}
+
+bool WriteList(Env& env, const std::string& path, const std::string& text, int& error) {
+  OpenResult created = env.Open(path, OpenMode::kWriteTruncate);
+  error = created.error;
+  if (!created.ok()) return false;
+  BufFile list(std::move(created.file));
+  list.Write(text);
+  if (list.WriteFailed() || !list.Sync()) {
+    error = ENOSPC;
+    return false;
+  }
+  return true;
+}
+
+// The list, its backup and the replaced files live in the area directory;
+// neither list may be deleted as a replaced file.
+void DeleteReplaced(Env& env, const std::string& dir, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (EqualsNoCase(name, "FILES.BBS") || EqualsNoCase(name, "FILES.BAK")) continue;
+    const std::string path = ExistingPathNoCase(env, dir, name);
+    if (FileExists(env, path)) env.Remove(path);
+  }
+}
+
+// Moves the old list aside; false when a list exists and could not be moved.
+bool MoveToBackup(Env& env, const ListNames& names) {
+  env.Remove(names.backup);
+  if (!FileExists(env, names.list)) return true;
+  return env.Rename(names.list, names.backup);
+}
+
+void RestoreBackup(Env& env, const ListNames& names) {
+  env.Remove(names.list);
+  env.Rename(names.backup, names.list);
+}
+
+}  // namespace
+
+std::string FilesBbsEntry(std::string_view name, std::string_view fileCount,
+                          std::string_view desc) {
+  std::string entry(name);
+  entry.resize(std::max(entry.size() + 1, kNameColumn), ' ');
+  entry.append(fileCount);
+  entry.append(desc);
+  entry += "\r\n";
+  return entry;
+}
+
+bool FilesBbsLineBelongsTo(std::string_view line, std::string_view name) {
+  return line.size() > name.size() && line[name.size()] == ' ' &&
+         EqualsNoCase(line.substr(0, name.size()), name);
+}
+
+void FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
+  if (!area.path || !tic.file) return;
+  std::string file;
+  if (!SafeBaseName(*tic.file, file)) return;
+  std::optional<std::string> replaces;
+  std::string replacedName;
+  if (tic.replaces && SafeBaseName(*tic.replaces, replacedName)) replaces = replacedName;
+
+  const std::string& dir = *area.path;
+  const ListNames names{ExistingPathNoCase(run.env, dir, "FILES.BBS"), dir + "FILES.BAK"};
+  if (!MoveToBackup(run.env, names)) {
+    run.log.Message("Couldn't rename %s to FILES.BAK", names.list.c_str());
+    return;
+  }
+  const auto old = ReadBackup(run, names.backup);
+  if (!old) {
+    RestoreBackup(run.env, names);
+    return;
+  }
+  std::vector<std::string> toDelete;
+  const std::string text =
+      BuildList(*old, file, replaces, run.config.fileCount, tic.desc.value_or(""), toDelete);
+  int error = 0;
+  if (!WriteList(run.env, names.list, text, error)) {
+    run.log.Message("Huh, can't create %s (%d)", names.list.c_str(), error);
+    RestoreBackup(run.env, names);
+    return;
+  }
+  DeleteReplaced(run.env, dir, toDelete);
+}
+
+}  // namespace qv

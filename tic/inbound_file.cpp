@@ -1,0 +1,102 @@
+#include <string>
+
+#include "core/text.h"
+#include "platform/wildcard.h"
+#include "tic/dupe_list.h"
+#include "tic/file_helpers.h"
+#include "tic/files_bbs.h"
+#include "tic/inbound.h"
+#include "tic/inbound_steps.h"
+
+namespace qv {
+
+namespace {
+
+// Each check logs its own line and counts; the first one that fails ends the
+// procedure with its code.
+int Refuse(RunContext& run, int code, uint16_t* counter, const std::string& line) {
+  run.log.Line(line);
+  if (counter) ++*counter;
+  return code;
+}
+
+std::string AddressText(const NodeAddress& address) { return FormatAddress(address); }
+
+bool PasswordMatches(const TicInfo& tic, const User& user) {
+  return tic.pw && EqualsNoCase(*tic.pw, user.password);
+}
+
+bool CrcMatches(const Area& area, const TicInfo& tic, BufFile& data, uint32_t length) {
+  if (!(area.options & kAreaCheckCrc) || tic.crc == kNoCrc) return true;
+  return FileCrc32(data, length) == tic.crc;
+}
+
+const std::string& StoreDirectory(const RunContext& run, const Area& area) {
+  return area.path ? *area.path : run.config.passThru;
+}
+
+int StoreFailed(RunContext& run) {
+  run.log.Line("  Couldn't move file (disk full?)");
+  if (run.stats.diskFull == 0) run.status.AddLine("    Oops, disk full?");
+  ++run.stats.diskFull;
+  return kTicDiskFull;
+}
+
+}  // namespace
+
+int ProcessInboundFile(RunContext& run, TicInfo& tic, BufFile& data, uint32_t length,
+                       ArchivePacker* packer) {
+  RunStats& stats = run.stats;
+  run.log.Message("Processing file '%s' in area '%s'", tic.file.value_or("").c_str(),
+                  tic.area.value_or("").c_str());
+
+  User* user = run.config.FindUser(tic.from);
+  if (!user)
+    return Refuse(run, kTicUnknownSystem, &stats.unknownSystem,
+                  "  is from unknown system " + AddressText(tic.from));
+  if (!PasswordMatches(tic, *user))
+    return Refuse(run, kTicWrongPassword, &stats.badPassword, "  passwords don't match");
+
+  Area* area = FindOrCreateArea(run, tic, *user);
+  if (!area) return kTicUnknownArea;
+
+  const Link* link = area->FindLink(*user);
+  if (!link)
+    return Refuse(run, kTicInactiveUser, &stats.inactiveUser,
+                  "  User " + AddressText(user->address) + " is not active in area");
+  if (!(link->flags & kLinkSends))
+    return Refuse(run, kTicRcvOnlyUser, &stats.recvOnlyUser,
+                  "  User " + AddressText(user->address) + " may not send in area");
+
+  if (!CrcMatches(*area, tic, data, length))
+    return Refuse(run, kTicBadCrc, &stats.badCrc, "  File has bad CRC");
+
+  const bool dupeCheck = area->options & kAreaDupeCheck;
+  DupeBuffer dupes;
+  if (dupeCheck && DupeLookup(run, *area, tic.crc, length, dupes))
+    return Refuse(run, kTicDupeFile, &stats.duplicate, "  File is duplicate");
+
+  if (area->passThrough() && run.config.passThru.empty())
+    return Refuse(run, kTicNoPassThru, nullptr,
+                  "  Area is pass-thru, but no PassThru-Dir defined???");
+
+  // Only the last part of the name is ever joined to a directory, and a name
+  // that would leave the directory is never stored.
+  std::string name;
+  if (!tic.file || !SafeBaseName(*tic.file, name)) return StoreFailed(run);
+  const std::string target = StoreDirectory(run, *area) + name;
+  if (CopyFileData(run, data, length, target, tic.date) != 0) return StoreFailed(run);
+
+  ++stats.errorFree;
+  stats.totalBytes += length;
+  if (dupeCheck) DupeRecord(run, *area, tic.crc, length, dupes);
+  if (area->path) FilesBbsAdd(run, *area, tic);
+
+  ForwardToReceivers(run, packer, *area, tic, name, target, data, length);
+
+  if (run.config.logFilesToSysop)
+    run.status.Add("%-13s%-50s", name.c_str(), tic.desc.value_or("").c_str());
+  return kTicOk;
+}
+
+}  // namespace qv

@@ -1,0 +1,97 @@
+#include <optional>
+#include <string>
+
+#include "core/text.h"
+#include "platform/file_ops.h"
+#include "tic/inbound.h"
+#include "tic/tic_reader.h"
+
+namespace qv {
+
+namespace {
+
+// A file kept for the sysop: the last three characters of its name become
+// "BAD". An existing file of that name (in any letter case) is never
+// replaced; the control file then keeps its name.
+void KeepAsBad(Env& env, const std::string& path) {
+  const std::string name = BaseNameOf(path);
+  const std::string bad =
+      DirectoryOf(path) + name.substr(0, name.size() >= 3 ? name.size() - 3 : 0) + "BAD";
+  if (FindNameNoCase(env, DirectoryOf(bad), BaseNameOf(bad))) return;
+  env.Rename(path, bad);
+}
+
+struct DataFile {
+  std::string path;
+  BufFile stream;
+  uint32_t length = 0;
+  int64_t modified = 0;
+};
+
+enum class DataOpen { kOpen, kHeld, kMissing };
+
+// The data file named by the control file, found without regard to letter
+// case. A file that is no regular file or too long for the 32-bit length of
+// the record counts as missing.
+DataOpen OpenDataFile(Env& env, const std::string& inbound, const std::string& name,
+                      DataFile& data) {
+  data.path = ExistingPathNoCase(env, inbound, name);
+  const auto info = env.Stat(data.path);
+  if (info && (info->isDirectory || info->size > UINT32_MAX)) return DataOpen::kMissing;
+  data.stream = BufFile::Open(env, data.path, OpenMode::kRead);
+  if (!data.stream.IsOpen())
+    return data.stream.status() == OpenStatus::kHeld ? DataOpen::kHeld : DataOpen::kMissing;
+  const auto opened = env.Stat(data.path);
+  if (!opened) return DataOpen::kMissing;
+  data.length = static_cast<uint32_t>(data.stream.Size());
+  data.modified = opened->modified;
+  return DataOpen::kOpen;
+}
+
+// The end of a control file after its result: both files deleted when the
+// result's KillOnError flag is set (the data file first, so a run killed in
+// between never leaves a control file's data lost), else the control file
+// kept as ".BAD" beside its data file.
+void Finish(RunContext& run, int result, const std::string& ticPath, const std::string& dataPath) {
+  if (run.config.killOnError[result]) {
+    if (!dataPath.empty()) run.env.Remove(dataPath);
+    run.env.Remove(ticPath);
+  } else {
+    KeepAsBad(run.env, ticPath);
+  }
+}
+
+void TickOne(RunContext& run, const std::string& ticPath, ArchivePacker* packer) {
+  std::optional<TicInfo> tic = ReadTicFile(run, ticPath);
+  if (!tic) return;  // unreadable: left for a later run
+
+  std::string name;
+  if (!tic->file || !SafeBaseName(*tic->file, name)) {
+    KeepAsBad(run.env, ticPath);
+    return;
+  }
+
+  DataFile data;
+  switch (OpenDataFile(run.env, run.config.inbound, name, data)) {
+    case DataOpen::kHeld: return;  // still arriving: a later run sees it again
+    case DataOpen::kMissing: Finish(run, kTicNoData, ticPath, ""); return;
+    case DataOpen::kOpen: break;
+  }
+
+  // The real file wins over what the control file says.
+  tic->size = data.length;
+  tic->date = data.modified;
+  const int result = ProcessInboundFile(run, *tic, data.stream, data.length, packer);
+  data.stream.Close();
+  Finish(run, result, ticPath, data.path);
+}
+
+}  // namespace
+
+void TickScan(RunContext& run, ArchivePacker* packer) {
+  const std::string& inbound = run.config.inbound;
+  for (const DirEntry& entry : run.env.Search(inbound, "*.TIC", SearchKind::kFilesOnly))
+    TickOne(run, inbound + entry.name, packer);
+}
+
+}  // namespace qv

@@ -1,0 +1,160 @@
+#include "tic/tic_reader.h"
+
+#include "core/text.h"
+#include "platform/file_ops.h"
+#include "platform/wildcard.h"
+
+namespace qv {
+
+namespace {
+
+// Reads a run of decimal digits at pos, wrapping in 16 bits; none reads as 0.
+int16_t ReadAddressNumber(std::string_view text, size_t& pos) {
+  uint16_t value = 0;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
+    value = static_cast<uint16_t>(value * 10 + (text[pos++] - '0'));
+  return static_cast<int16_t>(value);
+}
+
+// Fills address field by field as far as the text is an address; fields not
+// reached keep their values, and whatever follows a complete address (a
+// second address, a comment) is ignored.
+void ParseAddressInto(std::string_view text, NodeAddress& address) {
+  size_t pos = 0;
+  address.zone = ReadAddressNumber(text, pos);
+  if (pos >= text.size() || text[pos] != ':') return;
+  ++pos;
+  address.net = ReadAddressNumber(text, pos);
+  if (pos >= text.size() || text[pos] != '/') return;
+  ++pos;
+  address.node = ReadAddressNumber(text, pos);
+  address.point = 0;
+  if (pos < text.size() && text[pos] == '.') {
+    ++pos;
+    address.point = ReadAddressNumber(text, pos);
+  }
+}
+
+// Leading decimal digits with an optional sign, as a 64-bit value that stops
+// growing instead of overflowing.
+int64_t ParseSignedDecimal(std::string_view text) {
+  size_t pos = 0;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) negative = text[pos++] == '-';
+  int64_t value = 0;
+  constexpr int64_t kLimit = int64_t{1} << 40;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+    if (value < kLimit) value = value * 10 + (text[pos] - '0');
+    ++pos;
+  }
+  return negative ? -value : value;
+}
+
+// A 32-bit date field: unsigned, so dates after 2036 stay valid, with all
+// bits set meaning unknown.
+int64_t DateFromField(uint32_t field) {
+  return field == 0xFFFFFFFFu ? kUnknownDate : static_cast<int64_t>(field);
+}
+
+int64_t ParseDate(std::string_view value) {
+  if (value.size() == 8) return DateFromField(ParseHex32(value));
+  return DateFromField(static_cast<uint32_t>(ParseSignedDecimal(value)));
+}
+
+// A name from the control file is kept only as its last part, and only when
+// that part may be joined to a directory; otherwise the record has none.
+std::optional<std::string> SafeName(std::string_view value) {
+  std::string base;
+  if (!SafeBaseName(value, base)) return std::nullopt;
+  return base;
+}
+
+void ApplyKeyword(TicInfo& tic, std::string_view keyword, std::string_view value) {
+  auto is = [&](std::string_view k) { return EqualsNoCase(keyword, k); };
+  if (is("Area")) {
+    tic.area = std::string(value);
+  } else if (is("Origin") || is("Source")) {
+    ParseAddressInto(value, tic.origin);
+  } else if (is("From")) {
+    ParseAddressInto(value, tic.from);
+  } else if (is("File")) {
+    tic.file = SafeName(value);
+  } else if (is("Desc")) {
+    tic.desc = std::string(value);
+  } else if (is("PW")) {
+    tic.pw = std::string(value);
+  } else if (is("Replaces")) {
+    tic.replaces = SafeName(value);
+  } else if (is("CRC")) {
+    if (!EqualsNoCase(value, "00000Crc")) tic.crc = ParseHex32(value);
+  } else if (is("Path")) {
+    tic.pathLines.emplace_back(value);
+  } else if (is("SeenBy")) {
+    NodeAddress address{0, 0, 0, 0};
+    ParseAddressInto(value, address);
+    tic.seenBy.push_back(address);
+  } else if (is("Size")) {
+    tic.size = ParseSignedDecimal(value);
+  } else if (is("Date")) {
+    tic.date = ParseDate(value);
+  } else if (is("Created")) {
+    tic.created = std::string(value);
+  }
+}
+
+void ApplyLine(TicInfo& tic, std::string_view line) {
+  const size_t blank = line.find(' ');
+  if (blank == std::string_view::npos) {
+    ApplyKeyword(tic, line, {});
+    return;
+  }
+  const size_t valueStart = line.find_first_not_of(' ', blank);
+  ApplyKeyword(tic, line.substr(0, blank),
+               valueStart == std::string_view::npos ? std::string_view() : line.substr(valueStart));
+}
+
+// Size and Date the control file left open come from the data file, when it
+// already lies in the inbound directory.
+void FillFromDataFile(Env& env, const std::string& inbound, TicInfo& tic) {
+  if (!tic.file || (tic.size != kUnknownSize && tic.date != kUnknownDate)) return;
+  const auto info = env.Stat(ExistingPathNoCase(env, inbound, *tic.file));
+  if (!info || info->isDirectory) return;
+  if (tic.date == kUnknownDate) tic.date = info->modified;
+  if (tic.size == kUnknownSize) tic.size = static_cast<int64_t>(info->size);
+}
+
+}  // namespace
+
+uint32_t ParseHex32(std::string_view text) {
+  uint32_t value = 0;
+  for (const char c : text) {
+    uint32_t digit;
+    if (c >= '0' && c <= '9')
+      digit = static_cast<uint32_t>(c - '0');
+    else if (c >= 'A' && c <= 'F')
+      digit = static_cast<uint32_t>(c - 'A' + 10);
+    else if (c >= 'a' && c <= 'f')
+      digit = static_cast<uint32_t>(c - 'a' + 10);
+    else
+      break;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+TicInfo ParseTicLines(BufFile& stream) {
+  TicInfo tic;
+  while (const auto line = stream.ReadLine(kMaxTicLine)) ApplyLine(tic, *line);
+  return tic;
+}
+
+std::optional<TicInfo> ReadTicFile(RunContext& run, const std::string& ticFileName) {
+  BufFile stream = BufFile::Open(run.env, ticFileName, OpenMode::kRead);
+  if (!stream.IsOpen()) return std::nullopt;
+  TicInfo tic = ParseTicLines(stream);
+  stream.Close();
+  FillFromDataFile(run.env, run.config.inbound, tic);
+  return tic;
+}
+
+}  // namespace qv

@@ -1,0 +1,135 @@
+#include "tic/tic_writer.h"
+
+#include "core/buf_file.h"
+#include "core/text.h"
+#include "platform/clock_names.h"
+
+namespace qv {
+
+namespace {
+
+// The counter behind TK names; one per directory, shared by every extension,
+// so a renamed or copied control file never meets a later name.
+constexpr const char* kTicNameKind = "tk";
+// Foreign files may already carry a TK name; this many are skipped at most.
+constexpr int kMaxNameAttempts = 1000;
+
+void AddLine(std::string& text, std::string_view keyword, std::string_view value) {
+  text.append(keyword);
+  text += ' ';
+  text.append(value);
+  text += "\r\n";
+}
+
+void AddAddressLine(std::string& text, std::string_view keyword, const NodeAddress& address) {
+  if (address != kNoAddress) AddLine(text, keyword, FormatAddress(address));
+}
+
+void AddOptionalLine(std::string& text, std::string_view keyword,
+                     const std::optional<std::string>& value) {
+  if (value) AddLine(text, keyword, *value);
+}
+
+// CRC, Size and Date: the numbers both layouts write alike.
+void AddNumberLines(std::string& text, const TicInfo& tic) {
+  AddLine(text, "CRC", Format("%08X", tic.crc));
+  if (tic.size != kUnknownSize)
+    AddLine(text, "Size", Format("%lld", static_cast<long long>(tic.size)));
+  if (tic.date != kUnknownDate)
+    AddLine(text, "Date", Format("%08X", static_cast<uint32_t>(tic.date)));
+}
+
+void AddPathLines(std::string& text, const TicInfo& tic) {
+  for (const std::string& path : tic.pathLines) AddLine(text, "Path", path);
+}
+
+bool SameZone(const NodeAddress& a, const NodeAddress& b) { return a.zone == b.zone; }
+
+std::string FormatForwardTic(const RunContext& run, const TicInfo& tic, const Area& area,
+                             const User& user, bool shortTic) {
+  std::string text;
+  AddLine(text, "Area", tic.area ? *tic.area : area.tag);
+  AddAddressLine(text, "Origin", tic.origin);
+  AddLine(text, "From", FormatAddress(area.aka));
+  AddLine(text, "File", tic.file.value_or(""));
+  AddLine(text, "Desc", tic.desc.value_or(""));
+  AddOptionalLine(text, "Replaces", tic.replaces);
+  AddNumberLines(text, tic);
+  AddLine(text, "Created", kCreatedBanner);
+  if (!shortTic) {
+    AddPathLines(text, tic);
+    for (const NodeAddress& seen : tic.seenBy)
+      if (!run.config.stripSeenBys || SameZone(seen, area.aka))
+        AddLine(text, "Seenby", FormatAddress(seen));
+  }
+  AddLine(text, "Pw", user.password);
+  return text;
+}
+
+void LogWriteFailure(RunContext& run, TicWriteStatus status, const std::string& name) {
+  if (status == TicWriteStatus::kCreateFailed)
+    run.log.Message("Can't create file %s", name.c_str());
+  if (status == TicWriteStatus::kWriteFailed)
+    run.log.Message("Disk full writing file '%s'", name.c_str());
+}
+
+}  // namespace
+
+std::string TicNameStem(uint64_t value) {
+  std::string stem = "TK";
+  for (int i = 0; i < 6; ++i) {
+    const int digit = static_cast<int>(value % 36);
+    stem += static_cast<char>(digit < 26 ? 'A' + digit : '0' + (digit - 26));
+    value /= 36;
+  }
+  return stem;
+}
+
+std::string FormatBadTic(const TicInfo& tic) {
+  std::string text;
+  AddOptionalLine(text, "Area", tic.area);
+  AddAddressLine(text, "Origin", tic.origin);
+  AddAddressLine(text, "From", tic.from);
+  AddOptionalLine(text, "File", tic.file);
+  AddOptionalLine(text, "Replaces", tic.replaces);
+  AddOptionalLine(text, "Desc", tic.desc);
+  AddNumberLines(text, tic);
+  AddOptionalLine(text, "Created", tic.created);
+  AddPathLines(text, tic);
+  for (const NodeAddress& seen : tic.seenBy) AddLine(text, "Seenby", FormatAddress(seen));
+  AddOptionalLine(text, "Pw", tic.pw);
+  return text;
+}
+
+TicWriteStatus WriteTicText(Env& env, const std::string& dir, const std::string& extension,
+                            const std::string& text, std::string& name) {
+  OpenResult created;
+  for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+    const uint64_t value =
+        NextClockName(env, dir, kTicNameKind, static_cast<uint64_t>(env.UtcNow()));
+    name = dir + TicNameStem(value) + extension;
+    created = env.Open(name, OpenMode::kCreateExclusive);
+    if (created.status != OpenStatus::kExists) break;
+  }
+  if (!created.ok()) return TicWriteStatus::kCreateFailed;
+  BufFile file(std::move(created.file));
+  file.Write(text);
+  if (!file.WriteFailed()) return TicWriteStatus::kOk;
+  file.Close();
+  env.Remove(name);
+  return TicWriteStatus::kWriteFailed;
+}
+
+void WriteForwardTic(RunContext& run, const TicInfo& tic, const Area& area, const User& user,
+                     bool shortTic, std::string& name) {
+  const std::string text = FormatForwardTic(run, tic, area, user, shortTic);
+  LogWriteFailure(run, WriteTicText(run.env, run.config.holdDir, ".TIC", text, name), name);
+}
+
+void WriteBadTic(RunContext& run, const TicInfo& tic) {
+  std::string name;
+  LogWriteFailure(run, WriteTicText(run.env, run.config.inbound, ".BAD", FormatBadTic(tic), name),
+                  name);
+}
+
+}  // namespace qv

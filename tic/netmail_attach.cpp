@@ -5,7 +5,6 @@ namespace qv {
 
 namespace {
 
-constexpr const char* kAttachFromName = "TICK (Quarvelt 1.14)";
 constexpr uint32_t kAttachAttributes = kMsgPrivate | kMsgFileAttached | kMsgKillSent | kMsgLocal;
 
 std::string FlagsKludge(bool direct, bool killFileSent) {
@@ -21,7 +20,7 @@ MsgHeader AttachHeader(RunContext& run, const NodeAddress& origin, const User& u
   header.attributes = kAttachAttributes;
   if (user.options & kUserCrash) header.attributes |= kMsgCrash;
   if (user.options & kUserHold) header.attributes |= kMsgHold;
-  header.fromName = kAttachFromName;
+  header.fromName = kNetmailFromName;
   header.toName = user.name.substr(0, kMsgNameField - 1);
   header.subject = file;
   header.origin = origin;

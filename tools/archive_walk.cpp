@@ -1,0 +1,53 @@
+#include "tools/archive_walk.h"
+
+#include "archive/zrp_format.h"
+#include "core/text.h"
+
+namespace qv {
+
+void ToolMessage(std::FILE* out, const std::string& message) {
+  std::fputs(message.c_str(), out);
+  std::fputc('\n', out);
+  std::fflush(out);
+}
+
+void ForEachToolArchive(Env& env, const std::string& dir, std::FILE* out,
+                        const ToolArchiveHandler& handle) {
+  for (const DirEntry& found : env.Search(dir, kZrpPattern, SearchKind::kFilesOnly)) {
+    const std::string path = dir + found.name;
+    BufFile archive = BufFile::Open(env, path, OpenMode::kRead);
+    const ZrpVersionCheck version =
+        archive.IsOpen() ? ZrpReadVersion(archive) : ZrpVersionCheck::kMissing;
+    if (version != ZrpVersionCheck::kAccepted) {
+      archive.Close();
+      ZrpRenameBad(env, path);
+      ToolMessage(out, version == ZrpVersionCheck::kNewer
+                           ? Format("Archive '%s' has newer version than QUARVELT", path.c_str())
+                           : Format("Couldn't access archive '%s'", path.c_str()));
+      continue;
+    }
+    ToolMessage(out, Format("Processing ZRP archive '%s'", path.c_str()));
+    handle(path, archive);
+  }
+}
+
+bool WalkToolEntries(BufFile& archive, const std::string& path, std::FILE* out,
+                     const ToolEntryHandler& handle) {
+  const ZrpReport report = [out](const std::string& message) { ToolMessage(out, message); };
+  for (;;) {
+    ZrpEntryHeader entry = ZrpReadEntry(archive, report);
+    if (entry.status == ZrpEntryStatus::kEnd) return true;
+    const std::optional<uint32_t> length = entry.status == ZrpEntryStatus::kEntry
+                                               ? ZrpReadDataLength(archive)
+                                               : std::nullopt;
+    if (!length) {
+      ToolMessage(out, Format("Damaged entry in archive '%s'", path.c_str()));
+      return false;
+    }
+    const int64_t dataStart = archive.Position();
+    handle(entry.tic, *length);
+    archive.Seek(dataStart + *length, 0);
+  }
+}
+
+}  // namespace qv

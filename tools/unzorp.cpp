@@ -1,0 +1,85 @@
+#include "tools/unzorp.h"
+
+#include "archive/zrp_format.h"
+#include "core/text.h"
+#include "tic/file_helpers.h"
+#include "tic/tic_writer.h"
+#include "tools/archive_walk.h"
+
+namespace qv {
+namespace {
+
+class Unpacker {
+ public:
+  Unpacker(Env& env, const std::string& dir, std::FILE* out) : env_(env), dir_(dir), out_(out) {}
+
+  void Archive(const std::string& path, BufFile& archive) {
+    bool keep = false;
+    const bool whole = WalkToolEntries(archive, path, out_, [&](TicInfo& tic, uint32_t length) {
+      if (!Entry(path, tic, archive, length)) keep = true;
+    });
+    archive.Close();
+    if (whole && !keep) {
+      env_.Remove(path);
+    } else if (ZrpRenameBad(env_, path)) {
+      Say("Archive '%s' kept as '%s'", path, ZrpBadName(path));
+    } else {
+      Say("Archive '%s' kept", path);
+    }
+  }
+
+ private:
+  // False when the entry could not be unpacked at all and must stay in the
+  // archive. Failures to write are reported but, as with any other disk
+  // trouble, do not keep the archive.
+  bool Entry(const std::string& path, const TicInfo& tic, BufFile& archive, uint32_t length) {
+    std::string name;
+    // An entry named like the archive itself would be replaced and then
+    // deleted with it.
+    if (!tic.file || !SafeBaseName(*tic.file, name) || dir_ + name == path) {
+      Say("Entry without a usable file name in archive '%s' not extracted", path);
+      return false;
+    }
+    ControlFile(tic);
+    Data(archive, length, dir_ + name, tic.date);
+    return true;
+  }
+
+  void ControlFile(const TicInfo& tic) {
+    std::string name;
+    switch (WriteTicText(env_, dir_, ".TIC", FormatBadTic(tic), name)) {
+      case TicWriteStatus::kOk: break;
+      case TicWriteStatus::kCreateFailed: Say("Can't create file %s", name); break;
+      case TicWriteStatus::kWriteFailed: Say("Disk full writing file '%s'", name); break;
+    }
+  }
+
+  void Data(BufFile& archive, uint32_t length, const std::string& target, int64_t date) {
+    switch (CopyFileBytes(env_, archive, length, target, date)) {
+      case CopyStatus::kOk: break;
+      case CopyStatus::kCreateFailed: Say("Can't create file %s", target); break;
+      case CopyStatus::kWriteFailed: Say("Disk full writing file '%s'", target); break;
+    }
+  }
+
+  template <typename... Names>
+  void Say(const char* format, const Names&... names) {
+    ToolMessage(out_, Format(format, names.c_str()...));
+  }
+
+  Env& env_;
+  const std::string& dir_;
+  std::FILE* out_;
+};
+
+}  // namespace
+
+int RunUnZorp(Env& env, const std::string& dir, std::FILE* out) {
+  Unpacker unpacker(env, dir, out);
+  ForEachToolArchive(env, dir, out, [&](const std::string& path, BufFile& archive) {
+    unpacker.Archive(path, archive);
+  });
+  return 0;
+}
+
+}  // namespace qv

@@ -39,16 +39,19 @@ tools:
 peers:
 	$(call install,$(PEER_PACKAGES))
 
+# cmake's own make runs as a fresh one, so it does not chatter about directories.
+CMAKE_BUILD = env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS cmake --build
+
 build: tools
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@$(CMAKE_BUILD) $(BUILD) -j $(JOBS)
 
 test: peers build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: tools peers
 	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BENCH=OFF >/dev/null
-	@cmake --build $(ASAN) -j $(JOBS)
+	@$(CMAKE_BUILD) $(ASAN) -j $(JOBS)
 	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 

@@ -62,7 +62,8 @@ void TakeInArchive(RunContext& run, ZrpWriter& writer, const std::string& path) 
     return;
   }
   switch (ZrpReadVersion(archive)) {
-    case ZrpVersionCheck::kAccepted: break;
+    case ZrpVersionCheck::kAccepted:
+      break;
     case ZrpVersionCheck::kNewer:
       archive.Close();
       ZrpRenameBad(run.env, path);
@@ -78,8 +79,10 @@ void TakeInArchive(RunContext& run, ZrpWriter& writer, const std::string& path) 
   }
   const ArchiveEnd end = TakeInEntries(run, writer, archive, path);
   archive.Close();
-  if (end == ArchiveEnd::kKeep) ZrpRenameBad(run.env, path);
-  else run.env.Remove(path);
+  if (end == ArchiveEnd::kKeep)
+    ZrpRenameBad(run.env, path);
+  else
+    run.env.Remove(path);
 }
 
 }  // namespace

@@ -177,6 +177,9 @@ const Keyword kKeywords[] = {
 };
 
 bool ApplyLine(ConfigReadState& state, const std::vector<std::string>& words) {
+  // A NUL byte would silently cut a path or name wherever the system sees it.
+  for (const std::string& word : words)
+    if (word.find('\0') != std::string::npos) return false;
   for (const Keyword& keyword : kKeywords)
     if (EqualsNoCase(keyword.name, words.front()))
       return keyword.apply(state, ConfigValues(words).subspan(1));

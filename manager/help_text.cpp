@@ -1,5 +1,6 @@
 #include "manager/help_text.h"
 
+#include "manager/manager_commands.h"
 #include "platform/wildcard.h"
 
 namespace qv {
@@ -56,6 +57,7 @@ void PrintHelp(std::FILE* console) {
 }
 
 std::optional<std::string> UsageLine(std::string_view command) {
+  if (!FindManagerCommand(command)) return std::nullopt;
   if (EqualsNoCase(command, "register")) return std::string(kRegisterUsage);
   if (EqualsNoCase(command, "help")) return std::string("help");
   // A command line of the help text: two blanks, the command name, then a
@@ -68,7 +70,7 @@ std::optional<std::string> UsageLine(std::string_view command) {
     if (line.size() < 3 || line[0] != ' ' || line[1] != ' ' || line[2] == ' ') continue;
     const std::string_view text = line.substr(2);
     const std::string_view name = text.substr(0, text.find(' '));
-    if (!command.empty() && EqualsNoCase(name, command)) return std::string(text);
+    if (EqualsNoCase(name, command)) return std::string(text);
   }
   return std::nullopt;
 }

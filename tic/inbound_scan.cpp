@@ -73,9 +73,13 @@ void TickOne(RunContext& run, const std::string& ticPath, ArchivePacker* packer)
 
   DataFile data;
   switch (OpenDataFile(run.env, run.config.inbound, name, data)) {
-    case DataOpen::kHeld: return;  // still arriving: a later run sees it again
-    case DataOpen::kMissing: Finish(run, kTicNoData, ticPath, ""); return;
-    case DataOpen::kOpen: break;
+    case DataOpen::kHeld:
+      return;  // still arriving: a later run sees it again
+    case DataOpen::kMissing:
+      Finish(run, kTicNoData, ticPath, "");
+      return;
+    case DataOpen::kOpen:
+      break;
   }
 
   // The real file wins over what the control file says.

@@ -19,8 +19,10 @@ std::string Lower(std::string text) {
 std::string ReplaceRoot(const std::string& text, const std::string& root) {
   std::string out;
   for (char c : text) {
-    if (c == '@') out += root;
-    else out += c;
+    if (c == '@')
+      out += root;
+    else
+      out += c;
   }
   return out;
 }
@@ -133,6 +135,10 @@ void TickNode::Configure(const std::string& globals, const std::string& areas) {
       "User Idle_Four IDLE4 2:240/4 FILES\r\n"
       "User Reader_Five READ5 2:240/5 FILES\r\n" +
       areas;
+  ConfigureText(text);
+}
+
+void TickNode::ConfigureText(const std::string& text) {
   dir_.Write("quarvelt.cfg", ReplaceRoot(text, dir_.path()));
 }
 
@@ -160,14 +166,15 @@ TicLines TickNode::UplinkTic(const std::string& file, const std::string& data) c
   return tic;
 }
 
-ProcessResult TickNode::Run(const std::vector<std::string>& words,
-                            long long fileSizeLimit) const {
+ProcessResult TickNode::Run(const std::vector<std::string>& words, long long fileSizeLimit) const {
   std::vector<std::string> argv{BinaryPath("quarvelt"), "-C" + Path("quarvelt.cfg")};
   argv.insert(argv.end(), words.begin(), words.end());
   return RunProgram(argv, dir_.path(), {"TZ=UTC"}, 60, fileSizeLimit);
 }
 
-std::string TickNode::Log() const { return dir_.Exists("quarvelt.log") ? dir_.Read("quarvelt.log") : ""; }
+std::string TickNode::Log() const {
+  return dir_.Exists("quarvelt.log") ? dir_.Read("quarvelt.log") : "";
+}
 
 std::vector<StoredMsg> TickNode::Netmail() const {
   std::vector<StoredMsg> messages;
@@ -198,13 +205,11 @@ std::vector<std::string> TickNode::Inbound() const {
 }
 
 std::string TickNode::StatusMail() const {
-  for (const StoredMsg& msg : Netmail()) {
-    if (msg.subject != "Status report") continue;
-    std::string text = msg.text;
-    while (!text.empty() && text[0] == '\x01') text.erase(0, text.find('\r') + 1);
-    return text;
-  }
-  return "";
+  std::string text;
+  for (const StoredMsg& msg : Netmail())
+    if (msg.subject == "Status report") text = msg.text;
+  while (!text.empty() && text[0] == '\x01') text.erase(0, text.find('\r') + 1);
+  return text;
 }
 
 std::vector<std::string> TickNode::FlowLines(int node) const {

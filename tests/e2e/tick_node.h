@@ -55,6 +55,8 @@ class TickNode {
   // Writes the configuration. '@' in globals and areas stands for the node's
   // directory (with its trailing '/').
   void Configure(const std::string& globals = "", const std::string& areas = kDefaultAreas);
+  // Writes a whole configuration of its own ('@' as above).
+  void ConfigureText(const std::string& text);
 
   const TempDir& dir() const { return dir_; }
   std::string Path(const std::string& name) const { return dir_ / name; }
@@ -74,8 +76,8 @@ class TickNode {
   std::vector<std::string> Inbound() const;
   std::string Log() const;
   std::vector<StoredMsg> Netmail() const;
-  // Text of the one status mail without its leading kludge lines, or empty
-  // when there is none.
+  // Text of the latest status mail without its leading kludge lines, or
+  // empty when there is none.
   std::string StatusMail() const;
   // Lines of the flow file of 2:240/node ("" when missing), CR LF removed.
   std::vector<std::string> FlowLines(int node) const;

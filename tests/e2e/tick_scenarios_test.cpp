@@ -2,10 +2,9 @@
 // every result leaves behind, with and without its KillOnError word, and the
 // cases around the checks (names, sizes, dates, seen-by lists, new areas).
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
@@ -73,16 +72,16 @@ const std::vector<Failure>& Failures() {
        "  is from unknown system 2:240/99", "    Files from unknown systems  : 1", -1},
       {"WrongPassword", 2, [](TickNode&, TicLines& t) { t.Set("Pw", "NOTIT"); },
        "  passwords don't match", "    Files with bad password     : 1", -1},
-      {"UnknownArea", 3, [](TickNode&, TicLines& t) { t.Set("Area", "NOSUCH"); },
-       "  unknown area", "    Files in unknown areas      : 1", -1},
+      {"UnknownArea", 3, [](TickNode&, TicLines& t) { t.Set("Area", "NOSUCH"); }, "  unknown area",
+       "    Files in unknown areas      : 1", -1},
       {"InactiveUser", 4,
        [](TickNode&, TicLines& t) { t.Set("From", "2:240/4").Set("Pw", "IDLE4"); },
        "  User 2:240/4 is not active in area", "    Files from inactive users   : 1", -1},
       {"RcvOnlyUser", 5,
        [](TickNode&, TicLines& t) { t.Set("From", "2:240/5").Set("Pw", "read5"); },
        "  User 2:240/5 may not send in area", "    Files from recv-only users  : 1", -1},
-      {"BadCRC", 6, [](TickNode&, TicLines& t) { t.Set("CRC", "DEADBEEF"); },
-       "  File has bad CRC", "    Files with bad CRC          : 1", -1},
+      {"BadCRC", 6, [](TickNode&, TicLines& t) { t.Set("CRC", "DEADBEEF"); }, "  File has bad CRC",
+       "    Files with bad CRC          : 1", -1},
       {"DupeFile", 7,
        [](TickNode& n, TicLines&) { n.dir().Write("dupes/TEST.DUP", DupeEntry(kData)); },
        "  File is duplicate", "    Duplicate files             : 1", -1},
@@ -272,7 +271,7 @@ TEST(TickScenarios, RealSizeAndDateReplaceWhatTheControlFileSays) {
   ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
 
   EXPECT_EQ(node.dir().Read("dupes/TEST.DUP"), DupeEntry(kData));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(node.Path("areas/test/TEST.ZIP").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtime, 1000000000);
   const std::vector<TicFields> tics = node.HoldTics();
@@ -399,8 +398,8 @@ TEST(TickScenarios, SenderGetsItsFileBackOnlyWhenItReceivesAndIsNotInSeenBy) {
   };
   for (const Case& c : cases) {
     TickNode node;
-    node.Configure("", std::string("Area TESTAREA @areas/test/ Test_files ") + c.uplinkLink +
-                           " 2:240/2\r\n");
+    node.Configure(
+        "", std::string("Area TESTAREA @areas/test/ Test_files ") + c.uplinkLink + " 2:240/2\r\n");
     node.Arrive("TEST.ZIP", kData);
     TicLines tic = node.UplinkTic("TEST.ZIP", kData);
     if (!c.inSeenBy) tic.Drop("Seenby");
@@ -463,7 +462,7 @@ TEST(TickScenarios, DataFileHeldByAnotherProgramLeavesControlFileUntouched) {
   node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData));
   const int fd = ::open(node.Path("in/TEST.ZIP").c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
-  struct flock lock{};
+  struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   ASSERT_EQ(::fcntl(fd, F_SETLK, &lock), 0);
@@ -488,8 +487,8 @@ TEST(TickScenarios, DiskFullLeavesNoPartialFileAndSaysOopsOnce) {
   ASSERT_EQ(node.Run({"TICK"}, 2000).exitCode, 0);
 
   EXPECT_TRUE(node.dir().List("areas/test").empty());
-  EXPECT_EQ(node.Inbound(), (std::vector<std::string>{"FIRST.BAD", "OTHER.ZIP", "SECOND.BAD",
-                                                      "TEST.ZIP"}));
+  EXPECT_EQ(node.Inbound(),
+            (std::vector<std::string>{"FIRST.BAD", "OTHER.ZIP", "SECOND.BAD", "TEST.ZIP"}));
   EXPECT_EQ(CountLines(LogMessages(node), "  Couldn't move file (disk full?)"), 2u);
   const std::vector<std::string> mail = SplitCrLf(node.StatusMail());
   EXPECT_EQ(CountLines(mail, "    Oops, disk full?"), 1u);

@@ -2,9 +2,8 @@
 // entries of inbound ZRP archives taken in, kept for the sysop or dropped, and
 // what happens to each archive.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <regex>
@@ -149,8 +148,8 @@ TEST(ZorpScenarios, TwoKeptEntriesGetControlFilesOfTheirOwn) {
   TickNode node;
   node.Configure();
   const std::string x = TestBytes(100, 31), y = TestBytes(200, 32);
-  node.Arrive("2B3C4D5E.ZRP", Archive({UplinkEntry("X.ZIP", x, "NOSUCH"),
-                                       UplinkEntry("Y.ZIP", y, "NOSUCH")}));
+  node.Arrive("2B3C4D5E.ZRP",
+              Archive({UplinkEntry("X.ZIP", x, "NOSUCH"), UplinkEntry("Y.ZIP", y, "NOSUCH")}));
   ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
   const std::vector<std::string> bad = BadTics(node);
   ASSERT_EQ(bad.size(), 2u);
@@ -158,7 +157,8 @@ TEST(ZorpScenarios, TwoKeptEntriesGetControlFilesOfTheirOwn) {
   EXPECT_EQ(node.dir().Read("in/X.ZIP"), x);
   EXPECT_EQ(node.dir().Read("in/Y.ZIP"), y);
   std::vector<std::string> files;
-  for (const std::string& name : bad) files.push_back(ParseTic(node.dir().Read("in/" + name))["file"][0]);
+  for (const std::string& name : bad)
+    files.push_back(ParseTic(node.dir().Read("in/" + name))["file"][0]);
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"X.ZIP", "Y.ZIP"}));
   EXPECT_FALSE(node.dir().Exists("in/2B3C4D5E.ZRP"));
@@ -172,7 +172,8 @@ TEST(ZorpScenarios, NewerVersionIsRefused) {
   EXPECT_EQ(node.Inbound(), std::vector<std::string>{"2B3C4D5E.BAD"});
   const std::string path = node.Path("in/2B3C4D5E.ZRP");
   EXPECT_TRUE(HasLine(LogMessages(node), "Archive '" + path + "' has newer version than QUARVELT"));
-  EXPECT_TRUE(HasLine(SplitCrLf(node.StatusMail()), "    Archive '" + path + "' has newer version"));
+  EXPECT_TRUE(
+      HasLine(SplitCrLf(node.StatusMail()), "    Archive '" + path + "' has newer version"));
   EXPECT_TRUE(node.dir().List("areas/test").empty());
 }
 
@@ -193,7 +194,7 @@ TEST(ZorpScenarios, HeldArchiveIsLeftForALaterRun) {
   node.Arrive("2B3C4D5E.ZRP", Archive({UplinkEntry("A.ZIP", a)}));
   const int fd = ::open(node.Path("in/2B3C4D5E.ZRP").c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
-  struct flock lock{};
+  struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   ASSERT_EQ(::fcntl(fd, F_SETLK, &lock), 0);
@@ -209,8 +210,8 @@ TEST(ZorpScenarios, HeldArchiveIsLeftForALaterRun) {
 TEST(ZorpScenarios, ArchiveCutOffKeepsWhatCannotBeTakenIn) {
   struct Case {
     const char* what;
-    size_t cut;        // bytes cut off the end
-    bool keptAsBad;    // else deleted
+    size_t cut;      // bytes cut off the end
+    bool keptAsBad;  // else deleted
   };
   const std::string a = TestBytes(500, 51), b = TestBytes(500, 52);
   const std::string whole = Archive({UplinkEntry("A.ZIP", a), UplinkEntry("B.ZIP", b)});
@@ -226,8 +227,8 @@ TEST(ZorpScenarios, ArchiveCutOffKeepsWhatCannotBeTakenIn) {
     ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
     EXPECT_EQ(node.dir().Read("areas/test/A.ZIP"), a);
     EXPECT_FALSE(node.dir().Exists("areas/test/B.ZIP"));
-    EXPECT_EQ(node.Inbound(), c.keptAsBad ? std::vector<std::string>{"2B3C4D5E.BAD"}
-                                          : std::vector<std::string>{});
+    EXPECT_EQ(node.Inbound(),
+              c.keptAsBad ? std::vector<std::string>{"2B3C4D5E.BAD"} : std::vector<std::string>{});
   }
 }
 

@@ -1,0 +1,94 @@
+#include "manager/command_interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include "manager/help_text.h"
+#include "manager/manager_commands.h"
+#include "manager/manager_test_support.h"
+
+namespace qv {
+namespace {
+
+using Words = std::vector<std::string>;
+
+class CommandInterpreterTest : public ::testing::Test {
+ protected:
+  int Execute(const Words& words) { return ExecuteCommand(t.run, words); }
+  test::InterpreterRun t;
+};
+
+TEST_F(CommandInterpreterTest, UnknownWordsAreLoggedAndTheOthersStillRun) {
+  EXPECT_EQ(Execute({"FOO", "sort", "Sort", "TICK", "add"}), kCommandOk);
+  EXPECT_TRUE(t.run.configChanged);
+  // A manager command counts only as the first word.
+  EXPECT_EQ(t.LogLines(), (Words{"Unknown command line argument 'FOO'",
+                                 "Unknown command line argument 'add'"}));
+}
+
+TEST_F(CommandInterpreterTest, EveryActionWordIsKnown) {
+  EXPECT_EQ(Execute({"kill", "TICK", "Zorp", "REQUEST", "unpack", "PATCH", "SORT"}), kCommandOk);
+  EXPECT_TRUE(t.LogLines().empty());
+}
+
+TEST_F(CommandInterpreterTest, NoWordsDoNothing) {
+  EXPECT_EQ(Execute({}), kCommandOk);
+  EXPECT_FALSE(t.run.configChanged);
+}
+
+TEST_F(CommandInterpreterTest, HelpPrintsTheTextAndRunsNothing) {
+  EXPECT_EQ(Execute({"HELP", "SORT"}), kCommandOk);
+  EXPECT_FALSE(t.run.configChanged);
+  EXPECT_EQ(t.Console(), std::string(HelpText()));
+  EXPECT_TRUE(t.LogLines().empty());
+}
+
+TEST_F(CommandInterpreterTest, ManagerCommandWordCounts) {
+  const struct {
+    Words words;
+    int result;
+  } cases[] = {
+      {{"ADD"}, kCommandSyntaxError},
+      {{"DESCRIBE", "A"}, kCommandSyntaxError},
+      {{"DESCRIBE", "A", "b", "c"}, kCommandSyntaxError},
+      {{"addcrc"}, kCommandSyntaxError},
+      {{"REMOVECRC"}, kCommandSyntaxError},
+      {{"SETDAYS", "3"}, kCommandSyntaxError},
+      {{"HATCH", "A"}, kCommandSyntaxError},
+      {{"HATCH", "A", "/R:x", "f", "g"}, kCommandSyntaxError},
+      {{"SEND", "1:2/3"}, kCommandSyntaxError},
+      {{"RESCAN", "A"}, kCommandSyntaxError},
+      {{"RESCAN", "A", "1:2/3", "1.1.93", "x"}, kCommandSyntaxError},
+      {{"QUERY", "1:2/3", "TICK"}, kCommandSyntaxError},
+      {{"LIST"}, kCommandSyntaxError},
+      {{"UNLINKED", "a", "b"}, kCommandSyntaxError},
+      {{"ANNOUNCE", "1.1.93"}, kCommandSyntaxError},
+      {{"REMOVE"}, kCommandSyntaxError},
+      {{"Register", "A"}, kCommandSyntaxError},
+      {{"help", "a", "b", "c"}, kCommandOk},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Execute(c.words), c.result) << c.words[0];
+  // A refused command changes nothing and selects no action.
+  EXPECT_FALSE(t.run.configChanged);
+}
+
+TEST(ManagerCommands, MatchedInAnyLetterCase) {
+  for (const char* name : {"add", "Describe", "ADDCRC", "removecrc", "SetDays", "hatch", "send",
+                           "rescan", "query", "list", "unlinked", "announce", "remove",
+                           "REGISTER", "Help"})
+    EXPECT_NE(FindManagerCommand(name), nullptr) << name;
+  EXPECT_EQ(FindManagerCommand("TICK"), nullptr);
+  EXPECT_EQ(FindManagerCommand("ADDX"), nullptr);
+}
+
+TEST(HelpText, UsageLinesOfTheCommands) {
+  EXPECT_EQ(UsageLine("add"), "ADD [flags]addr area_or_group+");
+  EXPECT_EQ(UsageLine("QUERY"), "QUERY addr");
+  EXPECT_EQ(UsageLine("RESCAN"), "RESCAN area|ALL addr [date]");
+  EXPECT_EQ(UsageLine("REMOVE"), "REMOVE addr area_or_group+");
+  EXPECT_EQ(UsageLine("register"), "register area_or_group label");
+  EXPECT_EQ(UsageLine("TICK"), std::nullopt);
+  EXPECT_EQ(UsageLine("[KILL]"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,60 @@
+// A run for the interpreter tests: real files in a temp directory, a log
+// whose lines can be read back without their time stamps, and a console
+// captured in a file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/run_context.h"
+#include "support/temp_dir.h"
+
+namespace qv::test {
+
+class InterpreterRun {
+ public:
+  InterpreterRun() : console_(std::tmpfile()), run(DefaultEnv(), console_) {
+    run.log.Open(dir / "quarvelt.log");
+  }
+  ~InterpreterRun() {
+    if (console_) std::fclose(console_);
+  }
+  InterpreterRun(const InterpreterRun&) = delete;
+  InterpreterRun& operator=(const InterpreterRun&) = delete;
+
+  // The log lines written so far, without their time stamps.
+  std::vector<std::string> LogLines() const {
+    std::vector<std::string> lines;
+    const std::string text = dir.Exists("quarvelt.log") ? dir.Read("quarvelt.log") : "";
+    size_t start = 0;
+    while (start < text.size()) {
+      const size_t end = text.find("\r\n", start);
+      const std::string line = text.substr(start, end - start);
+      lines.push_back(line.size() > 15 ? line.substr(15) : line);
+      if (end == std::string::npos) break;
+      start = end + 2;
+    }
+    return lines;
+  }
+
+  std::string Console() const {
+    std::fflush(console_);
+    std::string text;
+    std::rewind(console_);
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, console_)) > 0) text.append(buffer, n);
+    return text;
+  }
+
+  TempDir dir;
+
+ private:
+  std::FILE* console_;
+
+ public:
+  RunContext run;
+};
+
+}  // namespace qv::test

@@ -48,35 +48,53 @@ class HeaderReader {
 
   ZrpEntryHeader Read() {
     ZrpEntryHeader result;
-    bool first = true;
-    for (;;) {
-      unsigned char tagBytes[2];
-      const size_t got = archive_.Read(tagBytes, 2);
-      if (got < 2) {
-        // Nothing at all where an entry would start is the archive's end;
-        // anything else is an entry cut off.
-        result.status = first && got == 0 ? ZrpEntryStatus::kEnd : ZrpEntryStatus::kDamaged;
-        return result;
-      }
-      first = false;
-      const uint16_t tag = GetLe16(tagBytes);
-      if (tag == kZrpEndOfHeader) {
-        result.status = ZrpEntryStatus::kEntry;
-        return result;
-      }
-      unsigned char lengthBytes[4];
-      if (!ReadExact(archive_, lengthBytes, 4) || !Item(tag, GetLe32(lengthBytes), result.tic)) {
-        result.status = ZrpEntryStatus::kDamaged;
-        return result;
-      }
-    }
+    std::optional<ZrpEntryStatus> end = NextItem(result.tic, true);
+    while (!end) end = NextItem(result.tic, false);
+    result.status = *end;
+    return result;
   }
 
  private:
-  int64_t Left() { return size_ - archive_.Position(); }
+  // Reads one item into tic. None while the header goes on; otherwise how
+  // it ended.
+  std::optional<ZrpEntryStatus> NextItem(TicInfo& tic, bool first) {
+    unsigned char tagBytes[2];
+    const size_t got = archive_.Read(tagBytes, 2);
+    // Nothing at all where an entry would start is the archive's end;
+    // anything else short is an entry cut off.
+    if (got < 2) return first && got == 0 ? ZrpEntryStatus::kEnd : ZrpEntryStatus::kCut;
+    const uint16_t tag = GetLe16(tagBytes);
+    if (tag == kZrpEndOfHeader) return ZrpEntryStatus::kEntry;
+    unsigned char lengthBytes[4];
+    if (!ReadExact(archive_, lengthBytes, 4)) return ZrpEntryStatus::kCut;
+    const uint32_t length = GetLe32(lengthBytes);
+    const ZrpEntryStatus checked = Check(tag, length);
+    if (checked != ZrpEntryStatus::kEntry) return checked;
+    if (!Item(tag, length, tic)) return ZrpEntryStatus::kCut;
+    return std::nullopt;
+  }
 
+  // Lengths no writer produces are refused before anything is read or
+  // allocated; a length past the end of the archive means it was cut off.
+  ZrpEntryStatus Check(uint16_t tag, uint32_t length) {
+    switch (tag) {
+      case kZrpOrigin: case kZrpFrom: case kZrpSeenBy:
+        if (length != 8) return ZrpEntryStatus::kDamaged;
+        break;
+      case kZrpCrc: case kZrpSize: case kZrpDate:
+        if (length != 4) return ZrpEntryStatus::kDamaged;
+        break;
+      case kZrpArea: case kZrpFile: case kZrpDesc: case kZrpPw: case kZrpReplaces:
+      case kZrpCreated: case kZrpPath:
+        if (length > kZrpMaxTextItem) return ZrpEntryStatus::kDamaged;
+        break;
+      default: break;
+    }
+    return length > size_ - archive_.Position() ? ZrpEntryStatus::kCut : ZrpEntryStatus::kEntry;
+  }
+
+  // Reads an item whose length was checked; false when the read comes short.
   bool Item(uint16_t tag, uint32_t length, TicInfo& tic) {
-    if (length > Left()) return false;
     switch (tag) {
       case kZrpArea: return Text(length, tic.area);
       case kZrpFile: return Text(length, tic.file);
@@ -84,23 +102,13 @@ class HeaderReader {
       case kZrpPw: return Text(length, tic.pw);
       case kZrpReplaces: return Text(length, tic.replaces);
       case kZrpCreated: return Text(length, tic.created);
-      case kZrpPath: {
-        std::optional<std::string> line;
-        if (!Text(length, line)) return false;
-        tic.pathLines.push_back(std::move(*line));
-        return true;
-      }
-      case kZrpOrigin: return Address(length, tic.origin);
-      case kZrpFrom: return Address(length, tic.from);
-      case kZrpSeenBy: {
-        NodeAddress address;
-        if (!Address(length, address)) return false;
-        tic.seenBy.push_back(address);
-        return true;
-      }
-      case kZrpCrc: return Number(length, [&](uint32_t v) { tic.crc = v; });
-      case kZrpSize: return Number(length, [&](uint32_t v) { tic.size = WideOrUnknown(v); });
-      case kZrpDate: return Number(length, [&](uint32_t v) { tic.date = WideOrUnknown(v); });
+      case kZrpPath: return Text(length, tic.pathLines.emplace_back());
+      case kZrpOrigin: return Address(tic.origin);
+      case kZrpFrom: return Address(tic.from);
+      case kZrpSeenBy: return Address(tic.seenBy.emplace_back());
+      case kZrpCrc: return Number([&](uint32_t v) { tic.crc = v; });
+      case kZrpSize: return Number([&](uint32_t v) { tic.size = WideOrUnknown(v); });
+      case kZrpDate: return Number([&](uint32_t v) { tic.date = WideOrUnknown(v); });
       default:
         if (report_) report_(Format("Unknown token %04X", tag));
         archive_.Seek(length, 1);
@@ -108,8 +116,8 @@ class HeaderReader {
     }
   }
 
-  bool Text(uint32_t length, std::optional<std::string>& field) {
-    if (length > kZrpMaxTextItem) return false;
+  template <typename Field>
+  bool Text(uint32_t length, Field& field) {
     std::string text(length, '\0');
     if (!ReadExact(archive_, text.data(), length)) return false;
     text.resize(std::min<size_t>(text.find('\0'), text.size()));
@@ -117,9 +125,9 @@ class HeaderReader {
     return true;
   }
 
-  bool Address(uint32_t length, NodeAddress& address) {
+  bool Address(NodeAddress& address) {
     unsigned char bytes[8];
-    if (length != sizeof bytes || !ReadExact(archive_, bytes, sizeof bytes)) return false;
+    if (!ReadExact(archive_, bytes, sizeof bytes)) return false;
     address.zone = static_cast<int16_t>(GetLe16(bytes));
     address.net = static_cast<int16_t>(GetLe16(bytes + 2));
     address.node = static_cast<int16_t>(GetLe16(bytes + 4));
@@ -128,9 +136,9 @@ class HeaderReader {
   }
 
   template <typename Store>
-  bool Number(uint32_t length, Store store) {
+  bool Number(Store store) {
     unsigned char bytes[4];
-    if (length != sizeof bytes || !ReadExact(archive_, bytes, sizeof bytes)) return false;
+    if (!ReadExact(archive_, bytes, sizeof bytes)) return false;
     store(GetLe32(bytes));
     return true;
   }

@@ -85,8 +85,11 @@ using ZrpReport = std::function<void(const std::string& message)>;
 enum class ZrpEntryStatus {
   kEntry,    // the header was read; the stream is at the data length
   kEnd,      // the archive ended cleanly before the entry's first byte
-  kDamaged,  // the entry cannot be read whole: cut off, or an item whose
-             // length no writer produces; nothing after it can be trusted
+  kCut,      // the archive ends inside the header (an item's content runs
+             // past the end included): the entry's data are not there
+  kDamaged,  // an item whose length no writer produces (a text of 64 KiB or
+             // more, a number or address of another size); nothing after it
+             // can be trusted
 };
 
 struct ZrpEntryHeader {

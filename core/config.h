@@ -59,6 +59,12 @@ enum TicResult : int {
 };
 inline constexpr int kTicResultCount = 11;
 
+// The KillOnError word of each result code; success has none, it is always on.
+inline constexpr const char* kKillOnErrorWords[kTicResultCount] = {
+    nullptr,  "UnknownSystem", "WrongPassword", "UnknownArea", "InactiveUser", "RcvOnlyUser",
+    "BadCRC", "DupeFile",      "NoPassThru",    "DiskFull",    "NoData",
+};
+
 inline constexpr uint32_t kArchiveSizeInfinite = 0xFFFFFFFFu;
 inline constexpr size_t kMaxZoneOutbounds = 20;
 inline constexpr size_t kMaxOrigins = 20;

@@ -106,12 +106,6 @@ bool ReadMaxArchiveSize(ConfigReadState& state, ConfigValues values) {
   return true;
 }
 
-// Indexed by the inbound result code; entry 0 (success) is always on.
-constexpr const char* kKillOnErrorWords[kTicResultCount] = {
-    nullptr,      "UnknownSystem", "WrongPassword", "UnknownArea", "InactiveUser", "RcvOnlyUser",
-    "BadCRC",     "DupeFile",      "NoPassThru",    "DiskFull",    "NoData",
-};
-
 bool ReadKillOnError(ConfigReadState& state, ConfigValues values) {
   for (const std::string& word : values) {
     const auto* found = std::find_if(std::begin(kKillOnErrorWords) + 1, std::end(kKillOnErrorWords),

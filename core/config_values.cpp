@@ -27,7 +27,8 @@ int32_t ParseConfigNumber(std::string_view text) {
   size_t pos = 0;
   bool negative = false;
   if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) negative = text[pos++] == '-';
-  const auto value = static_cast<int64_t>(ReadDigits(text, pos, std::numeric_limits<int32_t>::max()));
+  const auto value =
+      static_cast<int64_t>(ReadDigits(text, pos, std::numeric_limits<int32_t>::max()));
   return static_cast<int32_t>(negative ? -value : value);
 }
 

@@ -11,11 +11,6 @@ namespace qv {
 
 namespace {
 
-constexpr const char* kKillOnErrorNames[kTicResultCount] = {
-    nullptr,   " UnknownSystem", " WrongPassword", " UnknownArea", " InactiveUser",
-    " RcvOnlyUser", " BadCRC", " DupeFile", " NoPassThru", " DiskFull", " NoData",
-};
-
 std::string Underscored(std::string_view text) { return SwapChar(text, ' ', '_'); }
 
 // An empty description would leave the Area line one value short, and the
@@ -73,7 +68,8 @@ void AddSwitchesAndLists(std::string& out, const Config& config) {
       config.killOnError.end()) {
     out += "KillOnError   ";
     for (int i = 1; i < kTicResultCount; ++i)
-      if (config.killOnError[static_cast<size_t>(i)]) out += kKillOnErrorNames[i];
+      if (config.killOnError[static_cast<size_t>(i)])
+        out += std::string(" ") + kKillOnErrorWords[i];
     out += "\r\n";
   }
   if (config.raidAliases.size() > 1) {

@@ -104,15 +104,15 @@ void ReleaseLists(Config& config) {
   config.ReleaseGroups();
 }
 
-int ExitCode(const RunContext& run) {
+}  // namespace
+
+int RunExitCode(const RunContext& run) {
   if ((run.runFlags & kRunAnnouncementsWritten) && run.config.afterAnnounce != 0)
     return run.config.afterAnnounce;
   if ((run.runFlags & kRunRequestsProcessed) && run.config.afterRequest != 0)
     return run.config.afterRequest;
   return 0;
 }
-
-}  // namespace
 
 int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console) {
   RunContext run(env, console);
@@ -151,7 +151,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console)
   CloseNetmailArea(run);
   run.log.Close();
   ReleaseLists(run.config);
-  return ExitCode(run);
+  return RunExitCode(run);
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "core/run_context.h"
 #include "platform/env.h"
 
 namespace qv {
@@ -10,5 +11,10 @@ namespace qv {
 // Runs Quarvelt with the program's arguments (argv[0] included) and returns
 // the exit code.
 int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console = stdout);
+
+// The exit code a finished run ends with: AfterAnnounce when announcements
+// were written, else AfterRequest when requests were processed, a setting of
+// 0 counting as not given; else 0.
+int RunExitCode(const RunContext& run);
 
 }  // namespace qv

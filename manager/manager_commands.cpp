@@ -31,7 +31,7 @@ constexpr ManagerCommand kManagerCommands[] = {
     {"QUERY", 2, 2, nullptr},         // queries
     {"LIST", 2, 2, nullptr},          // queries
     {"UNLINKED", 2, 2, nullptr},      // queries
-    {"ANNOUNCE", 3, kAny, nullptr},   // file actions
+    {"ANNOUNCE", 3, kAny, nullptr},   // file actions; exactly 3 words when the third is ALL
     {"REMOVE", 2, kAny, nullptr},     // link management
     {"register", 3, kAny, nullptr},   // queries
     {"help", 1, kAny, &HelpCommand},

@@ -213,22 +213,29 @@ TEST_F(ZrpFile, VersionRule) {
 }
 
 // Lengths no writer produces are never acted on: nothing is allocated or
-// skipped from them, and the entry counts as damaged.
-TEST_F(ZrpFile, ImpossibleLengthsDamageTheEntry) {
+// skipped from them, and the entry counts as damaged. A length that runs past
+// the end of the archive means the archive was cut off.
+TEST_F(ZrpFile, ImpossibleLengthsAreRefused) {
   const std::string big(0x10000, 'a');
-  const std::string cases[] = {
-      RawItem(kZrpDesc, 0x10000, big) + EndOfHeader(""),  // 64 KiB text, all present
-      RawItem(kZrpDesc, 0xFFFFFFFF, "abc"),
-      RawItem(kZrpPath, 0x7FFFFFFF, "abc"),
-      RawItem(kZrpOrigin, 10, std::string(10, '\0')) + EndOfHeader(""),
-      RawItem(kZrpSeenBy, 4, std::string(8, '\0')) + EndOfHeader(""),
-      RawItem(kZrpCrc, 8, std::string(8, '\0')) + EndOfHeader(""),
-      RawItem(kZrpDate, 0, "") + EndOfHeader(""),
-      RawItem(113, 0xFFFFFFF0, "abc"),  // unknown tag past the end of the archive
-      RawItem(kZrpFile, 9, "FOO.ZIP"),  // content cut off
+  const struct {
+    std::string bytes;
+    ZrpEntryStatus status;
+  } cases[] = {
+      {RawItem(kZrpDesc, 0x10000, big) + EndOfHeader(""), ZrpEntryStatus::kDamaged},
+      {RawItem(kZrpDesc, 0xFFFFFFFF, "abc"), ZrpEntryStatus::kDamaged},
+      {RawItem(kZrpPath, 0x7FFFFFFF, "abc"), ZrpEntryStatus::kDamaged},
+      {RawItem(kZrpOrigin, 10, std::string(10, '\0')) + EndOfHeader(""), ZrpEntryStatus::kDamaged},
+      {RawItem(kZrpSeenBy, 4, std::string(8, '\0')) + EndOfHeader(""), ZrpEntryStatus::kDamaged},
+      {RawItem(kZrpCrc, 8, std::string(8, '\0')) + EndOfHeader(""), ZrpEntryStatus::kDamaged},
+      {RawItem(kZrpDate, 0, "") + EndOfHeader(""), ZrpEntryStatus::kDamaged},
+      {RawItem(113, 0xFFFFFFF0, "abc"), ZrpEntryStatus::kCut},
+      {RawItem(kZrpFile, 9, "FOO.ZIP"), ZrpEntryStatus::kCut},
+      {RawItem(kZrpFrom, 8, "1234"), ZrpEntryStatus::kCut},
+      {Item(kZrpFile, "FOO.ZIP") + Bytes({kZrpCrc, 0, 4}), ZrpEntryStatus::kCut},
+      {Item(kZrpFile, "FOO.ZIP") + Bytes({kZrpCrc}), ZrpEntryStatus::kCut},
+      {Item(kZrpFile, "FOO.ZIP"), ZrpEntryStatus::kCut},
   };
-  for (const std::string& c : cases)
-    EXPECT_EQ(ReadOne(c).status, ZrpEntryStatus::kDamaged) << c.size();
+  for (const auto& c : cases) EXPECT_EQ(ReadOne(c.bytes).status, c.status) << c.bytes.size();
   // The largest text item still fits.
   const ZrpEntryHeader largest =
       ReadOne(RawItem(kZrpDesc, 0xFFFF, big.substr(0, 0xFFFF)) + EndOfHeader(""));

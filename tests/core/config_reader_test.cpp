@@ -406,7 +406,7 @@ TEST_F(ConfigReaderTest, BadInputEndsInASyntaxError) {
   EXPECT_EQ(ErrorLine(oneMiB + "\n"), 1);
   EXPECT_EQ(ErrorLine("Area " + oneMiB + "\n"), 1);
   // A NUL byte would cut the value wherever the system sees it.
-  EXPECT_EQ(ErrorLine(kRequiredSettings + std::string("LogFile /a\0b\n", 15)), 5);
+  EXPECT_EQ(ErrorLine(kRequiredSettings + std::string("LogFile /a\0b\n", 13)), 5);
 }
 
 }  // namespace

@@ -94,9 +94,9 @@ TEST_F(RunSequenceTest, CommandFileRunsAndLaterWordsAreIgnored) {
   dir.Write("cmds", "FOO\n\nSORT\nQUERY\n");
   const ProcessResult r = Run({"-C" + configPath, "@" + dir.path() + "cmds", "BAR"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(LogLines(),
-            (std::vector<std::string>{"Unknown command line argument 'FOO'",
-                                      "Syntax error in line 4 of cmd-file " + dir.path() + "cmds"}));
+  const std::string cmds = dir.path() + "cmds";
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"Unknown command line argument 'FOO'",
+                                                  "Syntax error in line 4 of cmd-file " + cmds}));
   // SORT from the file rewrote the configuration, in order.
   EXPECT_EQ(dir.Read("quarvelt.cfg"),
             Config().substr(0, Config().find("Area")) + "Area       B /b/ B \r\n" +

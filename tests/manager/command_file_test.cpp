@@ -65,7 +65,7 @@ TEST_F(CommandFileTest, SemicolonLinesAreWordsLikeAnyOther) {
 }
 
 TEST_F(CommandFileTest, LineOfTooManyWordsIsNotCarriedOut) {
-  Execute("SORT" + std::string(20 * 2, ' ') + std::string("a b c d e f g h i j k l m n o p q r s t\n"));
+  Execute("SORT  a b c d e f g h i j k l m n o p q r s t\n");
   EXPECT_FALSE(t.run.configChanged);
   ASSERT_EQ(t.LogLines().size(), 1u);
   EXPECT_EQ(t.LogLines()[0].rfind("Syntax error in line 1 of cmd-file ", 0), 0u);

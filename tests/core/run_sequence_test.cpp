@@ -1,0 +1,51 @@
+#include "core/run_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_env.h"
+#include "support/temp_dir.h"
+
+namespace qv {
+namespace {
+
+TEST(RunExitCode, AnnouncementsWinOverRequests) {
+  test::FakeEnv env;
+  RunContext run(env, nullptr);
+  run.config.afterAnnounce = 3;
+  run.config.afterRequest = 5;
+  const struct {
+    uint16_t flags;
+    int16_t afterAnnounce;
+    int code;
+  } cases[] = {
+      {0, 3, 0},
+      {kRunAnnouncementsWritten | kRunRequestsProcessed, 3, 3},
+      {kRunAnnouncementsWritten | kRunRequestsProcessed, 0, 5},
+      {kRunAnnouncementsWritten, 0, 0},
+      {kRunRequestsProcessed, 3, 5},
+  };
+  for (const auto& c : cases) {
+    run.runFlags = c.flags;
+    run.config.afterAnnounce = c.afterAnnounce;
+    EXPECT_EQ(RunExitCode(run), c.code) << c.flags << " " << c.afterAnnounce;
+  }
+}
+
+TEST(RunQuarvelt, GivesUpWhenAnotherRunKeepsTheLock) {
+  test::TempDir dir;
+  dir.Write("quarvelt.cfg", "Bogus\n");
+  dir.Write("quarvelt.cfg.lock", "");
+  test::FakeEnv env;
+  env.Hold(dir / "quarvelt.cfg.lock");
+  std::FILE* console = std::tmpfile();
+  const std::string option = "-C" + dir / "quarvelt.cfg";
+  const char* argv[] = {"quarvelt", option.c_str(), "SORT"};
+  EXPECT_EQ(RunQuarvelt(env, 3, argv, console), 0);
+  // The configuration was never looked at: its syntax error went unreported.
+  EXPECT_EQ(std::ftell(console), 0);
+  EXPECT_EQ(env.OpenCount(dir / "quarvelt.cfg"), 0);
+  std::fclose(console);
+}
+
+}  // namespace
+}  // namespace qv

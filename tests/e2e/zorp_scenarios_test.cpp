@@ -1,7 +1,6 @@
 // ZORP on a node laid out in a temp directory, run by the real program: the
 // entries of inbound ZRP archives taken in, kept for the sysop or dropped, and
 // what happens to each archive.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,12 +8,12 @@
 #include <regex>
 
 #include "e2e/tick_node.h"
+#include "support/held_file.h"
 
 namespace qv::test {
 namespace {
 
 std::string Le16(uint16_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
-std::string Le32(uint32_t v) { return Le16(static_cast<uint16_t>(v)) + Le16(v >> 16); }
 
 // One archive entry, item by item, in the byte layout of the format.
 struct ZrpEntry {
@@ -63,17 +62,6 @@ std::string Archive(const std::vector<ZrpEntry>& entries, uint16_t version = 0x0
   std::string bytes = Le16(version);
   for (const ZrpEntry& e : entries) bytes += e.Bytes();
   return bytes;
-}
-
-std::vector<std::string> LogMessages(const TickNode& node) {
-  std::vector<std::string> messages;
-  for (const std::string& line : SplitCrLf(node.Log()))
-    if (line.size() > 15) messages.push_back(line.substr(15));
-  return messages;
-}
-
-bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 std::vector<std::string> BadTics(const TickNode& node) {
@@ -192,14 +180,10 @@ TEST(ZorpScenarios, HeldArchiveIsLeftForALaterRun) {
   node.Configure();
   const std::string a = TestBytes(1000, 41);
   node.Arrive("2B3C4D5E.ZRP", Archive({UplinkEntry("A.ZIP", a)}));
-  const int fd = ::open(node.Path("in/2B3C4D5E.ZRP").c_str(), O_RDWR);
-  ASSERT_GE(fd, 0);
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  ASSERT_EQ(::fcntl(fd, F_SETLK, &lock), 0);
+  HeldFile held(node.Path("in/2B3C4D5E.ZRP"));
+  ASSERT_TRUE(held.held());
   ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
-  ::close(fd);
+  held.Release();
   EXPECT_EQ(node.Inbound(), std::vector<std::string>{"2B3C4D5E.ZRP"});
   EXPECT_TRUE(LogMessages(node).empty()) << node.Log();
   ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);

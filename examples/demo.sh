@@ -54,6 +54,42 @@ step "SORT: the configuration is written back in order"
 run "$BIN/quarvelt" "-C$CFG" SORT
 tr -d '\r' < "$CFG" | sed 's/^/   | /'
 
+step "A file arrives from the uplink 2:5020/1: TICK takes it in"
+printf 'Quarvelt demo file, hatched by the uplink.\r\n' > "$NODE/in/DEMO.TXT"
+printf '%s\r\n' "Area DEMOFILES" "Origin 2:5020/1" "From 2:5020/1" "File DEMO.TXT" \
+  "Desc A file to show how files travel" "Path 2:5020/1 733000000 Sat Mar 24 18:13:20 1993 GMT" \
+  "Seenby 2:5020/1" "Pw UPPASS" > "$NODE/in/DEMO.TIC"
+show "cat in/DEMO.TIC"
+tr -d '\r' < "$NODE/in/DEMO.TIC" | sed 's/^/   | /'
+run "$BIN/quarvelt" "-C$CFG" TICK
+for dir in in files/demofiles; do
+  show "ls $dir/"
+  ls "$NODE/$dir" | sed 's/^/   | /'
+  [ -n "$(ls "$NODE/$dir")" ] || echo "   | (empty: the file left the inbound once it was stored)"
+done
+show "cat files/demofiles/FILES.BBS"
+tr -d '\r' < "$NODE/files/demofiles/FILES.BBS" | sed 's/^/   | /'
+show "od -An -tx1 dupes/demofile.dup   (CRC and length of every file taken in)"
+od -An -tx1 "$NODE/dupes/demofile.dup" | sed 's/^/   |/'
+for flow in "$NODE"/outbound/*.?lo; do
+  [ -f "$flow" ] || continue
+  show "cat ${flow#"$NODE"/}   (the mailer sends these; '^' files it deletes afterwards)"
+  tr -d '\r' < "$flow" | sed 's/^/   | /'
+done
+for tic in "$NODE"/hold/*.TIC; do
+  [ -f "$tic" ] || continue
+  show "cat ${tic#"$NODE"/}   (the control file that travels with it)"
+  tr -d '\r' < "$tic" | sed 's/^/   | /'
+done
+for msg in "$NODE"/netmail/*.msg; do
+  [ -f "$msg" ] || continue
+  show "${msg#"$NODE"/}"
+  printf '   | From:    %s\n' "$(head -c 36 "$msg" | tr -d '\000')"
+  printf '   | To:      %s\n' "$(head -c 72 "$msg" | tail -c 36 | tr -d '\000')"
+  printf '   | Subject: %s\n' "$(head -c 144 "$msg" | tail -c 72 | tr -d '\000')"
+  tail -c +191 "$msg" | tr -d '\000\n' | tr '\r\001' '\n@' | sed 's/^/   | /'
+done
+
 step "The archive tools on the inbound"
 run "$BIN/unzorp" -?
 run "$BIN/zorpdir" "$NODE/in"

@@ -1,0 +1,171 @@
+// TICK on a busy hub: 1000 arriving files of 64 KiB in 10 areas, each area
+// with CRC checks and 10 downlinks that get a control file and a flow-file
+// entry for every file (and, for comparison, the same without downlinks:
+// the intake alone). The whole run (configuration, scan, store, list,
+// forward, status mail) goes through the program's own run sequence. The
+// same files copied with cp into the area directories give the floor that
+// any intake must pay for the bytes alone; the ratio says how far above it
+// TICK lies.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/crc32.h"
+#include "core/run_sequence.h"
+#include "platform/env.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFiles = 1000;
+constexpr int kAreas = 10;
+constexpr size_t kFileSize = 64 * 1024;
+
+void WriteFile(const fs::path& path, const std::string& contents) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+}
+
+std::string FileBytes(int n) {
+  std::string bytes(kFileSize, '\0');
+  uint32_t x = 2463534242u + static_cast<uint32_t>(n) * 2654435761u;
+  for (char& c : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return bytes;
+}
+
+std::string AreaTag(int area) { return "AREA" + std::to_string(area); }
+std::string FileName(int n) { return "FILE" + std::to_string(n) + ".ZIP"; }
+
+class Hub {
+ public:
+  explicit Hub(int downlinks)
+      : root_(fs::temp_directory_path() / ("qv-inbound-bench-" + std::to_string(::getpid()))) {
+    fs::remove_all(root_);
+    std::string config = "Address 2:240/100\nInbound " + Dir("in") + "\nHoldDir " + Dir("hold") +
+                         "\nNetmail " + Dir("netmail") + "\nMailerBase " + Dir("out") +
+                         "outbound\nLogFile " + Dir("") + "quarvelt.log\nGroup HUB\n" +
+                         "User Uplink UPPW 2:240/1 HUB\n";
+    for (int d = 1; d <= downlinks; ++d)
+      config += "User Down_" + std::to_string(d) + " PW" + std::to_string(d) + " 2:240/" +
+                std::to_string(1000 + d) + " HUB\n";
+    for (int a = 0; a < kAreas; ++a) {
+      config += "Area " + AreaTag(a) + " " + Dir("areas/" + AreaTag(a)) + " Files -C 2:240/1";
+      for (int d = 1; d <= downlinks; ++d) config += " 2:240/" + std::to_string(1000 + d);
+      config += "\n";
+    }
+    fs::create_directories(root_);
+    WriteFile(root_ / "quarvelt.cfg", config);
+    for (int n = 0; n < kFiles; ++n) files_.push_back(FileBytes(n));
+  }
+  ~Hub() { fs::remove_all(root_); }
+
+  // A fresh node: empty areas, outbound and hold, every file arriving anew.
+  void Arrive() {
+    for (const char* dir : {"in", "hold", "netmail", "out", "areas", "copies"})
+      fs::remove_all(root_ / dir);
+    for (const char* dir : {"in", "hold", "netmail", "out/outbound"})
+      fs::create_directories(root_ / dir);
+    for (int a = 0; a < kAreas; ++a) {
+      fs::create_directories(root_ / "areas" / AreaTag(a));
+      fs::create_directories(root_ / "copies" / AreaTag(a));
+    }
+    fs::remove(root_ / "quarvelt.log");
+    for (int n = 0; n < kFiles; ++n) {
+      WriteFile(root_ / "in" / FileName(n), files_[n]);
+      char crc[16];
+      std::snprintf(crc, sizeof crc, "%08X", qv::Crc32Of(files_[n].data(), files_[n].size()));
+      WriteFile(root_ / "in" / ("T" + std::to_string(n) + ".TIC"),
+                "Area " + AreaTag(n % kAreas) + "\r\nOrigin 2:240/1\r\nFrom 2:240/1\r\nFile " +
+                    FileName(n) + "\r\nDesc A file\r\nCRC " + crc + "\r\nSeenby 2:240/1\r\n" +
+                    "Pw UPPW\r\n");
+    }
+  }
+
+  // The real program's run sequence on the node; true when every file was
+  // taken in.
+  bool Tick(std::FILE* console) {
+    const std::string config = "-C" + (root_ / "quarvelt.cfg").string();
+    const char* argv[] = {"quarvelt", config.c_str(), "TICK"};
+    qv::RunQuarvelt(qv::DefaultEnv(), 3, argv, console);
+    return fs::is_empty(root_ / "in");
+  }
+
+  // cp of the same data files into one directory per area.
+  bool Copy() {
+    for (int a = 0; a < kAreas; ++a) {
+      std::vector<std::string> args{"cp"};
+      for (int n = a; n < kFiles; n += kAreas) args.push_back(Dir("in") + FileName(n));
+      args.push_back(Dir("copies/" + AreaTag(a)));
+      std::vector<char*> argv;
+      for (std::string& s : args) argv.push_back(s.data());
+      argv.push_back(nullptr);
+      pid_t pid;
+      if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0) return false;
+      int status = 0;
+      if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string Dir(const std::string& sub) const {
+    return (root_ / sub).string() + (sub.empty() ? "" : "/");
+  }
+
+  fs::path root_;
+  std::vector<std::string> files_;
+};
+
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+void BM_TickBusyHub(benchmark::State& state) {
+  Hub hub(static_cast<int>(state.range(0)));
+  std::FILE* console = std::fopen("/dev/null", "w");
+  double tickSeconds = 0, copySeconds = 0;
+  for (auto _ : state) {
+    hub.Arrive();
+    auto start = std::chrono::steady_clock::now();
+    if (!hub.Copy()) state.SkipWithError("cp failed");
+    copySeconds += Seconds(std::chrono::steady_clock::now() - start);
+
+    start = std::chrono::steady_clock::now();
+    if (!hub.Tick(console)) state.SkipWithError("TICK left files in the inbound");
+    const double tick = Seconds(std::chrono::steady_clock::now() - start);
+    tickSeconds += tick;
+    state.SetIterationTime(tick);
+  }
+  std::fclose(console);
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["files_per_s"] = kFiles * runs / tickSeconds;
+  state.counters["cp_files_per_s"] = kFiles * runs / copySeconds;
+  state.counters["ratio_to_cp"] = tickSeconds / copySeconds;
+}
+
+// The argument is the number of downlinks of every area.
+BENCHMARK(BM_TickBusyHub)
+    ->ArgName("downlinks")
+    ->Arg(10)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace

@@ -68,13 +68,15 @@ TEST(Clock, ValidDates) {
 // Sets TZ for one test and puts the old value back.
 class ZoneTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (const char* zone = std::getenv("TZ")) saved_ = zone;
+  }
   void TearDown() override {
     if (saved_) setenv("TZ", saved_->c_str(), 1);
     else unsetenv("TZ");
     tzset();
   }
   void UseZone(const char* zone) {
-    if (!saved_ && std::getenv("TZ")) saved_ = std::getenv("TZ");
     setenv("TZ", zone, 1);
     tzset();
   }

@@ -92,6 +92,17 @@ TEST(OpenRetrying, SleepsNoLongerThanTheBound) {
   EXPECT_LE(RetryBound{}.total, std::chrono::seconds(10));
 }
 
+TEST(OpenRetrying, OpensOnceTheOtherProgramLetsGo) {
+  TempDir dir;
+  dir.Write("f", "x");
+  test::FakeEnv env;
+  env.Hold(dir / "f", 3);
+  const OpenResult r = OpenRetrying(env, dir / "f", OpenMode::kRead);
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(env.OpenCount(dir / "f"), 4);
+  EXPECT_EQ(env.slept(), 3 * RetryBound{}.pause);
+}
+
 TEST(OpenRetrying, ZeroPauseStillEnds) {
   TempDir dir;
   test::FakeEnv env;

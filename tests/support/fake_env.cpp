@@ -22,7 +22,7 @@ struct FakeEnv::State {
   std::optional<int64_t> utcNow;
   int64_t step = 0;
   std::chrono::milliseconds slept{0};
-  std::set<std::string> held;
+  std::map<std::string, int> held;  // opens still held; -1 for ever
   std::set<std::string> failingWrites;
   std::map<std::string, OpenStatus> failingOpens;
   std::map<std::string, int> openCounts;
@@ -87,7 +87,9 @@ void FakeEnv::UseRealClock() {
 
 std::chrono::milliseconds FakeEnv::slept() const { return state_->slept; }
 
-void FakeEnv::Hold(const std::string& path) { state_->held.insert(Key(path)); }
+void FakeEnv::Hold(const std::string& path, int opens) {
+  if (opens != 0) state_->held[Key(path)] = opens;
+}
 void FakeEnv::Release(const std::string& path) { state_->held.erase(Key(path)); }
 
 void FakeEnv::SetDiskSpace(std::optional<uint64_t> bytes) { state_->diskSpace = bytes; }
@@ -116,7 +118,8 @@ OpenResult FakeEnv::Open(const std::string& path, OpenMode mode) {
   const std::string key = Key(path);
   ++state_->openCounts[key];
   OpenResult result;
-  if (state_->held.count(key)) {
+  if (const auto it = state_->held.find(key); it != state_->held.end()) {
+    if (it->second > 0 && --it->second == 0) state_->held.erase(it);
     result.status = OpenStatus::kHeld;
     result.error = EAGAIN;
     return result;

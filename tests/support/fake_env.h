@@ -42,8 +42,10 @@ class FakeEnv : public Env {
   std::chrono::milliseconds slept() const;
 
   // --- files held by another program ---------------------------------------
-  // Every open of the path (and LockRun on it) reports the file held.
-  void Hold(const std::string& path);
+  // Every open of the path (and LockRun on it) reports the file held; with
+  // opens > 0 only that many opens do, as when the other program lets go
+  // while we retry.
+  void Hold(const std::string& path, int opens = -1);
   void Release(const std::string& path);
 
   // --- failures ------------------------------------------------------------

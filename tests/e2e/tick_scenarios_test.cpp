@@ -1,8 +1,8 @@
 // TICK on a node laid out in a temp directory, run by the real program: what
 // every result leaves behind, with and without its KillOnError word, and the
 // cases around the checks (names, sizes, dates, seen-by lists, new areas).
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -487,9 +487,9 @@ TEST(TickScenarios, LogFilesToSysopListsEveryAcceptedFileBeforeTheCounters) {
   const auto pad = [](std::string text, size_t width) {
     return text.size() < width ? text + std::string(width - text.size(), ' ') : text;
   };
-  EXPECT_EQ(listed, (std::vector<std::string>{
-                        "A-LONGER-NAME.ZIP" + pad("Second", 50),
-                        pad("TEST.ZIP", 13) + pad("A file for testing", 50)}));
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{"A-LONGER-NAME.ZIP" + pad("Second", 50),
+                                      pad("TEST.ZIP", 13) + pad("A file for testing", 50)}));
   EXPECT_EQ(mail[4], "    Files with bad password     : 1");
 }
 

@@ -247,5 +247,23 @@ TEST(ZorpScenarios, EntryWithoutFileNameKeepsTheArchive) {
                       "Entry without file name in archive '" + node.Path("in/2B3C4D5E.ZRP") + "'"));
 }
 
+TEST(ZorpScenarios, KeptEntryNeverReplacesAFileInTheInbound) {
+  TickNode node;
+  node.Configure();
+  const std::string waiting = TestBytes(100, 95), first = TestBytes(200, 96),
+                    second = TestBytes(300, 97);
+  node.Arrive("WAITING.ZIP", waiting);
+  node.Arrive("2B3C4D5E.ZRP", Archive({UplinkEntry("waiting.zip", TestBytes(50, 98), "NOSUCH"),
+                                       UplinkEntry("TWICE.ZIP", first, "NOSUCH"),
+                                       UplinkEntry("TWICE.ZIP", second, "NOSUCH")}));
+  ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+  EXPECT_EQ(node.dir().Read("in/WAITING.ZIP"), waiting);
+  EXPECT_EQ(node.dir().Read("in/TWICE.ZIP"), first);
+  EXPECT_EQ(BadTics(node).size(), 1u);
+  // The entries that could not be kept stay in the archive.
+  EXPECT_TRUE(node.dir().Exists("in/2B3C4D5E.BAD"));
+  EXPECT_TRUE(HasLine(LogMessages(node), "  File 'waiting.zip' is in the inbound already"));
+}
+
 }  // namespace
 }  // namespace qv::test

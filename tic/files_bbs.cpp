@@ -140,6 +140,9 @@ void FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   if (tic.replaces && SafeBaseName(*tic.replaces, replacedName)) replaces = replacedName;
 
   const std::string& dir = *area.path;
+  // The entry names the file as it is stored, whatever the letter case the
+  // control file gives.
+  file = BaseNameOf(ExistingPathNoCase(run.env, dir, file));
   const ListNames names{ExistingPathNoCase(run.env, dir, "FILES.BBS"), dir + "FILES.BAK"};
   if (!MoveToBackup(run.env, names)) {
     run.log.Message("Couldn't rename %s to FILES.BAK", names.list.c_str());

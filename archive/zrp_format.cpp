@@ -5,6 +5,7 @@
 
 #include "core/text.h"
 #include "platform/file_ops.h"
+#include "tic/bad_name.h"
 
 namespace qv {
 namespace {
@@ -235,16 +236,8 @@ std::optional<uint32_t> ZrpReadDataLength(BufFile& archive) {
 
 void ZrpSkipData(BufFile& archive, uint32_t dataLength) { archive.Seek(dataLength, 1); }
 
-std::string ZrpBadName(const std::string& path) {
-  const size_t nameStart = path.find_last_of('/') + 1;  // npos + 1 is 0
-  const size_t keep = std::max(nameStart, path.size() >= 3 ? path.size() - 3 : 0);
-  return path.substr(0, keep) + "BAD";
-}
+std::string ZrpBadName(const std::string& path) { return BadName(path); }
 
-bool ZrpRenameBad(Env& env, const std::string& path) {
-  const std::string bad = ZrpBadName(path);
-  if (FindNameNoCase(env, DirectoryOf(bad), BaseNameOf(bad))) return false;
-  return env.Rename(path, bad);
-}
+bool ZrpRenameBad(Env& env, const std::string& path) { return RenameToBad(env, path); }
 
 }  // namespace qv

@@ -3,23 +3,13 @@
 
 #include "core/text.h"
 #include "platform/file_ops.h"
+#include "tic/bad_name.h"
 #include "tic/inbound.h"
 #include "tic/tic_reader.h"
 
 namespace qv {
 
 namespace {
-
-// A file kept for the sysop: the last three characters of its name become
-// "BAD". An existing file of that name (in any letter case) is never
-// replaced; the control file then keeps its name.
-void KeepAsBad(Env& env, const std::string& path) {
-  const std::string name = BaseNameOf(path);
-  const std::string bad =
-      DirectoryOf(path) + name.substr(0, name.size() >= 3 ? name.size() - 3 : 0) + "BAD";
-  if (FindNameNoCase(env, DirectoryOf(bad), BaseNameOf(bad))) return;
-  env.Rename(path, bad);
-}
 
 struct DataFile {
   std::string path;
@@ -49,15 +39,15 @@ DataOpen OpenDataFile(Env& env, const std::string& inbound, const std::string& n
 }
 
 // The end of a control file after its result: both files deleted when the
-// result's KillOnError flag is set (the data file first, so a run killed in
-// between never leaves a control file's data lost), else the control file
-// kept as ".BAD" beside its data file.
+// result's KillOnError flag is set (the data file first: a run killed in
+// between leaves a control file without data, never data without its control
+// file), else the control file kept as ".BAD" beside its data file.
 void Finish(RunContext& run, int result, const std::string& ticPath, const std::string& dataPath) {
   if (run.config.killOnError[result]) {
     if (!dataPath.empty()) run.env.Remove(dataPath);
     run.env.Remove(ticPath);
   } else {
-    KeepAsBad(run.env, ticPath);
+    RenameToBad(run.env, ticPath);
   }
 }
 
@@ -67,7 +57,7 @@ void TickOne(RunContext& run, const std::string& ticPath, ArchivePacker* packer)
 
   std::string name;
   if (!tic->file || !SafeBaseName(*tic->file, name)) {
-    KeepAsBad(run.env, ticPath);
+    RenameToBad(run.env, ticPath);
     return;
   }
 

@@ -1,88 +1,19 @@
 // Files queued with FloAttach for a node, a point and a node of another zone
 // travel with a real binkd on 127.0.0.1 to a second binkd that answers for all
 // three addresses.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
-#include <optional>
 #include <random>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "core/run_context.h"
+#include "e2e/peer_programs.h"
 #include "support/temp_dir.h"
 #include "tic/outbound.h"
-
-extern char** environ;
 
 namespace qv::test {
 namespace {
 
 constexpr int kPort = 24710;
-
-std::optional<std::string> FindBinkd() {
-  for (const char* dir : {"/usr/sbin/", "/usr/bin/", "/usr/local/sbin/", "/usr/local/bin/"})
-    if (::access((std::string(dir) + "binkd").c_str(), X_OK) == 0) return std::string(dir) + "binkd";
-  return std::nullopt;
-}
-
-std::string BinkdConfig(const std::string& name, const TempDir& dir, const std::string& body) {
-  const std::string root = dir / name;
-  return "sysname \"" + name + "\"\nsysop \"S\"\nlocation \"L\"\nnodeinfo TCP,BINKP\n" +
-         "log " + root + "/binkd.log\nloglevel 6\nconlog 6\ntimeout 20s\nconnect-timeout 10s\n" +
-         body;
-}
-
-// The answering binkd, under a timeout of its own in case this test dies
-// first; killed by its PID when the test ends.
-class Answerer {
- public:
-  Answerer(const std::string& binkd, const std::string& config, const std::string& logFile)
-      : logFile_(logFile) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (logFile + ".out").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const char* argv[] = {"timeout", "-k", "5", "120", binkd.c_str(), "-s", config.c_str(),
-                          nullptr};
-    if (posix_spawnp(&pid_, "timeout", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-      pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Answerer() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 50 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (::waitpid(pid_, nullptr, WNOHANG) == 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  // Waits (bounded) until the server listens.
-  bool Listening() const {
-    const std::string mark = "listen on 127.0.0.1:" + std::to_string(kPort);
-    for (int i = 0; i < 100 && pid_ > 0; ++i) {
-      std::error_code ec;
-      if (std::filesystem::exists(logFile_, ec) && ReadFile(logFile_).find(mark) != std::string::npos)
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-
- private:
-  std::string logFile_;
-  pid_t pid_ = -1;
-};
 
 std::string RandomBytes(size_t size, unsigned seed) {
   std::mt19937 random(seed);
@@ -121,27 +52,25 @@ TEST(BinkdOutbound, QueuedFilesReachTheDownlinksByteForByte) {
   ASSERT_TRUE(dir.Exists("A/mail/outbound.001/0069002a.flo"));
 
   const std::string port = std::to_string(kPort);
-  dir.Write("A.cfg", BinkdConfig("A", dir,
+  dir.Write("A.cfg", BinkdConfig("A", dir / "A/binkd.log",
                                  "domain fidonet " + dir / "A/mail/outbound" + " 2\n" +
                                      "address 2:240/1@fidonet\ninbound " + dir / "A/in" +
-                                     "\nmaxclients 1\n" +
+                                     "\n" +
                                      "node 2:240/100@fidonet 127.0.0.1:" + port + " pw\n" +
                                      "node 2:240/100.7@fidonet 127.0.0.1:" + port + " pw\n" +
                                      "node 1:105/42@fidonet 127.0.0.1:" + port + " pw\n"));
-  dir.Write("B.cfg", BinkdConfig("B", dir,
+  dir.Write("B.cfg", BinkdConfig("B", dir / "B/binkd.log",
                                  "domain fidonet " + dir / "B/out" + " 2\n" +
                                      "address 2:240/100@fidonet 2:240/100.7@fidonet "
                                      "1:105/42@fidonet\n" +
                                      "listen 127.0.0.1\niport " + port + "\ninbound " +
                                      dir / "B/in" + "\ntemp-inbound " + dir / "B/tmp" + "\n" +
                                      "node 2:240/1@fidonet - pw\n"));
-  Answerer answerer(*binkd, dir / "B.cfg", dir / "B/binkd.log");
+  BinkdAnswerer answerer(*binkd, dir / "B.cfg", dir / "B/binkd.log", kPort);
   ASSERT_TRUE(answerer.Listening()) << "the answering binkd did not start";
-  const ProcessResult call =
-      RunProgram({*binkd, "-p", "-P", "2:240/100", dir / "A.cfg"}, dir.path(), {}, 30);
-  const std::string callLog = dir.Exists("A/binkd.log") ? dir.Read("A/binkd.log") : "";
-  ASSERT_NE(callLog.find("done (to 2:240/100@fidonet, OK"), std::string::npos)
-      << call.out << call.err << callLog;
+  std::string session;
+  ASSERT_TRUE(BinkdPoll(*binkd, dir / "A.cfg", "2:240/100", dir / "A/binkd.log", &session))
+      << session;
 
   std::vector<std::string> expectedNames;
   for (const auto& [name, contents] : sent) {

@@ -14,15 +14,8 @@ namespace {
 
 constexpr int kPort = 24620;
 
-std::string Le32(uint32_t v) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
-  return s;
-}
-
 bool MailSays(const TickNode& node, const std::string& line) {
-  const std::vector<std::string> mail = SplitCrLf(node.StatusMail());
-  return std::find(mail.begin(), mail.end(), line) != mail.end();
+  return HasLine(SplitCrLf(node.StatusMail()), line);
 }
 
 // B is 2:240/2, a downlink of A (2:240/100) in both areas; A's link to it
@@ -93,7 +86,7 @@ TEST(BinkdTick, FileForwardedByOneNodeIsTakenInByTheNext) {
   EXPECT_TRUE(b.Inbound().empty()) << b.Log();
   EXPECT_EQ(b.dir().Read("areas/test/TEST.ZIP"), data);
   EXPECT_EQ(b.dir().Read("areas/test/FILES.BBS"), "TEST.ZIP     A file for testing\r\n");
-  EXPECT_EQ(b.dir().Read("dupes/TEST.DUP"), Le32(TestCrc(data)) + Le32(70000));
+  EXPECT_EQ(b.dir().Read("dupes/TEST.DUP"), DupeEntryOf(data));
   EXPECT_TRUE(MailSays(b, "    Errorfree files             : 1")) << b.StatusMail();
   EXPECT_TRUE(MailSays(b, "                       total of : 70000 Bytes"));
 
@@ -116,7 +109,7 @@ TEST(BinkdTick, FileForwardedByOneNodeIsTakenInByTheNext) {
   EXPECT_TRUE(b.Inbound().empty()) << b.Log();
   EXPECT_EQ(b.dir().Read("areas/packed/PACKED.ZIP"), packed);
   EXPECT_EQ(b.dir().Read("areas/packed/FILES.BBS"), "PACKED.ZIP   A file for testing\r\n");
-  EXPECT_EQ(b.dir().Read("dupes/PACKED.DUP"), Le32(TestCrc(packed)) + Le32(50000));
+  EXPECT_EQ(b.dir().Read("dupes/PACKED.DUP"), DupeEntryOf(packed));
   EXPECT_TRUE(MailSays(b, "    Errorfree files             : 1")) << b.StatusMail();
 }
 

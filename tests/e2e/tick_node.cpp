@@ -78,6 +78,33 @@ std::vector<std::string> SplitCrLf(const std::string& text) {
   return lines;
 }
 
+std::vector<std::string> LogMessages(const TickNode& node) {
+  // "dd.mm.yy hh.mm " before every message.
+  constexpr size_t kStampLength = 15;
+  std::vector<std::string> messages;
+  for (const std::string& line : SplitCrLf(node.Log()))
+    if (line.size() > kStampLength) messages.push_back(line.substr(kStampLength));
+  return messages;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+size_t CountLines(const std::vector<std::string>& lines, const std::string& line) {
+  return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+std::string Le32(uint32_t value) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
+  return bytes;
+}
+
+std::string DupeEntryOf(const std::string& data) {
+  return Le32(TestCrc(data)) + Le32(static_cast<uint32_t>(data.size()));
+}
+
 TicFields ParseTic(const std::string& text) {
   TicFields fields;
   for (const std::string& line : SplitCrLf(text)) {

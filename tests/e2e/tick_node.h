@@ -91,4 +91,14 @@ class TickNode {
 // Lines of text split at LF with the CR before each LF removed.
 std::vector<std::string> SplitCrLf(const std::string& text);
 
+// The message texts of the node's log, without their time stamps.
+std::vector<std::string> LogMessages(const TickNode& node);
+bool HasLine(const std::vector<std::string>& lines, const std::string& line);
+size_t CountLines(const std::vector<std::string>& lines, const std::string& line);
+
+// A 32-bit little-endian number, and the dupe list entry of data (CRC and
+// length).
+std::string Le32(uint32_t value);
+std::string DupeEntryOf(const std::string& data);
+
 }  // namespace qv::test

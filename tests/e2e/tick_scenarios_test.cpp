@@ -11,35 +11,10 @@
 #include <regex>
 
 #include "e2e/tick_node.h"
+#include "support/held_file.h"
 
 namespace qv::test {
 namespace {
-
-// The message texts of the log, without their time stamps.
-std::vector<std::string> LogMessages(const TickNode& node) {
-  std::vector<std::string> messages;
-  for (const std::string& line : SplitCrLf(node.Log()))
-    if (line.size() > 15) messages.push_back(line.substr(15));
-  return messages;
-}
-
-bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-size_t CountLines(const std::vector<std::string>& lines, const std::string& line) {
-  return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
-}
-
-std::string Le32(uint32_t v) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
-  return s;
-}
-
-std::string DupeEntry(const std::string& data) {
-  return Le32(TestCrc(data)) + Le32(static_cast<uint32_t>(data.size()));
-}
 
 constexpr int64_t kDays1968To1970 = 731;
 std::string ClockHex(time_t unixSeconds) {  // TZ=UTC in the child
@@ -83,7 +58,7 @@ const std::vector<Failure>& Failures() {
       {"BadCRC", 6, [](TickNode&, TicLines& t) { t.Set("CRC", "DEADBEEF"); }, "  File has bad CRC",
        "    Files with bad CRC          : 1", -1},
       {"DupeFile", 7,
-       [](TickNode& n, TicLines&) { n.dir().Write("dupes/TEST.DUP", DupeEntry(kData)); },
+       [](TickNode& n, TicLines&) { n.dir().Write("dupes/TEST.DUP", DupeEntryOf(kData)); },
        "  File is duplicate", "    Duplicate files             : 1", -1},
       {"NoPassThru", 8, [](TickNode&, TicLines& t) { t.Set("Area", "PASSAREA"); },
        "  Area is pass-thru, but no PassThru-Dir defined???", nullptr, -1},
@@ -186,7 +161,7 @@ TEST(TickScenarios, AcceptedFileIsStoredListedRecordedAndForwarded) {
   EXPECT_TRUE(node.Inbound().empty());
   EXPECT_EQ(node.dir().Read("areas/test/TEST.ZIP"), kData);
   EXPECT_EQ(node.dir().Read("areas/test/FILES.BBS"), "TEST.ZIP     A file for testing\r\n");
-  EXPECT_EQ(node.dir().Read("dupes/TEST.DUP"), DupeEntry(kData));
+  EXPECT_EQ(node.dir().Read("dupes/TEST.DUP"), DupeEntryOf(kData));
 
   // Receivers 2, 3 and 5; the uplink is in the seen-by list already.
   EXPECT_TRUE(node.FlowLines(1).empty());
@@ -270,7 +245,7 @@ TEST(TickScenarios, RealSizeAndDateReplaceWhatTheControlFileSays) {
                  node.UplinkTic("TEST.ZIP", kData).Set("Size", "17").Set("Date", "12345678"));
   ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
 
-  EXPECT_EQ(node.dir().Read("dupes/TEST.DUP"), DupeEntry(kData));
+  EXPECT_EQ(node.dir().Read("dupes/TEST.DUP"), DupeEntryOf(kData));
   struct stat st {};
   ASSERT_EQ(::stat(node.Path("areas/test/TEST.ZIP").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtime, 1000000000);
@@ -295,7 +270,7 @@ TEST(TickScenarios, SameFileArrivingAgainIsDuplicate) {
 
   EXPECT_EQ(node.Inbound(), (std::vector<std::string>{"AGAIN.ZIP", "SECOND.BAD"}));
   EXPECT_EQ(node.dir().List("areas/test"), (std::vector<std::string>{"FILES.BBS", "TEST.ZIP"}));
-  EXPECT_EQ(node.dir().Read("dupes/TEST.DUP"), DupeEntry(kData));
+  EXPECT_EQ(node.dir().Read("dupes/TEST.DUP"), DupeEntryOf(kData));
   EXPECT_TRUE(HasLine(LogMessages(node), "  File is duplicate"));
 }
 
@@ -352,7 +327,7 @@ TEST(TickScenarios, UnknownAreaIsCreatedWithNewAreas) {
   EXPECT_TRUE(node.Inbound().empty());
   EXPECT_EQ(node.dir().Read("new/BRANDNEW/TEST.ZIP"), kData);
   EXPECT_EQ(node.dir().Read("new/BRANDNEW/FILES.BBS"), "TEST.ZIP     A file for testing\r\n");
-  EXPECT_EQ(node.dir().Read("dupes/BRANDNEW"), DupeEntry(kData));
+  EXPECT_EQ(node.dir().Read("dupes/BRANDNEW"), DupeEntryOf(kData));
   // The sender may only send into it: the file goes to nobody.
   EXPECT_TRUE(node.dir().List("out/outbound").empty());
   const std::vector<std::string> log = LogMessages(node);
@@ -460,14 +435,10 @@ TEST(TickScenarios, DataFileHeldByAnotherProgramLeavesControlFileUntouched) {
   node.Configure();
   node.Arrive("TEST.ZIP", kData);
   node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData));
-  const int fd = ::open(node.Path("in/TEST.ZIP").c_str(), O_RDWR);
-  ASSERT_GE(fd, 0);
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  ASSERT_EQ(::fcntl(fd, F_SETLK, &lock), 0);
+  HeldFile held(node.Path("in/TEST.ZIP"));
+  ASSERT_TRUE(held.held());
   ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
-  ::close(fd);
+  held.Release();
   EXPECT_EQ(node.Inbound(), (std::vector<std::string>{"NEWFILE.TIC", "TEST.ZIP"}));
   EXPECT_TRUE(node.dir().List("areas/test").empty());
   // Released, the next run takes it in.
@@ -493,6 +464,33 @@ TEST(TickScenarios, DiskFullLeavesNoPartialFileAndSaysOopsOnce) {
   const std::vector<std::string> mail = SplitCrLf(node.StatusMail());
   EXPECT_EQ(CountLines(mail, "    Oops, disk full?"), 1u);
   EXPECT_TRUE(HasLine(mail, "    Unmoveable files (disk full): 2"));
+}
+
+TEST(TickScenarios, LogFilesToSysopListsEveryAcceptedFileBeforeTheCounters) {
+  TickNode node;
+  node.Configure("LogFilesToSysop\r\n");
+  const std::string second = TestBytes(10, 5);
+  node.Arrive("TEST.ZIP", kData);
+  node.ArriveTic("A.TIC", node.UplinkTic("TEST.ZIP", kData));
+  node.Arrive("A-LONGER-NAME.ZIP", second);
+  node.ArriveTic("B.TIC", node.UplinkTic("A-LONGER-NAME.ZIP", second).Set("Desc", "Second"));
+  node.Arrive("REFUSED.ZIP", second);
+  node.ArriveTic("C.TIC", node.UplinkTic("REFUSED.ZIP", second).Set("Pw", "WRONG"));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+
+  // The scan takes the control files in the order the directory gives them.
+  std::vector<std::string> mail = SplitCrLf(node.StatusMail());
+  ASSERT_GE(mail.size(), 4u);
+  std::vector<std::string> listed(mail.begin() + 2, mail.begin() + 4);
+  std::sort(listed.begin(), listed.end());
+  // Name and description in columns of 13 and 50; a longer name pushes on.
+  const auto pad = [](std::string text, size_t width) {
+    return text.size() < width ? text + std::string(width - text.size(), ' ') : text;
+  };
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{"A-LONGER-NAME.ZIP" + pad("Second", 50),
+                                      pad("TEST.ZIP", 13) + pad("A file for testing", 50)}));
+  EXPECT_EQ(mail[4], "    Files with bad password     : 1");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // ZORP on a node laid out in a temp directory, run by the real program: the
 // entries of inbound ZRP archives taken in, kept for the sysop or dropped, and
 // what happens to each archive.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,12 +8,12 @@
 #include <regex>
 
 #include "e2e/tick_node.h"
+#include "support/held_file.h"
 
 namespace qv::test {
 namespace {
 
 std::string Le16(uint16_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
-std::string Le32(uint32_t v) { return Le16(static_cast<uint16_t>(v)) + Le16(v >> 16); }
 
 // One archive entry, item by item, in the byte layout of the format.
 struct ZrpEntry {
@@ -63,17 +62,6 @@ std::string Archive(const std::vector<ZrpEntry>& entries, uint16_t version = 0x0
   std::string bytes = Le16(version);
   for (const ZrpEntry& e : entries) bytes += e.Bytes();
   return bytes;
-}
-
-std::vector<std::string> LogMessages(const TickNode& node) {
-  std::vector<std::string> messages;
-  for (const std::string& line : SplitCrLf(node.Log()))
-    if (line.size() > 15) messages.push_back(line.substr(15));
-  return messages;
-}
-
-bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 std::vector<std::string> BadTics(const TickNode& node) {
@@ -192,14 +180,10 @@ TEST(ZorpScenarios, HeldArchiveIsLeftForALaterRun) {
   node.Configure();
   const std::string a = TestBytes(1000, 41);
   node.Arrive("2B3C4D5E.ZRP", Archive({UplinkEntry("A.ZIP", a)}));
-  const int fd = ::open(node.Path("in/2B3C4D5E.ZRP").c_str(), O_RDWR);
-  ASSERT_GE(fd, 0);
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  ASSERT_EQ(::fcntl(fd, F_SETLK, &lock), 0);
+  HeldFile held(node.Path("in/2B3C4D5E.ZRP"));
+  ASSERT_TRUE(held.held());
   ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
-  ::close(fd);
+  held.Release();
   EXPECT_EQ(node.Inbound(), std::vector<std::string>{"2B3C4D5E.ZRP"});
   EXPECT_TRUE(LogMessages(node).empty()) << node.Log();
   ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
@@ -230,6 +214,55 @@ TEST(ZorpScenarios, ArchiveCutOffKeepsWhatCannotBeTakenIn) {
     EXPECT_EQ(node.Inbound(),
               c.keptAsBad ? std::vector<std::string>{"2B3C4D5E.BAD"} : std::vector<std::string>{});
   }
+}
+
+TEST(ZorpScenarios, KeptEntryThatCannotBeWrittenLeavesItsControlFileAlone) {
+  TickNode node;
+  node.Configure();
+  const std::string big = TestBytes(30000, 81);
+  node.Arrive("2B3C4D5E.ZRP", Archive({UplinkEntry("BIG.ZIP", big, "NOSUCH")}));
+  // Files the run writes are capped below the entry's size: a full disk.
+  ASSERT_EQ(node.Run({"ZORP"}, 20000).exitCode, 0);
+  const std::vector<std::string> bad = BadTics(node);
+  ASSERT_EQ(bad.size(), 1u);
+  EXPECT_EQ(node.Inbound(), bad);
+  EXPECT_TRUE(
+      HasLine(LogMessages(node), "Disk full writing file '" + node.Path("in/BIG.ZIP") + "'"))
+      << node.Log();
+}
+
+TEST(ZorpScenarios, EntryWithoutFileNameKeepsTheArchive) {
+  TickNode node;
+  node.Configure();
+  const std::string a = TestBytes(300, 91);
+  ZrpEntry nameless = UplinkEntry("X", "nameless data");
+  nameless.header.clear();
+  nameless.Text(100, "TESTAREA").Address(102, 2, 240, 1).Text(105, "UPPW");
+  node.Arrive("2B3C4D5E.ZRP", Archive({nameless, UplinkEntry("A.ZIP", a)}));
+  ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+  // The other entries are taken in; the archive stays for the sysop.
+  EXPECT_EQ(node.dir().Read("areas/test/A.ZIP"), a);
+  EXPECT_EQ(node.Inbound(), std::vector<std::string>{"2B3C4D5E.BAD"});
+  EXPECT_TRUE(HasLine(LogMessages(node),
+                      "Entry without file name in archive '" + node.Path("in/2B3C4D5E.ZRP") + "'"));
+}
+
+TEST(ZorpScenarios, KeptEntryNeverReplacesAFileInTheInbound) {
+  TickNode node;
+  node.Configure();
+  const std::string waiting = TestBytes(100, 95), first = TestBytes(200, 96),
+                    second = TestBytes(300, 97);
+  node.Arrive("WAITING.ZIP", waiting);
+  node.Arrive("2B3C4D5E.ZRP", Archive({UplinkEntry("waiting.zip", TestBytes(50, 98), "NOSUCH"),
+                                       UplinkEntry("TWICE.ZIP", first, "NOSUCH"),
+                                       UplinkEntry("TWICE.ZIP", second, "NOSUCH")}));
+  ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+  EXPECT_EQ(node.dir().Read("in/WAITING.ZIP"), waiting);
+  EXPECT_EQ(node.dir().Read("in/TWICE.ZIP"), first);
+  EXPECT_EQ(BadTics(node).size(), 1u);
+  // The entries that could not be kept stay in the archive.
+  EXPECT_TRUE(node.dir().Exists("in/2B3C4D5E.BAD"));
+  EXPECT_TRUE(HasLine(LogMessages(node), "  File 'waiting.zip' is in the inbound already"));
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+// A TICK run killed at any moment loses no file: every arriving file is, at
+// every instant, whole in the inbound (with its control file) or whole in
+// its area, and the next run finishes the work.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "e2e/tick_node.h"
+
+namespace qv::test {
+namespace {
+
+constexpr int kFiles = 60;
+
+std::string Name(int n) { return "F" + std::to_string(n) + ".ZIP"; }
+std::string TicName(int n) { return "T" + std::to_string(n) + ".TIC"; }
+
+TEST(TickKilled, KilledRunLosesNoFile) {
+  // Kill times in seconds; the first ones hit the run early, the last one
+  // usually lets it end.
+  for (const char* killAfter : {"0.02", "0.05", "0.1", "0.2", "0.4"}) {
+    SCOPED_TRACE(std::string("killed after ") + killAfter + " s");
+    TickNode node;
+    node.Configure();
+    std::vector<std::string> data;
+    for (int n = 0; n < kFiles; ++n) {
+      data.push_back(TestBytes(40000 + n, 100 + n));
+      node.Arrive(Name(n), data[n]);
+      node.ArriveTic(TicName(n), node.UplinkTic(Name(n), data[n]));
+    }
+    const ProcessResult killed =
+        RunProgram({"timeout", "-s", "KILL", killAfter, BinaryPath("quarvelt"),
+                    "-C" + node.Path("quarvelt.cfg"), "TICK"},
+                   node.dir().path(), {"TZ=UTC"}, 30);
+    ASSERT_NE(killed.exitCode, -1);
+
+    for (int n = 0; n < kFiles; ++n) {
+      const bool inInbound = node.dir().Exists("in/" + Name(n));
+      const bool stored = node.dir().Exists("areas/test/" + Name(n)) &&
+                          node.dir().Read("areas/test/" + Name(n)) == data[n];
+      EXPECT_TRUE(inInbound || stored) << Name(n) << " is lost";
+      if (inInbound) {
+        EXPECT_EQ(node.dir().Read("in/" + Name(n)), data[n]);
+        // The control file leaves only after its data file.
+        EXPECT_TRUE(node.dir().Exists("in/" + TicName(n))) << TicName(n);
+      }
+    }
+
+    // A run killed while it appended to a flow file leaves that node's busy
+    // flag behind; the sysop (or the mailer's stale-flag rule) clears it.
+    for (const std::string& name : node.dir().List("out/outbound"))
+      if (name.ends_with(".bsy")) std::filesystem::remove(node.Path("out/outbound/" + name));
+    ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+    for (int n = 0; n < kFiles; ++n) {
+      ASSERT_TRUE(node.dir().Exists("areas/test/" + Name(n))) << Name(n);
+      EXPECT_EQ(node.dir().Read("areas/test/" + Name(n)), data[n]);
+    }
+    // What the killed run had stored and recorded but not yet removed from
+    // the inbound comes again as a duplicate, kept for the sysop.
+    for (const std::string& name : node.Inbound())
+      EXPECT_TRUE(name.ends_with(".BAD") || name.ends_with(".ZIP")) << name;
+  }
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -144,7 +144,13 @@ uint32_t ParseHex32(std::string_view text) {
 
 TicInfo ParseTicLines(BufFile& stream) {
   TicInfo tic;
-  while (const auto line = stream.ReadLine(kMaxTicLine)) ApplyLine(tic, *line);
+  while (auto line = stream.ReadLine(kMaxTicLine)) {
+    // A piece that fills the limit may stop between the CR and the LF of its
+    // line end; the CR then belongs to the line end, not to the value.
+    if (line->size() == kMaxTicLine)
+      while (!line->empty() && line->back() == '\r') line->pop_back();
+    ApplyLine(tic, *line);
+  }
   return tic;
 }
 

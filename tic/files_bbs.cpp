@@ -118,7 +118,8 @@ std::string FilesBbsEntry(std::string_view name, std::string_view fileCount,
   std::string entry(name);
   entry.resize(std::max(entry.size() + 1, kNameColumn), ' ');
   entry.append(fileCount);
-  entry.append(desc);
+  // A line end inside the description would plant an entry of its own.
+  entry.append(OnOneLine(desc));
   entry += "\r\n";
   return entry;
 }

@@ -127,9 +127,19 @@ TEST_F(RunSequenceTest, SortRewritesTheFileAndTheAreaList) {
 }
 
 TEST_F(RunSequenceTest, UnreadableConfigurationRunsWithTheDefaults) {
-  const ProcessResult missing = Run({"-C" + dir.path() + "none.cfg", "SORT", "TICK"});
+  // Without a configuration the inbound is empty, which would be the
+  // directory the program was started in: what lies there stays untouched.
+  dir.Write("work/ARRIVED.TIC", "Area FILES\r\nFile arrived.zip\r\nFrom 2:240/200\r\n");
+  dir.Write("work/arrived.zip", "data");
+  dir.Write("work/00000001.ZRP", "data");
+  const std::string none = dir.path() + "none.cfg";
+  const ProcessResult missing = Run({"-C" + none, "SORT", "TICK", "ZORP"});
   EXPECT_EQ(missing.exitCode, 0);
   EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "Configuration " + none + " was not read; no action runs\n" +
+                             "Configuration " + none + " was not read; it is not rewritten\n");
+  EXPECT_EQ(dir.List("work"),
+            (std::vector<std::string>{"00000001.ZRP", "ARRIVED.TIC", "arrived.zip"}));
   // Nothing is written in place of a configuration that was never read.
   EXPECT_FALSE(dir.Exists("none.cfg"));
   const ProcessResult directory = Run({"-C" + dir.path() + "files", "SORT"});

@@ -147,6 +147,26 @@ TEST_F(RunSequenceTest, UnreadableConfigurationRunsWithTheDefaults) {
   EXPECT_TRUE(dir.List("files").empty());
 }
 
+TEST_F(RunSequenceTest, RewriteThatTheReaderWouldCutIsNotMade) {
+  // An Area line the reader takes, which grows past its limit in the
+  // writer's layout (wider keyword column, a slash after the path).
+  std::string links;
+  while (links.size() + dir.path().size() + 40 < 800) links += " 2:240/200";
+  const std::string head = "Area FILES " + dir.path() + "files ";
+  const std::string area = head + std::string(800 - head.size() - links.size(), 'F') + links;
+  ASSERT_EQ(area.size(), 800u);
+  const std::string config = Config() + area + "\r\n";
+  dir.Write("quarvelt.cfg", config);
+  const ProcessResult r = Run({"-C" + configPath, "SORT"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(dir.Read("quarvelt.cfg"), config);
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                            "Can't write configuration file " + configPath,
+                            "  a line would be longer than 800 characters: " +
+                                ("Area       FILES " + dir.path() + "files/").substr(0, 40) +
+                                "..."}));
+}
+
 TEST_F(RunSequenceTest, SyntaxErrorEndsTheRunBeforeAnything) {
   dir.Write("quarvelt.cfg", "Address 2:240/100\nBogus line\n");
   const ProcessResult r = Run({"-C" + configPath, "SORT"});

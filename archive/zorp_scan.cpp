@@ -5,6 +5,7 @@
 #include "archive/zrp_format.h"
 #include "archive/zrp_writer.h"
 #include "core/text.h"
+#include "platform/file_ops.h"
 #include "tic/file_helpers.h"
 #include "tic/inbound.h"
 #include "tic/tic_writer.h"
@@ -15,15 +16,25 @@ namespace {
 
 // How an archive ends once its entries are handled: deleted, or kept under
 // its ".BAD" name when part of it could not be taken in (an entry whose data
-// are cut off, or one without a file name), so nothing of it is lost.
+// are cut off, one without a file name, or one that cannot be kept beside
+// the files already in the inbound), so nothing of it is lost.
 enum class ArchiveEnd { kDelete, kKeep };
 
 // An entry that failed a check whose KillOnError flag is clear stays for the
 // sysop as a ".BAD" control file and its data file in the inbound directory.
-void KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std::string& name,
+// A file of that name already there (waiting for its own control file, or
+// kept from an earlier entry) is never replaced: false, and the entry stays
+// in the archive instead.
+bool KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std::string& name,
                uint32_t length) {
+  const std::string& inbound = run.config.inbound;
+  if (FindNameNoCase(run.env, inbound, name)) {
+    run.log.Message("  File '%s' is in the inbound already", name.c_str());
+    return false;
+  }
   WriteBadTic(run, tic);
-  CopyFileData(run, archive, length, run.config.inbound + name, tic.date);
+  CopyFileData(run, archive, length, inbound + name, tic.date);
+  return true;
 }
 
 ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, BufFile& archive,
@@ -47,7 +58,8 @@ ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, BufFile& archive,
       end = ArchiveEnd::kKeep;
     } else {
       const int result = ProcessInboundFile(run, tic, archive, *length, &writer);
-      if (!run.config.killOnError[result]) KeepEntry(run, archive, tic, name, *length);
+      if (!run.config.killOnError[result] && !KeepEntry(run, archive, tic, name, *length))
+        end = ArchiveEnd::kKeep;
     }
     ZrpSkipData(archive, *length);
   }

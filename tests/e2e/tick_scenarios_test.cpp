@@ -1,8 +1,8 @@
 // TICK on a node laid out in a temp directory, run by the real program: what
 // every result leaves behind, with and without its KillOnError word, and the
 // cases around the checks (names, sizes, dates, seen-by lists, new areas).
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -470,6 +470,33 @@ TEST(TickScenarios, DiskFullLeavesNoPartialFileAndSaysOopsOnce) {
   const std::vector<std::string> mail = SplitCrLf(node.StatusMail());
   EXPECT_EQ(CountLines(mail, "    Oops, disk full?"), 1u);
   EXPECT_TRUE(HasLine(mail, "    Unmoveable files (disk full): 2"));
+}
+
+TEST(TickScenarios, LogFilesToSysopListsEveryAcceptedFileBeforeTheCounters) {
+  TickNode node;
+  node.Configure("LogFilesToSysop\r\n");
+  const std::string second = TestBytes(10, 5);
+  node.Arrive("TEST.ZIP", kData);
+  node.ArriveTic("A.TIC", node.UplinkTic("TEST.ZIP", kData));
+  node.Arrive("A-LONGER-NAME.ZIP", second);
+  node.ArriveTic("B.TIC", node.UplinkTic("A-LONGER-NAME.ZIP", second).Set("Desc", "Second"));
+  node.Arrive("REFUSED.ZIP", second);
+  node.ArriveTic("C.TIC", node.UplinkTic("REFUSED.ZIP", second).Set("Pw", "WRONG"));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+
+  // The scan takes the control files in the order the directory gives them.
+  std::vector<std::string> mail = SplitCrLf(node.StatusMail());
+  ASSERT_GE(mail.size(), 4u);
+  std::vector<std::string> listed(mail.begin() + 2, mail.begin() + 4);
+  std::sort(listed.begin(), listed.end());
+  // Name and description in columns of 13 and 50; a longer name pushes on.
+  const auto pad = [](std::string text, size_t width) {
+    return text.size() < width ? text + std::string(width - text.size(), ' ') : text;
+  };
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{"A-LONGER-NAME.ZIP" + pad("Second", 50),
+                                      pad("TEST.ZIP", 13) + pad("A file for testing", 50)}));
+  EXPECT_EQ(mail[4], "    Files with bad password     : 1");
 }
 
 }  // namespace

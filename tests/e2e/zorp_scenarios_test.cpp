@@ -216,5 +216,54 @@ TEST(ZorpScenarios, ArchiveCutOffKeepsWhatCannotBeTakenIn) {
   }
 }
 
+TEST(ZorpScenarios, KeptEntryThatCannotBeWrittenLeavesItsControlFileAlone) {
+  TickNode node;
+  node.Configure();
+  const std::string big = TestBytes(30000, 81);
+  node.Arrive("2B3C4D5E.ZRP", Archive({UplinkEntry("BIG.ZIP", big, "NOSUCH")}));
+  // Files the run writes are capped below the entry's size: a full disk.
+  ASSERT_EQ(node.Run({"ZORP"}, 20000).exitCode, 0);
+  const std::vector<std::string> bad = BadTics(node);
+  ASSERT_EQ(bad.size(), 1u);
+  EXPECT_EQ(node.Inbound(), bad);
+  EXPECT_TRUE(
+      HasLine(LogMessages(node), "Disk full writing file '" + node.Path("in/BIG.ZIP") + "'"))
+      << node.Log();
+}
+
+TEST(ZorpScenarios, EntryWithoutFileNameKeepsTheArchive) {
+  TickNode node;
+  node.Configure();
+  const std::string a = TestBytes(300, 91);
+  ZrpEntry nameless = UplinkEntry("X", "nameless data");
+  nameless.header.clear();
+  nameless.Text(100, "TESTAREA").Address(102, 2, 240, 1).Text(105, "UPPW");
+  node.Arrive("2B3C4D5E.ZRP", Archive({nameless, UplinkEntry("A.ZIP", a)}));
+  ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+  // The other entries are taken in; the archive stays for the sysop.
+  EXPECT_EQ(node.dir().Read("areas/test/A.ZIP"), a);
+  EXPECT_EQ(node.Inbound(), std::vector<std::string>{"2B3C4D5E.BAD"});
+  EXPECT_TRUE(HasLine(LogMessages(node),
+                      "Entry without file name in archive '" + node.Path("in/2B3C4D5E.ZRP") + "'"));
+}
+
+TEST(ZorpScenarios, KeptEntryNeverReplacesAFileInTheInbound) {
+  TickNode node;
+  node.Configure();
+  const std::string waiting = TestBytes(100, 95), first = TestBytes(200, 96),
+                    second = TestBytes(300, 97);
+  node.Arrive("WAITING.ZIP", waiting);
+  node.Arrive("2B3C4D5E.ZRP", Archive({UplinkEntry("waiting.zip", TestBytes(50, 98), "NOSUCH"),
+                                       UplinkEntry("TWICE.ZIP", first, "NOSUCH"),
+                                       UplinkEntry("TWICE.ZIP", second, "NOSUCH")}));
+  ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+  EXPECT_EQ(node.dir().Read("in/WAITING.ZIP"), waiting);
+  EXPECT_EQ(node.dir().Read("in/TWICE.ZIP"), first);
+  EXPECT_EQ(BadTics(node).size(), 1u);
+  // The entries that could not be kept stay in the archive.
+  EXPECT_TRUE(node.dir().Exists("in/2B3C4D5E.BAD"));
+  EXPECT_TRUE(HasLine(LogMessages(node), "  File 'waiting.zip' is in the inbound already"));
+}
+
 }  // namespace
 }  // namespace qv::test

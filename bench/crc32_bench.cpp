@@ -46,8 +46,16 @@ void BM_FileCrc32(benchmark::State& state) {
   {
     const auto bytes = TestBytes(size);
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    if (!f) {
+      state.SkipWithError("cannot create the test file");
+      return;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0 || !written) {
+      std::filesystem::remove(path);
+      state.SkipWithError("cannot write the test file");
+      return;
+    }
   }
   qv::BufFile file = qv::BufFile::Open(qv::DefaultEnv(), path, qv::OpenMode::kRead);
   for (auto _ : state) {

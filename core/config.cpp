@@ -1,5 +1,6 @@
 #include "core/config.h"
 
+#include "core/text.h"
 #include "platform/wildcard.h"
 
 namespace qv {
@@ -64,6 +65,11 @@ const Group* Config::FindGroupByNumber(uint16_t number) const {
 void Config::ReleaseUsers() {
   for (auto& user : users) user->archive.Close();
   users.clear();
+}
+
+bool IsConfigWord(std::string_view text) {
+  return !text.empty() && text.find_first_of(kConfigSeparators) == text.npos &&
+         text.find('\0') == text.npos;
 }
 
 uint16_t LinkFlagsFromLetters(std::string_view letters, bool stopAtOther, size_t* used) {

@@ -186,6 +186,11 @@ struct Config {
   void ReleaseGroups() { groups.clear(); }
 };
 
+// Whether text can stand as one value of a configuration line: not empty and
+// without a blank, tab, line feed, 0x1A or NUL, which would split or cut it
+// when the file is read again.
+bool IsConfigWord(std::string_view text);
+
 // Flags from link letters, starting from receives|sends|withTic. Returns the
 // number of leading characters that were letters when stopAtOther is set
 // (link values); in a "-F" value every character is looked at.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "core/config_reader.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
@@ -11,7 +12,15 @@ namespace qv {
 
 namespace {
 
-std::string Underscored(std::string_view text) { return SwapChar(text, ' ', '_'); }
+// Blanks inside a value are written as underscores. Tabs, line feeds, 0x1A
+// and NUL bytes would split or cut the value when the file is read again, so
+// they are written the same way and read back as blanks.
+std::string Underscored(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\x1a' || c == '\0') c = '_';
+  return out;
+}
 
 // An empty description would leave the Area line one value short, and the
 // next run would refuse the whole file; one underscore reads back as a blank.
@@ -215,9 +224,24 @@ std::string FormatConfig(const Config& config) {
   return out;
 }
 
-bool WriteConfig(Env& env, const std::string& path, Config& config) {
+std::optional<std::string_view> OverlongConfigLine(std::string_view text) {
+  while (!text.empty()) {
+    const size_t end = text.find("\r\n");
+    const std::string_view line = text.substr(0, end);
+    if (line.size() > kMaxConfigLine) return line;
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 2);
+  }
+  return std::nullopt;
+}
+
+ConfigWriteResult WriteConfig(Env& env, const std::string& path, Config& config) {
   SortConfig(config);
-  return ReplaceFileAtomically(env, path, FormatConfig(config));
+  const std::string text = FormatConfig(config);
+  // An area that gained many links can outgrow the line the reader takes.
+  if (OverlongConfigLine(text)) return ConfigWriteResult::kLineTooLong;
+  return ReplaceFileAtomically(env, path, text) ? ConfigWriteResult::kWritten
+                                                : ConfigWriteResult::kWriteFailed;
 }
 
 }  // namespace qv

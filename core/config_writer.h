@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/config.h"
 #include "platform/env.h"
@@ -17,10 +19,21 @@ void SortConfig(Config& config);
 // The file text for config as it is ordered now, lines ended by CR LF.
 std::string FormatConfig(const Config& config);
 
+enum class ConfigWriteResult {
+  kWritten,
+  // A line would be longer than the reader takes in one piece, so the next
+  // run would refuse the file: the old file stays.
+  kLineTooLong,
+  kWriteFailed,  // the old file stays
+};
+
 // Sorts config and replaces the file at path with it, keeping the file's
 // permission bits; the old file stays whole when the new one cannot be
-// written. False on failure.
-bool WriteConfig(Env& env, const std::string& path, Config& config);
+// written.
+ConfigWriteResult WriteConfig(Env& env, const std::string& path, Config& config);
+
+// The first line of text longer than the reader takes in one piece, or none.
+std::optional<std::string_view> OverlongConfigLine(std::string_view text);
 
 // Letters of a "-F" value, and the letters written before a link's address.
 std::string DefaultFlagLetters(uint16_t flags);

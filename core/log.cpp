@@ -56,7 +56,8 @@ void StatusText::AddLine(const std::string& message) {
   if (text_.empty()) piece = "QUARVELT Status Mail:\r\n\r\n";
   piece += message;
   piece += "\r\n";
-  if (text_.size() + piece.size() > kCapacity) return;
+  const size_t limit = summary_ ? kCapacity : kCapacity - kSummaryReserve;
+  if (text_.size() + piece.size() > limit) return;
   text_ += piece;
 }
 

@@ -42,8 +42,14 @@ class Log {
 class StatusText {
  public:
   // Kept within what the status mail ever needs; lines past it are dropped
-  // whole, so the mail never ends in half a line.
+  // whole, so the mail never ends in half a line. The last kSummaryReserve
+  // bytes are kept for the counter summary and the tear line, so a run with
+  // very many per-file lines still reports its counts.
   static constexpr size_t kCapacity = 30000 - 1;
+  static constexpr size_t kSummaryReserve = 1024;
+
+  // From here on lines may use the reserve.
+  void BeginSummary() { summary_ = true; }
 
   void Add(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void AddLine(const std::string& message);
@@ -51,10 +57,14 @@ class StatusText {
   void Append(const std::string& raw);
   const std::string& text() const { return text_; }
   bool empty() const { return text_.empty(); }
-  void Clear() { text_.clear(); }
+  void Clear() {
+    text_.clear();
+    summary_ = false;
+  }
 
  private:
   std::string text_;
+  bool summary_ = false;
 };
 
 }  // namespace qv

@@ -18,21 +18,30 @@ int16_t ReadNumber(std::string_view text, size_t& pos) {
 
 }  // namespace
 
-std::optional<NodeAddress> ParseAddress(std::string_view text) {
-  NodeAddress a;
+bool ParseAddressPrefix(std::string_view text, NodeAddress& a, size_t& used) {
   size_t pos = 0;
   a.zone = ReadNumber(text, pos);
-  if (pos >= text.size() || text[pos] != ':') return std::nullopt;
+  used = pos;
+  if (pos >= text.size() || text[pos] != ':') return false;
   ++pos;
   a.net = ReadNumber(text, pos);
-  if (pos >= text.size() || text[pos] != '/') return std::nullopt;
+  used = pos;
+  if (pos >= text.size() || text[pos] != '/') return false;
   ++pos;
   a.node = ReadNumber(text, pos);
+  a.point = 0;
   if (pos < text.size() && text[pos] == '.') {
     ++pos;
     a.point = ReadNumber(text, pos);
   }
-  if (pos != text.size()) return std::nullopt;
+  used = pos;
+  return true;
+}
+
+std::optional<NodeAddress> ParseAddress(std::string_view text) {
+  NodeAddress a;
+  size_t used = 0;
+  if (!ParseAddressPrefix(text, a, used) || used != text.size()) return std::nullopt;
   return a;
 }
 

@@ -21,6 +21,12 @@ struct NodeAddress {
 // digit runs read as 0; numbers wrap in 16 bits as the address fields do.
 std::optional<NodeAddress> ParseAddress(std::string_view text);
 
+// The same grammar from the start of text, filling address field by field as
+// far as the text goes: fields not reached keep their values. True once zone,
+// net and node were read; used is the count of characters taken, so what
+// follows a complete address (a second address, a comment) can be ignored.
+bool ParseAddressPrefix(std::string_view text, NodeAddress& address, size_t& used);
+
 // "z:n/f", or "z:n/f.p" when the point is not 0.
 std::string FormatAddress(const NodeAddress& address);
 

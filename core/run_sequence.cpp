@@ -90,8 +90,12 @@ void RewriteConfig(RunContext& run, bool configWasRead) {
                  run.configPath.c_str());
     return;
   }
-  if (!WriteConfig(run.env, run.configPath, run.config)) {
+  const ConfigWriteResult written = WriteConfig(run.env, run.configPath, run.config);
+  if (written != ConfigWriteResult::kWritten) {
     run.log.Message("Can't write configuration file %s", run.configPath.c_str());
+    if (written == ConfigWriteResult::kLineTooLong)
+      run.log.Message("  a line would be longer than %zu characters: %.40s...", kMaxConfigLine,
+                      std::string(*OverlongConfigLine(FormatConfig(run.config))).c_str());
     return;
   }
   if (GenerateAreaList(run.env, run.config, run.configPath) == AreaListResult::kWriteFailed)

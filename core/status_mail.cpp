@@ -46,6 +46,7 @@ void AddStatsSummary(const RunStats& s, StatusText& status) {
 }
 
 void WriteStatusMail(RunContext& run) {
+  run.status.BeginSummary();
   AddStatsSummary(run.stats, run.status);
   if (run.status.empty()) return;
   run.status.Append("\r\n\r\n");

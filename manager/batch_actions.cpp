@@ -1,5 +1,8 @@
 #include "manager/batch_actions.h"
 
+#include <cstdio>
+
+#include "core/text.h"
 #include "manager/inbound_actions.h"
 #include "platform/wildcard.h"
 
@@ -42,6 +45,22 @@ constexpr ActionStep kActionOrder[] = {
     {kActionSort, false, &SortAction},
 };
 
+// A configuration that was read always names these; without one they are
+// empty, and an empty directory is the current one: the actions would scan,
+// rename and delete files wherever the program happened to be started.
+bool DirectoriesConfigured(const Config& config) {
+  return !config.inbound.empty() && !config.holdDir.empty() && !config.netmail.empty();
+}
+
+void ReportNoDirectories(RunContext& run) {
+  const std::string text =
+      Format("Configuration %s was not read; no action runs", run.configPath.c_str());
+  if (run.log.IsOpen())
+    run.log.Line(text);
+  else
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 }  // namespace
 
 std::optional<uint16_t> ActionWordBit(std::string_view word) {
@@ -51,6 +70,12 @@ std::optional<uint16_t> ActionWordBit(std::string_view word) {
 }
 
 void RunSelectedActions(RunContext& run, uint16_t selected) {
+  // SORT touches no directory; the run itself refuses to rewrite a
+  // configuration it never read.
+  if ((selected & ~kActionSort) && !DirectoriesConfigured(run.config)) {
+    ReportNoDirectories(run);
+    selected &= kActionSort;
+  }
   for (const ActionStep& step : kActionOrder) {
     if (!(selected & step.selectedBy) || !step.run) continue;
     if (step.needsPassThru && run.config.passThru.empty()) continue;

@@ -1,5 +1,6 @@
 #include "tic/files_bbs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -18,17 +19,13 @@ struct ListNames {
   std::string backup;  // FILES.BAK
 };
 
-// The lines of a list; the line end, with every CR before its LF, is not part
-// of a line.
+// The lines of a list; the line end, with every CR before its LF (or before
+// the end of a list cut off after its last CR), is not part of a line.
 std::vector<std::string> SplitListLines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
+    const size_t end = std::min(text.find('\n', start), text.size());
     size_t stop = end;
     while (stop > start && text[stop - 1] == '\r') --stop;
     lines.push_back(text.substr(start, stop - start));
@@ -121,7 +118,8 @@ std::string FilesBbsEntry(std::string_view name, std::string_view fileCount,
   std::string entry(name);
   entry.resize(std::max(entry.size() + 1, kNameColumn), ' ');
   entry.append(fileCount);
-  entry.append(desc);
+  // A line end inside the description would plant an entry of its own.
+  entry.append(OnOneLine(desc));
   entry += "\r\n";
   return entry;
 }

@@ -8,31 +8,12 @@ namespace qv {
 
 namespace {
 
-// Reads a run of decimal digits at pos, wrapping in 16 bits; none reads as 0.
-int16_t ReadAddressNumber(std::string_view text, size_t& pos) {
-  uint16_t value = 0;
-  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
-    value = static_cast<uint16_t>(value * 10 + (text[pos++] - '0'));
-  return static_cast<int16_t>(value);
-}
-
 // Fills address field by field as far as the text is an address; fields not
 // reached keep their values, and whatever follows a complete address (a
 // second address, a comment) is ignored.
 void ParseAddressInto(std::string_view text, NodeAddress& address) {
-  size_t pos = 0;
-  address.zone = ReadAddressNumber(text, pos);
-  if (pos >= text.size() || text[pos] != ':') return;
-  ++pos;
-  address.net = ReadAddressNumber(text, pos);
-  if (pos >= text.size() || text[pos] != '/') return;
-  ++pos;
-  address.node = ReadAddressNumber(text, pos);
-  address.point = 0;
-  if (pos < text.size() && text[pos] == '.') {
-    ++pos;
-    address.point = ReadAddressNumber(text, pos);
-  }
+  size_t used = 0;
+  ParseAddressPrefix(text, address, used);
 }
 
 // Leading decimal digits with an optional sign, as a 64-bit value that stops
@@ -144,7 +125,13 @@ uint32_t ParseHex32(std::string_view text) {
 
 TicInfo ParseTicLines(BufFile& stream) {
   TicInfo tic;
-  while (const auto line = stream.ReadLine(kMaxTicLine)) ApplyLine(tic, *line);
+  while (auto line = stream.ReadLine(kMaxTicLine)) {
+    // A piece that fills the limit may stop between the CR and the LF of its
+    // line end; the CR then belongs to the line end, not to the value.
+    if (line->size() == kMaxTicLine)
+      while (!line->empty() && line->back() == '\r') line->pop_back();
+    ApplyLine(tic, *line);
+  }
   return tic;
 }
 

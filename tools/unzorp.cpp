@@ -29,9 +29,9 @@ class Unpacker {
   }
 
  private:
-  // False when the entry could not be unpacked at all and must stay in the
-  // archive. Failures to write are reported but, as with any other disk
-  // trouble, do not keep the archive.
+  // False when the entry could not be unpacked whole: the archive is then
+  // the only complete copy of it (a full disk, a name that cannot be
+  // created) and must not be deleted.
   bool Entry(const std::string& path, const TicInfo& tic, BufFile& archive, uint32_t length) {
     std::string name;
     // An entry named like the archive itself would be replaced and then
@@ -40,26 +40,29 @@ class Unpacker {
       Say("Entry without a usable file name in archive '%s' not extracted", path);
       return false;
     }
-    ControlFile(tic);
-    Data(archive, length, dir_ + name, tic.date);
-    return true;
+    const bool control = ControlFile(tic);
+    // The data are extracted even without their control file.
+    const bool data = Data(archive, length, dir_ + name, tic.date);
+    return control && data;
   }
 
-  void ControlFile(const TicInfo& tic) {
+  bool ControlFile(const TicInfo& tic) {
     std::string name;
     switch (WriteTicText(env_, dir_, ".TIC", FormatBadTic(tic), name)) {
-      case TicWriteStatus::kOk: break;
+      case TicWriteStatus::kOk: return true;
       case TicWriteStatus::kCreateFailed: Say("Can't create file %s", name); break;
       case TicWriteStatus::kWriteFailed: Say("Disk full writing file '%s'", name); break;
     }
+    return false;
   }
 
-  void Data(BufFile& archive, uint32_t length, const std::string& target, int64_t date) {
+  bool Data(BufFile& archive, uint32_t length, const std::string& target, int64_t date) {
     switch (CopyFileBytes(env_, archive, length, target, date)) {
-      case CopyStatus::kOk: break;
+      case CopyStatus::kOk: return true;
       case CopyStatus::kCreateFailed: Say("Can't create file %s", target); break;
       case CopyStatus::kWriteFailed: Say("Disk full writing file '%s'", target); break;
     }
+    return false;
   }
 
   template <typename... Names>

@@ -11,9 +11,10 @@
 namespace qv {
 
 // Unpacks every archive of dir (ending with '/'), messages to out. An archive
-// holding an entry that could not be unpacked (damaged, or without a usable
-// file name) is not deleted but kept under its ".BAD" name, so nothing is
-// lost. The exit code: always 0.
+// holding an entry that could not be unpacked whole (damaged, without a
+// usable file name, or a control or data file that could not be written) is
+// not deleted but kept under its ".BAD" name, so nothing is lost. The exit
+// code: always 0.
 int RunUnZorp(Env& env, const std::string& dir, std::FILE* out);
 
 }  // namespace qv

@@ -184,7 +184,8 @@ class ConfigWriterTest : public ::testing::Test {
   std::string Rewrite(const std::string& text) {
     const ConfigReadResult r = ReadConfigText(dir, text, config);
     EXPECT_EQ(r.status, ConfigReadStatus::kRead) << "line " << r.line;
-    EXPECT_TRUE(WriteConfig(DefaultEnv(), dir / "quarvelt.cfg", config));
+    EXPECT_EQ(WriteConfig(DefaultEnv(), dir / "quarvelt.cfg", config),
+              ConfigWriteResult::kWritten);
     return dir.Read("quarvelt.cfg");
   }
 
@@ -294,7 +295,7 @@ TEST_F(ConfigWriterTest, ChangedDescriptionsAreUnderscored) {
   empty.group = 2;
   empty.aka = config.address;
   config.AddArea(std::move(empty));
-  ASSERT_TRUE(WriteConfig(DefaultEnv(), dir / "quarvelt.cfg", config));
+  ASSERT_EQ(WriteConfig(DefaultEnv(), dir / "quarvelt.cfg", config), ConfigWriteResult::kWritten);
   const std::string written = dir.Read("quarvelt.cfg");
   EXPECT_NE(written.find("Area       FILES /node/files/ Two_words 2:240/200 \r\n"),
             std::string::npos);
@@ -302,6 +303,47 @@ TEST_F(ConfigWriterTest, ChangedDescriptionsAreUnderscored) {
   EXPECT_NE(written.find("Area       EMPTY /e/ _ \r\n"), std::string::npos);
   Config again;
   EXPECT_EQ(ReadConfig(DefaultEnv(), dir / "quarvelt.cfg", again).status, ConfigReadStatus::kRead);
+}
+
+TEST_F(ConfigWriterTest, ControlBytesInUnderscoredValuesReadBackAsBlanks) {
+  ReadConfigText(dir, kRequiredSettings + kOneUserAndArea, config);
+  // A quoted word of a command file may hold tabs and 0x1A.
+  config.areas[0]->description = std::string("a\tb\x1a" "c\nd\0e", 9);
+  ASSERT_EQ(WriteConfig(DefaultEnv(), dir / "quarvelt.cfg", config), ConfigWriteResult::kWritten);
+  Config again;
+  ASSERT_EQ(ReadConfig(DefaultEnv(), dir / "quarvelt.cfg", again).status, ConfigReadStatus::kRead);
+  EXPECT_EQ(again.areas[0]->description, "a b c d e");
+  ASSERT_EQ(again.areas[0]->links.size(), 1u);
+}
+
+TEST_F(ConfigWriterTest, LineTheReaderWouldCutKeepsTheOldFile) {
+  const std::string original = kRequiredSettings + kOneUserAndArea;
+  ReadConfigText(dir, original, config);
+  // "Area       FILES /node/files/ Files " is 36 characters, every link
+  // "1:1/1000 " another 9.
+  Area& area = *config.areas[0];
+  area.links.clear();
+  for (int i = 0; i < 85; ++i) {
+    User user;
+    user.address = user.via = NodeAddress{1, 1, static_cast<int16_t>(1000 + i), 0};
+    user.name = "U";
+    user.password = "pw";
+    Config::SetLink(area, config.AddUser(std::move(user)), kLinkLettersStart);
+  }
+  // 36 + 85 * 9 = 801 characters.
+  EXPECT_EQ(WriteConfig(DefaultEnv(), dir / "quarvelt.cfg", config),
+            ConfigWriteResult::kLineTooLong);
+  EXPECT_EQ(dir.Read("quarvelt.cfg"), original);
+  const auto overlong = OverlongConfigLine(FormatConfig(config));
+  ASSERT_TRUE(overlong.has_value());
+  EXPECT_EQ(overlong->size(), 801u);
+  EXPECT_EQ(overlong->substr(0, 17), "Area       FILES ");
+  // One link less fits, and reads back whole.
+  area.links.pop_back();
+  ASSERT_EQ(WriteConfig(DefaultEnv(), dir / "quarvelt.cfg", config), ConfigWriteResult::kWritten);
+  Config again;
+  ASSERT_EQ(ReadConfig(DefaultEnv(), dir / "quarvelt.cfg", again).status, ConfigReadStatus::kRead);
+  EXPECT_EQ(again.areas[0]->links.size(), 84u);
 }
 
 TEST_F(ConfigWriterTest, RewriteKeepsThePermissionBits) {
@@ -318,7 +360,7 @@ TEST_F(ConfigWriterTest, FailedWriteLeavesTheOldFile) {
   ReadConfigText(dir, original, config);
   test::FakeEnv env;
   env.SetDiskSpace(10);
-  EXPECT_FALSE(WriteConfig(env, dir / "quarvelt.cfg", config));
+  EXPECT_EQ(WriteConfig(env, dir / "quarvelt.cfg", config), ConfigWriteResult::kWriteFailed);
   EXPECT_EQ(dir.Read("quarvelt.cfg"), original);
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"quarvelt.cfg"}));
 }

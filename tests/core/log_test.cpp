@@ -136,8 +136,9 @@ TEST(StatusText, LinesPastTheCapacityAreDroppedWhole) {
   StatusText status;
   const std::string line(1000, 's');
   for (int i = 0; i < 40; ++i) status.AddLine(line);
-  EXPECT_LE(status.text().size(), StatusText::kCapacity);
-  EXPECT_EQ(status.text().size(), 25 + 29 * 1002u);
+  // Per-file lines leave the summary's reserve free.
+  EXPECT_LE(status.text().size(), StatusText::kCapacity - StatusText::kSummaryReserve);
+  EXPECT_EQ(status.text().size(), 25 + 28 * 1002u);
   EXPECT_EQ(status.text().substr(status.text().size() - 4), "ss\r\n");
 }
 

@@ -68,6 +68,25 @@ TEST_F(StatusMailTest, OneGoodFileOf1000Bytes) {
   EXPECT_EQ(h.dateText, "29 Feb 24  23:58:30");
 }
 
+TEST_F(StatusMailTest, ManyPerFileLinesStillLeaveRoomForTheCounts) {
+  for (int i = 0; i < 1000; ++i) run.status.Add("%-13s%-50s", "A.ZIP", "a file");
+  run.stats.errorFree = 1000;
+  run.stats.totalBytes = 64000;
+  run.stats.sentToDownlinks = 1000;
+  WriteStatusMail(run);
+  const std::string text = OnlyMessage();
+  EXPECT_LE(text.size(), StatusText::kCapacity + 64);
+  const std::string tail =
+      "    Errorfree files             : 1000\r\n"
+      "                       total of : 64000 Bytes\r\n"
+      "    Files sent to downlinks     : 1000\r\n"
+      "\r\n"
+      "\r\n"
+      "--- Quarvelt 1.14\r";
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
 TEST_F(StatusMailTest, StatusLinesComeBeforeTheSummary) {
   run.status.Add("%-13s%-50s", "A.ZIP", "first file");
   run.status.Add("    Created Area: %s", "NEWAREA");

@@ -127,14 +127,44 @@ TEST_F(RunSequenceTest, SortRewritesTheFileAndTheAreaList) {
 }
 
 TEST_F(RunSequenceTest, UnreadableConfigurationRunsWithTheDefaults) {
-  const ProcessResult missing = Run({"-C" + dir.path() + "none.cfg", "SORT", "TICK"});
+  // Without a configuration the inbound is empty, which would be the
+  // directory the program was started in: what lies there stays untouched.
+  dir.Write("work/ARRIVED.TIC", "Area FILES\r\nFile arrived.zip\r\nFrom 2:240/200\r\n");
+  dir.Write("work/arrived.zip", "data");
+  dir.Write("work/00000001.ZRP", "data");
+  const std::string none = dir.path() + "none.cfg";
+  const ProcessResult missing = Run({"-C" + none, "SORT", "TICK", "ZORP"});
   EXPECT_EQ(missing.exitCode, 0);
   EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "Configuration " + none + " was not read; no action runs\n" +
+                             "Configuration " + none + " was not read; it is not rewritten\n");
+  EXPECT_EQ(dir.List("work"),
+            (std::vector<std::string>{"00000001.ZRP", "ARRIVED.TIC", "arrived.zip"}));
   // Nothing is written in place of a configuration that was never read.
   EXPECT_FALSE(dir.Exists("none.cfg"));
   const ProcessResult directory = Run({"-C" + dir.path() + "files", "SORT"});
   EXPECT_EQ(directory.exitCode, 0);
   EXPECT_TRUE(dir.List("files").empty());
+}
+
+TEST_F(RunSequenceTest, RewriteThatTheReaderWouldCutIsNotMade) {
+  // An Area line the reader takes, which grows past its limit in the
+  // writer's layout (wider keyword column, a slash after the path).
+  std::string links;
+  while (links.size() + dir.path().size() + 40 < 800) links += " 2:240/200";
+  const std::string head = "Area FILES " + dir.path() + "files ";
+  const std::string area = head + std::string(800 - head.size() - links.size(), 'F') + links;
+  ASSERT_EQ(area.size(), 800u);
+  const std::string config = Config() + area + "\r\n";
+  dir.Write("quarvelt.cfg", config);
+  const ProcessResult r = Run({"-C" + configPath, "SORT"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(dir.Read("quarvelt.cfg"), config);
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                            "Can't write configuration file " + configPath,
+                            "  a line would be longer than 800 characters: " +
+                                ("Area       FILES " + dir.path() + "files/").substr(0, 40) +
+                                "..."}));
 }
 
 TEST_F(RunSequenceTest, SyntaxErrorEndsTheRunBeforeAnything) {

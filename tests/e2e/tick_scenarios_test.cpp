@@ -349,15 +349,21 @@ TEST(TickScenarios, UnknownAreaIsCreatedWithNewAreas) {
 }
 
 TEST(TickScenarios, AreaTagThatWouldLeaveNewAreasIsUnknown) {
-  TickNode node;
-  node.dir().MakeDir("new");
-  node.Configure("NewAreas @new/\r\n");
-  node.Arrive("TEST.ZIP", kData);
-  node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData).Set("Area", "../../x"));
-  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
-  EXPECT_TRUE(HasLine(LogMessages(node), "  unknown area"));
-  EXPECT_TRUE(node.dir().List("new").empty());
-  EXPECT_EQ(node.Inbound(), (std::vector<std::string>{"NEWFILE.BAD", "TEST.ZIP"}));
+  // A tag with a blank would come back from the rewritten configuration as
+  // several values, and the next run would refuse the whole file.
+  for (const char* tag : {"../../x", "NEW ECHO", "ECHO "}) {
+    TickNode node;
+    node.dir().MakeDir("new");
+    node.Configure("NewAreas @new/\r\n");
+    const std::string config = node.dir().Read("quarvelt.cfg");
+    node.Arrive("TEST.ZIP", kData);
+    node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData).Set("Area", tag));
+    ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+    EXPECT_TRUE(HasLine(LogMessages(node), "  unknown area")) << tag;
+    EXPECT_TRUE(node.dir().List("new").empty()) << tag;
+    EXPECT_EQ(node.Inbound(), (std::vector<std::string>{"NEWFILE.BAD", "TEST.ZIP"})) << tag;
+    EXPECT_EQ(node.dir().Read("quarvelt.cfg"), config) << tag;
+  }
 }
 
 TEST(TickScenarios, SenderGetsItsFileBackOnlyWhenItReceivesAndIsNotInSeenBy) {

@@ -14,10 +14,18 @@ using Words = std::vector<std::string>;
 class CommandInterpreterTest : public ::testing::Test {
  protected:
   int Execute(const Words& words) { return ExecuteCommand(t.run, words); }
+  // Empty directories of a configuration that was read, so that the actions run.
+  void ConfigureDirectories() {
+    for (const char* d : {"in", "hold", "net"}) t.dir.MakeDir(d);
+    t.run.config.inbound = t.dir / "in/";
+    t.run.config.holdDir = t.dir / "hold/";
+    t.run.config.netmail = t.dir / "net/";
+  }
   test::InterpreterRun t;
 };
 
 TEST_F(CommandInterpreterTest, UnknownWordsAreLoggedAndTheOthersStillRun) {
+  ConfigureDirectories();
   EXPECT_EQ(Execute({"FOO", "sort", "Sort", "TICK", "add"}), kCommandOk);
   EXPECT_TRUE(t.run.configChanged);
   // A manager command counts only as the first word.
@@ -26,8 +34,20 @@ TEST_F(CommandInterpreterTest, UnknownWordsAreLoggedAndTheOthersStillRun) {
 }
 
 TEST_F(CommandInterpreterTest, EveryActionWordIsKnown) {
+  ConfigureDirectories();
   EXPECT_EQ(Execute({"kill", "TICK", "Zorp", "REQUEST", "unpack", "PATCH", "SORT"}), kCommandOk);
   EXPECT_TRUE(t.LogLines().empty());
+}
+
+TEST_F(CommandInterpreterTest, NoActionRunsWithoutTheDirectories) {
+  // The defaults of a configuration that was not read.
+  t.run.configPath = "none.cfg";
+  EXPECT_EQ(Execute({"TICK", "ZORP", "KILL", "SORT"}), kCommandOk);
+  EXPECT_EQ(t.LogLines(), (Words{"Configuration none.cfg was not read; no action runs"}));
+  EXPECT_TRUE(t.run.configChanged);
+  t.run.configChanged = false;
+  EXPECT_EQ(Execute({"SORT"}), kCommandOk);
+  EXPECT_EQ(t.LogLines().size(), 1u);
 }
 
 TEST_F(CommandInterpreterTest, NoWordsDoNothing) {

@@ -86,6 +86,15 @@ TEST_F(FilesBbsTest, LineFeedOnlyListGetsCrLf) {
   node.dir.Write("area/FILES.BBS", "One line\nTwo line\r\r\nlast without end");
   Add("X.ZIP", "x");
   EXPECT_EQ(List(), "One line\r\nTwo line\r\nlast without end\r\nX.ZIP        x\r\n");
+  // A list cut off after the CR of its last line end.
+  node.dir.Write("area/FILES.BBS", "A.ZIP        a\r");
+  Add("X.ZIP", "x");
+  EXPECT_EQ(List(), "A.ZIP        a\r\nX.ZIP        x\r\n");
+}
+
+TEST_F(FilesBbsTest, LineEndsInADescriptionStartNoEntry) {
+  Add("NEW.ZIP", "new\r\nFAKE.ZIP     planted\rmore\nend");
+  EXPECT_EQ(List(), "NEW.ZIP      new  FAKE.ZIP     planted more end\r\n");
 }
 
 TEST_F(FilesBbsTest, FileCountAndTabs) {

@@ -132,6 +132,10 @@ TEST_F(TicReaderTest, LongLinesAreCutAndTheRestIsANewLine) {
   // The remainder of a cut line is read as a line of its own.
   const TicInfo split = Read("Desc " + std::string(1018, 'x') + "Area CUT\n");
   EXPECT_EQ(split.area, "CUT");
+  // A line that just fits keeps no carriage return of its line end.
+  const TicInfo fits = Read("Desc " + std::string(1017, 'f') + "\r\nArea NEXT\r\n");
+  EXPECT_EQ(fits.desc, std::string(1017, 'f'));
+  EXPECT_EQ(fits.area, "NEXT");
 }
 
 TEST_F(TicReaderTest, SizeAndDateComeFromTheDataFileInTheInbound) {

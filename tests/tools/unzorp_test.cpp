@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "support/fake_env.h"
 #include "support/temp_dir.h"
+#include "tic/tic_writer.h"
 #include "tools/tool_run.h"
 
 namespace qv {
@@ -161,16 +162,36 @@ TEST_F(UnZorpRun, DamagedArchiveIsKept) {
   EXPECT_EQ(dir_.Read("in/OLD.ZRP"), whole.substr(0, 3));
 }
 
+// A data file that cannot be created leaves the archive as the only copy of
+// its entry: it is kept, and the other entries are unpacked all the same.
 TEST_F(UnZorpRun, DataFileThatCannotBeCreated) {
   dir_.MakeDir("in/FOO.ZIP");  // a directory takes the name
-  dir_.Write("in/A.ZRP", ZrpArchiveBytes({{ZrpTestRecord("FOO.ZIP", kUnknownDate), "x"},
-                                          {ZrpTestRecord("BAR.ZIP", kUnknownDate), "y"}}));
+  const std::string archive = ZrpArchiveBytes({{ZrpTestRecord("FOO.ZIP", kUnknownDate), "x"},
+                                               {ZrpTestRecord("BAR.ZIP", kUnknownDate), "y"}});
+  dir_.Write("in/A.ZRP", archive);
   EXPECT_EQ(RunTool("unzorp", {In()}),
             (std::vector<std::string>{"Processing ZRP archive '" + In("A.ZRP") + "'",
-                                      "Can't create file " + In("FOO.ZIP")}));
+                                      "Can't create file " + In("FOO.ZIP"),
+                                      "Archive '" + In("A.ZRP") + "' kept as '" + In("A.BAD") +
+                                          "'"}));
   EXPECT_EQ(dir_.Read("in/BAR.ZIP"), "y");
   EXPECT_EQ(ControlFiles().size(), 2u);  // the control file stays
   EXPECT_FALSE(dir_.Exists("in/A.ZRP"));
+  EXPECT_EQ(dir_.Read("in/A.BAD"), archive);
+}
+
+TEST_F(UnZorpRun, ControlFileThatCannotBeCreatedKeepsTheArchive) {
+  test::FakeEnv env;
+  env.SetUtcNow(1000000000);
+  const std::string control = In(TicNameStem(1000000000) + ".TIC");
+  env.FailOpen(control);
+  dir_.Write("in/A.ZRP", ZrpArchiveBytes({{ZrpTestRecord("FOO.ZIP", kUnknownDate), "x"}}));
+  EXPECT_EQ(InProcess(env), (std::vector<std::string>{
+                                "Processing ZRP archive '" + In("A.ZRP") + "'",
+                                "Can't create file " + control,
+                                "Archive '" + In("A.ZRP") + "' kept as '" + In("A.BAD") + "'"}));
+  EXPECT_EQ(dir_.Read("in/FOO.ZIP"), "x");  // the data are extracted all the same
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A.BAD", "FOO.ZIP"}));
 }
 
 TEST_F(UnZorpRun, HeldArchiveAndFullDisk) {
@@ -183,11 +204,13 @@ TEST_F(UnZorpRun, HeldArchiveAndFullDisk) {
   std::vector<std::string> out = InProcess(env);
   std::sort(out.begin(), out.end());
   EXPECT_EQ(out, (std::vector<std::string>{
+                     "Archive '" + In("BIG.ZRP") + "' kept as '" + In("BIG.BAD") + "'",
                      "Couldn't access archive '" + In("HELD.ZRP") + "'",
                      "Disk full writing file '" + In("BIG.ZIP") + "'",
                      "Processing ZRP archive '" + In("BIG.ZRP") + "'",
                  }));
-  EXPECT_EQ(Names(), (std::vector<std::string>{"HELD.BAD", ControlFiles()[0]}));
+  // The full disk lost no data: the entry is still in the kept archive.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"BIG.BAD", "HELD.BAD", ControlFiles()[0]}));
 }
 
 // However an archive is cut, the complete entries before the cut are

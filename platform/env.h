@@ -74,7 +74,8 @@ struct DirEntry {
 
 enum class SearchKind { kFilesOnly, kWithDirectories };
 
-// Held while a whole run works on one node; releases on destruction.
+// Held while a run works on something others must keep away from (the
+// node's configuration, a node's outbound); releases on destruction.
 class RunLock {
  public:
   virtual ~RunLock() = default;
@@ -108,6 +109,12 @@ class Env {
   // Seconds since 1970-01-01 00:00 UTC.
   virtual int64_t UtcNow() = 0;
   virtual void Sleep(std::chrono::milliseconds duration) = 0;
+
+  // This process' id, as lock files record it for others to judge.
+  virtual int64_t ProcessId() = 0;
+  // Whether a process of that id (> 0) exists on this machine, whoever owns
+  // it: a lock file naming one that is gone was left by a killed program.
+  virtual bool ProcessExists(int64_t pid) = 0;
 
   // Takes the exclusive run lock on path (created when missing), waiting at
   // most timeout. None when it could not be had.

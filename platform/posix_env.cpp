@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -236,6 +238,15 @@ int64_t PosixEnv::Now() { return ClockFromUnix(std::time(nullptr)); }
 int64_t PosixEnv::UtcNow() { return static_cast<int64_t>(std::time(nullptr)); }
 
 void PosixEnv::Sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+int64_t PosixEnv::ProcessId() { return ::getpid(); }
+
+bool PosixEnv::ProcessExists(int64_t pid) {
+  // 0 and negative ids would ask about whole process groups.
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+  // EPERM: the process is there, it only belongs to another user.
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 std::unique_ptr<RunLock> PosixEnv::LockRun(const std::string& path,
                                            std::chrono::milliseconds timeout) {

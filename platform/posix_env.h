@@ -22,6 +22,8 @@ class PosixEnv : public Env {
   int64_t Now() override;
   int64_t UtcNow() override;
   void Sleep(std::chrono::milliseconds duration) override;
+  int64_t ProcessId() override;
+  bool ProcessExists(int64_t pid) override;
   std::unique_ptr<RunLock> LockRun(const std::string& path,
                                    std::chrono::milliseconds timeout) override;
 };

@@ -29,6 +29,8 @@ struct FakeEnv::State {
   std::optional<uint64_t> diskSpace;
   bool failSyncs = false;
   bool failRenames = false;
+  std::optional<int64_t> processId;
+  std::map<int64_t, bool> processes;  // faked answers of ProcessExists
 };
 
 namespace {
@@ -109,6 +111,9 @@ void FakeEnv::ClearFailures() {
   state_->failRenames = false;
 }
 
+void FakeEnv::SetProcessId(int64_t pid) { state_->processId = pid; }
+void FakeEnv::SetProcessExists(int64_t pid, bool exists) { state_->processes[pid] = exists; }
+
 int FakeEnv::OpenCount(const std::string& path) const {
   const auto it = state_->openCounts.find(Key(path));
   return it == state_->openCounts.end() ? 0 : it->second;
@@ -185,6 +190,13 @@ int64_t FakeEnv::UtcNow() {
 
 void FakeEnv::Sleep(std::chrono::milliseconds duration) {
   state_->slept += duration;
+}
+
+int64_t FakeEnv::ProcessId() { return state_->processId.value_or(real_.ProcessId()); }
+
+bool FakeEnv::ProcessExists(int64_t pid) {
+  const auto it = state_->processes.find(pid);
+  return it != state_->processes.end() ? it->second : real_.ProcessExists(pid);
 }
 
 std::unique_ptr<RunLock> FakeEnv::LockRun(const std::string& path,

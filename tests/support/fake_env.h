@@ -63,6 +63,12 @@ class FakeEnv : public Env {
   // Lifts every failure and hold set above (the clock stays as it is).
   void ClearFailures();
 
+  // --- processes -----------------------------------------------------------
+  // ProcessId() reports pid instead of this process' id.
+  void SetProcessId(int64_t pid);
+  // ProcessExists(pid) reports exists instead of asking the system.
+  void SetProcessExists(int64_t pid, bool exists);
+
   // Number of Open() calls on path so far, whatever their result.
   int OpenCount(const std::string& path) const;
 
@@ -82,6 +88,8 @@ class FakeEnv : public Env {
   int64_t Now() override;
   int64_t UtcNow() override;
   void Sleep(std::chrono::milliseconds duration) override;
+  int64_t ProcessId() override;
+  bool ProcessExists(int64_t pid) override;
   std::unique_ptr<RunLock> LockRun(const std::string& path,
                                    std::chrono::milliseconds timeout) override;
 

@@ -9,6 +9,7 @@
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
 #include "tic/busy_flag.h"
+#include "tic/flo_attach.h"
 #include "tic/outbound.h"
 #include "tic/tic_writer.h"
 
@@ -46,8 +47,10 @@ std::string FlowLinePath(const std::string& line) {
 BufFile ReopenFromFlowFile(RunContext& run, User& user) {
   const std::string flowName = FlowFileName(run.config, user);
   // A mailer working on the node may be about to send (and delete) what the
-  // flow file names.
-  if (WaitWhileBusy(run.env, BusyFlagName(run.config, user))) return {};
+  // flow file names; once reopened, the archive grows on under our flag.
+  const std::string busyName = BusyFlagName(run.config, user);
+  BusyClaim flag = ClaimBusyFlag(run, busyName);
+  if (!flag.ok()) return {};
   BufFile flow = BufFile(OpenRetrying(run.env, flowName, OpenMode::kRead).file);
   if (!flow.IsOpen()) return {};
   while (const auto line = flow.ReadLine(kMaxFlowLine)) {
@@ -56,6 +59,7 @@ BufFile ReopenFromFlowFile(RunContext& run, User& user) {
     BufFile archive = OpenIfBelowLimit(run, candidate);
     if (archive.IsOpen()) {
       user.archivePath = candidate;
+      KeepBusyFlag(run, std::move(flag), candidate);
       return archive;
     }
   }
@@ -105,8 +109,11 @@ BufFile ReopenFromNetmail(RunContext& run, User& user) {
   return {};
 }
 
+// Through the flow file the mailer could send the archive while it still
+// grows, so the node's flag stays held until it is closed. The tosser copies
+// a netmail attach only when it scans, after the run.
 bool AttachArchive(RunContext& run, const Area& area, const User& user, const std::string& name) {
-  if (!run.config.mailerBase.empty()) return FloAttach(run, user, std::nullopt, name);
+  if (!run.config.mailerBase.empty()) return FloAttachGrowing(run, user, name);
   return NetmailAttach(run, area.aka, user, name, std::nullopt, true);
 }
 
@@ -183,6 +190,11 @@ bool AppendEntry(RunContext& run, User& user, const TicInfo& record, BufFile& da
   return true;
 }
 
+void CloseArchive(RunContext& run, User& user) {
+  user.archive.Close();
+  ReleaseBusyFlag(run, BusyFlagName(run.config, user), user.archivePath);
+}
+
 }  // namespace
 
 std::string ZrpArchiveName(const std::string& holdDir, uint64_t clockValue) {
@@ -200,10 +212,10 @@ int ZrpWriter::ZrpAddFile(RunContext& run, TicInfo& tic, Area& area, User& user,
   if (!user.archive.IsOpen() && maxSize != 0) user.archive = ZrpReopen(run, user);
   if (!user.archive.IsOpen() && !CreateArchive(run, area, user)) return 1;
   if (!AppendEntry(run, user, ArchivedRecord(run.config, tic, area, user), data, length)) {
-    user.archive.Close();
+    CloseArchive(run, user);
     return 1;
   }
-  if (maxSize != 0 && user.archiveSize >= maxSize) user.archive.Close();
+  if (maxSize != 0 && user.archiveSize >= maxSize) CloseArchive(run, user);
   return 0;
 }
 

@@ -1,6 +1,51 @@
 #include "tic/busy_flag.h"
 
+#include "core/text.h"
+
 namespace qv {
+
+namespace {
+
+// A flag holds a process id and a line end; anything longer is someone
+// else's format.
+constexpr size_t kMaxFlagContents = 32;
+constexpr size_t kMaxIdDigits = 10;
+// A stale flag is replaced at once; should stale flags keep coming back,
+// they are waited for like live ones, so the wait stays bounded.
+constexpr int kMaxStaleRemovals = 2;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::optional<int64_t> FlagProcessId(std::string_view contents) {
+  while (!contents.empty() && IsBlank(contents.front())) contents.remove_prefix(1);
+  while (!contents.empty() && IsBlank(contents.back())) contents.remove_suffix(1);
+  if (contents.empty() || contents.size() > kMaxIdDigits) return std::nullopt;
+  int64_t pid = 0;
+  for (const char c : contents) {
+    if (c < '0' || c > '9') return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  if (pid == 0) return std::nullopt;
+  return pid;
+}
+
+// Up to one byte more than a flag of ours can hold; none when unreadable.
+std::optional<std::string> ReadFlag(Env& env, const std::string& path) {
+  OpenResult opened = env.Open(path, OpenMode::kRead);
+  if (!opened.ok()) return std::nullopt;
+  std::string contents(kMaxFlagContents + 1, '\0');
+  size_t got = 0;
+  while (got < contents.size()) {
+    const int64_t n = opened.file->Read(contents.data() + got, contents.size() - got);
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  contents.resize(got);
+  return contents;
+}
+
+}  // namespace
 
 BusyFlag::BusyFlag(BusyFlag&& other) noexcept : env_(other.env_), path_(std::move(other.path_)) {
   other.path_.clear();
@@ -13,15 +58,28 @@ BusyFlag::~BusyFlag() {
 std::optional<BusyFlag> BusyFlag::Acquire(Env& env, const std::string& path, BusyStatus& status,
                                           RetryBound bound) {
   std::chrono::milliseconds waited{0};
+  int staleRemovals = 0;
   for (;;) {
     OpenResult r = env.Open(path, OpenMode::kCreateExclusive);
     if (r.ok()) {
+      BusyFlag flag(env, path);
+      const std::string contents = BusyFlagContents(env.ProcessId());
+      // A flag without its id could not be judged after a crash.
+      if (r.file->Write(contents.data(), contents.size()) !=
+          static_cast<int64_t>(contents.size())) {
+        status = BusyStatus::kFailed;
+        return std::nullopt;
+      }
       status = BusyStatus::kAcquired;
-      return BusyFlag(env, path);
+      return std::optional<BusyFlag>(std::move(flag));
     }
     if (r.status != OpenStatus::kExists) {
       status = BusyStatus::kFailed;
       return std::nullopt;
+    }
+    if (staleRemovals < kMaxStaleRemovals && IsStaleBusyFlag(env, path) && env.Remove(path)) {
+      ++staleRemovals;
+      continue;
     }
     if (waited >= bound.total) {
       status = BusyStatus::kBusy;
@@ -32,14 +90,55 @@ std::optional<BusyFlag> BusyFlag::Acquire(Env& env, const std::string& path, Bus
   }
 }
 
-bool WaitWhileBusy(Env& env, const std::string& path, RetryBound bound) {
-  std::chrono::milliseconds waited{0};
-  while (env.Stat(path)) {
-    if (waited >= bound.total) return true;
-    env.Sleep(bound.pause);
-    waited += bound.pause;
+std::string BusyFlagContents(int64_t pid) {
+  return Format("%lld\n", static_cast<long long>(pid));
+}
+
+bool IsStaleBusyFlag(Env& env, const std::string& path) {
+  const std::optional<std::string> contents = ReadFlag(env, path);
+  if (!contents || contents->size() > kMaxFlagContents) return false;
+  const std::optional<int64_t> pid = FlagProcessId(*contents);
+  if (!pid) return false;
+  return *pid == env.ProcessId() || !env.ProcessExists(*pid);
+}
+
+BusyClaim ClaimBusyFlag(RunContext& run, const std::string& path) {
+  BusyClaim claim;
+  claim.path_ = path;
+  if (run.busyFlags.held.count(path)) {
+    claim.status_ = BusyStatus::kAcquired;
+    return claim;
   }
-  return false;
+  // Every later file for a node found busy would wait the whole bound again:
+  // one more try, no wait.
+  RetryBound bound;
+  if (run.busyFlags.givenUp.count(path)) bound.total = std::chrono::milliseconds{0};
+  std::optional<BusyFlag> acquired = BusyFlag::Acquire(run.env, path, claim.status_, bound);
+  if (acquired) claim.own_.emplace(std::move(*acquired));
+  if (claim.status_ == BusyStatus::kBusy) run.busyFlags.givenUp.try_emplace(path, false);
+  return claim;
+}
+
+bool FirstReportOfBusy(RunContext& run, const std::string& path) {
+  bool& reported = run.busyFlags.givenUp[path];
+  if (reported) return false;
+  reported = true;
+  return true;
+}
+
+void KeepBusyFlag(RunContext& run, BusyClaim&& claim, const std::string& holder) {
+  if (!claim.ok()) return;
+  BusyFlagRegistry::Held& held = run.busyFlags.held[claim.path_];
+  if (claim.own_ && !held.flag) held.flag = std::make_unique<BusyFlag>(std::move(*claim.own_));
+  claim.own_.reset();
+  held.holders.insert(holder);
+}
+
+void ReleaseBusyFlag(RunContext& run, const std::string& path, const std::string& holder) {
+  const auto it = run.busyFlags.held.find(path);
+  if (it == run.busyFlags.held.end()) return;
+  it->second.holders.erase(holder);
+  if (it->second.holders.empty()) run.busyFlags.held.erase(it);
 }
 
 }  // namespace qv

@@ -1,10 +1,13 @@
 // A node's busy flag: the mailer stays away from a node's flow files while
 // its ".bsy" file exists, and so does this program while another one holds it.
+// Like the mailer's own flags, ours hold the id of the process that made
+// them, so that a flag left by a killed run can be told from a live one.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "core/run_context.h"
 #include "platform/env.h"
 #include "platform/file_ops.h"
 
@@ -12,15 +15,16 @@ namespace qv {
 
 enum class BusyStatus { kAcquired, kBusy, kFailed };
 
-class BusyFlag {
+class BusyFlag final : public RunLock {
  public:
   BusyFlag(BusyFlag&& other) noexcept;
   BusyFlag& operator=(BusyFlag&&) = delete;
   BusyFlag(const BusyFlag&) = delete;
-  ~BusyFlag();
+  ~BusyFlag() override;
 
-  // Creates path exclusively, waiting within bound while someone else's flag
-  // is there. status tells why there is none: kBusy when the wait ran out,
+  // Creates path exclusively, holding this process' id, and waits within
+  // bound while someone else's flag is there; a stale one is removed and
+  // taken. status tells why there is none: kBusy when the wait ran out,
   // kFailed when the flag cannot be made at all (e.g. no write access).
   static std::optional<BusyFlag> Acquire(Env& env, const std::string& path, BusyStatus& status,
                                          RetryBound bound = {});
@@ -32,7 +36,45 @@ class BusyFlag {
   std::string path_;
 };
 
-// True while a flag of that name exists, waiting within bound for it to go.
-bool WaitWhileBusy(Env& env, const std::string& path, RetryBound bound = {});
+// "<process id>\n", as the mailer writes its flags.
+std::string BusyFlagContents(int64_t pid);
+
+// Whether the flag at path was left behind by a process that is gone: it
+// names, in decimal, a process that no longer exists, or this process,
+// which asks only about flags it does not hold (ids are reused). An empty
+// flag, any other contents, or a live process: not stale.
+bool IsStaleBusyFlag(Env& env, const std::string& path);
+
+// The run's claim on a node's flag for one step. When the run holds the flag
+// already (see KeepBusyFlag) the claim owns nothing and ends nothing;
+// otherwise it owns a new flag and removes it when it goes.
+class BusyClaim {
+ public:
+  BusyStatus status() const { return status_; }
+  bool ok() const { return status_ == BusyStatus::kAcquired; }
+
+ private:
+  friend BusyClaim ClaimBusyFlag(RunContext& run, const std::string& path);
+  friend void KeepBusyFlag(RunContext& run, BusyClaim&& claim, const std::string& holder);
+
+  std::string path_;
+  BusyStatus status_ = BusyStatus::kFailed;
+  std::optional<BusyFlag> own_;
+};
+
+// Claims the flag at path: at once when the run holds it, else by Acquire,
+// waiting only the first time the run finds that node busy.
+BusyClaim ClaimBusyFlag(RunContext& run, const std::string& path);
+
+// True the first time the log is to name a flag the run gave up on, so that
+// it names each busy node once.
+bool FirstReportOfBusy(RunContext& run, const std::string& path);
+
+// Keeps a successful claim's flag held for holder, a file attached to the
+// node that grows on, until ReleaseBusyFlag for that holder or the end of the
+// run; several holders share one flag.
+void KeepBusyFlag(RunContext& run, BusyClaim&& claim, const std::string& holder);
+// Lets go of holder's hold; the flag goes with its last holder.
+void ReleaseBusyFlag(RunContext& run, const std::string& path, const std::string& holder);
 
 }  // namespace qv

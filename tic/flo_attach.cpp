@@ -1,3 +1,5 @@
+#include "tic/flo_attach.h"
+
 #include "core/buf_file.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
@@ -13,20 +15,20 @@ void LogCannotWrite(RunContext& run, const std::string* busyFile) {
   if (busyFile) run.log.Message("    %s is busy", busyFile->c_str());
 }
 
-}  // namespace
-
-bool FloAttach(RunContext& run, const User& user, const std::optional<std::string>& keepFile,
-               const std::optional<std::string>& killFile) {
+// FloAttach under a claim of the node's busy flag; with holder the claim is
+// kept for it once the lines are written.
+bool AttachUnderFlag(RunContext& run, const User& user, const std::optional<std::string>& keepFile,
+                     const std::optional<std::string>& killFile, const std::string* holder) {
   Env& env = run.env;
   const Config& config = run.config;
   env.MakeDirectory(WithoutTrailingSlash(OutboundDirectory(config, user.via)));
   if (user.via.point != 0) env.MakeDirectory(WithoutTrailingSlash(FlowDirectory(config, user.via)));
 
   const std::string busyName = BusyFlagName(config, user);
-  BusyStatus busy;
-  const std::optional<BusyFlag> flag = BusyFlag::Acquire(env, busyName, busy);
-  if (!flag) {
-    LogCannotWrite(run, busy == BusyStatus::kBusy ? &busyName : nullptr);
+  BusyClaim flag = ClaimBusyFlag(run, busyName);
+  if (!flag.ok()) {
+    const bool nameIt = flag.status() == BusyStatus::kBusy && FirstReportOfBusy(run, busyName);
+    LogCannotWrite(run, nameIt ? &busyName : nullptr);
     return false;
   }
   const std::string flowName = FlowFileName(config, user);
@@ -49,7 +51,19 @@ bool FloAttach(RunContext& run, const User& user, const std::optional<std::strin
     LogCannotWrite(run, nullptr);
     return false;
   }
+  if (holder) KeepBusyFlag(run, std::move(flag), *holder);
   return true;
+}
+
+}  // namespace
+
+bool FloAttach(RunContext& run, const User& user, const std::optional<std::string>& keepFile,
+               const std::optional<std::string>& killFile) {
+  return AttachUnderFlag(run, user, keepFile, killFile, nullptr);
+}
+
+bool FloAttachGrowing(RunContext& run, const User& user, const std::string& file) {
+  return AttachUnderFlag(run, user, std::nullopt, file, &file);
 }
 
 }  // namespace qv

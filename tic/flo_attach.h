@@ -1,0 +1,17 @@
+// Flow-file attaches of files that keep growing after they were attached.
+#pragma once
+
+#include <string>
+
+#include "core/config.h"
+#include "core/run_context.h"
+
+namespace qv {
+
+// FloAttach of file as a file to send and delete, for a file that is still
+// being written (a ZRP archive): on success the run goes on holding the
+// node's busy flag for file, so the mailer sends nothing of the node until
+// ReleaseBusyFlag(run, BusyFlagName(...), file) or the end of the run.
+bool FloAttachGrowing(RunContext& run, const User& user, const std::string& file);
+
+}  // namespace qv

@@ -26,13 +26,14 @@ enum RunFlag : uint16_t {
 
 // Nodes' busy flags as this run deals with them (the outbound code fills
 // this). held: flags kept beyond one step, each for as long as one of its
-// holders, files attached to the node that still grow, is open. givenUp:
-// flags the run gave up waiting for, so that it waits for a node at most
-// once; true once the log named the flag. Keys are the flags' paths.
+// holders is open: files attached to the node that still grow, one entry per
+// user writing to one. givenUp: flags the run gave up waiting for, so that it
+// waits for a node at most once; true once the log named the flag. Keys are
+// the flags' paths.
 struct BusyFlagRegistry {
   struct Held {
     std::unique_ptr<RunLock> flag;
-    std::set<std::string> holders;
+    std::multiset<std::string> holders;
   };
   std::map<std::string, Held> held;
   std::map<std::string, bool> givenUp;

@@ -137,7 +137,8 @@ void KeepBusyFlag(RunContext& run, BusyClaim&& claim, const std::string& holder)
 void ReleaseBusyFlag(RunContext& run, const std::string& path, const std::string& holder) {
   const auto it = run.busyFlags.held.find(path);
   if (it == run.busyFlags.held.end()) return;
-  it->second.holders.erase(holder);
+  const auto one = it->second.holders.find(holder);
+  if (one != it->second.holders.end()) it->second.holders.erase(one);
   if (it->second.holders.empty()) run.busyFlags.held.erase(it);
 }
 

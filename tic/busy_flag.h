@@ -72,7 +72,8 @@ bool FirstReportOfBusy(RunContext& run, const std::string& path);
 
 // Keeps a successful claim's flag held for holder, a file attached to the
 // node that grows on, until ReleaseBusyFlag for that holder or the end of the
-// run; several holders share one flag.
+// run; several holders share one flag, and a holder kept twice (two users
+// writing to one archive) is released twice.
 void KeepBusyFlag(RunContext& run, BusyClaim&& claim, const std::string& holder);
 // Lets go of holder's hold; the flag goes with its last holder.
 void ReleaseBusyFlag(RunContext& run, const std::string& path, const std::string& holder);

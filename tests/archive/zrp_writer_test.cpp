@@ -5,6 +5,7 @@
 #include "archive/zrp_format.h"
 #include "core/msg_base.h"
 #include "platform/file_ops.h"
+#include "tic/busy_flag.h"
 #include "tic/forward.h"
 #include "tic/outbound.h"
 #include "tic/outbound_node.h"
@@ -252,6 +253,8 @@ TEST_F(ZrpWriterTest, WaitingArchiveIsReopenedFromTheFlowFile) {
     BufFile data = BufFile::Open(fresh.env, node.dir / "area/new.zip", OpenMode::kRead);
     TicInfo tic = Record("new.zip", 12);
     ASSERT_EQ(writer.ZrpAddFile(fresh.run, tic, area, u, data, 12), 0);
+    EXPECT_TRUE(FileExists(fresh.env, BusyFlagName(fresh.run.config, u)))
+        << "the open archive is attached: the node stays busy";
     u.archive.Close();
     const bool grew = ReadFile(waiting).size() > 30000;
     EXPECT_EQ(grew, c.reopened);
@@ -274,6 +277,78 @@ TEST_F(ZrpWriterTest, ReopenWaitsForTheMailerAndThenStartsANewArchive) {
   EXPECT_EQ(node.dir.Read("hold/0ABCDEF0.ZRP").size(), 2u) << "not touched while busy";
   EXPECT_EQ(Archives(), Lines{"0ABCDEF0.ZRP"}) << "an archive without attach is not left";
   EXPECT_GT(node.env.slept().count(), 0);
+  EXPECT_LE(node.env.slept(), RetryBound{}.total) << "the node is waited for once, not again";
+  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.bsy"), "") << "the mailer's flag stays";
+}
+
+TEST_F(ZrpWriterTest, ArchiveGrowsUnderTheNodesFlagUntilItIsClosed) {
+  node.run.config.maxArchiveSize = 100000;
+  const std::string flag = "mail/outbound/00f00064.bsy";
+  ASSERT_EQ(Add("a.zip", 60000), 0);
+  ASSERT_TRUE(user.archive.IsOpen());
+  EXPECT_EQ(node.dir.Read(flag), BusyFlagContents(node.env.ProcessId()))
+      << "the mailer must not send the archive while it grows";
+  // Other files for the node are attached under the same flag, at once.
+  EXPECT_TRUE(FloAttach(node.run, user, "/area/kept.zip", std::nullopt));
+  EXPECT_EQ(node.env.slept().count(), 0);
+  EXPECT_TRUE(node.dir.Exists(flag));
+  ASSERT_EQ(Add("b.zip", 60000), 0);
+  EXPECT_FALSE(user.archive.IsOpen());
+  EXPECT_FALSE(node.dir.Exists(flag)) << "full and closed: the mailer may send it now";
+  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"),
+            "^" + user.archivePath + "\r\n/area/kept.zip\r\n");
+}
+
+TEST_F(ZrpWriterTest, UsersBehindOneNodeShareItsFlagUntilTheLastArchiveCloses) {
+  node.run.config.maxArchiveSize = 100000;
+  User& second = node.AddUser({2, 240, 200, 0});
+  second.via = user.via;
+  const auto addFor = [&](User& u, const std::string& file) {
+    node.dir.Write("area/" + file, std::string(60000, 'x'));
+    BufFile data = BufFile::Open(node.env, node.dir / ("area/" + file), OpenMode::kRead);
+    TicInfo tic = Record(file, 60000);
+    return writer.ZrpAddFile(node.run, tic, area, u, data, 60000);
+  };
+  const std::string flag = "mail/outbound/00f00064.bsy";
+  ASSERT_EQ(addFor(user, "a.zip"), 0);
+  ASSERT_EQ(addFor(second, "b.zip"), 0);
+  ASSERT_EQ(addFor(user, "c.zip"), 0);
+  EXPECT_FALSE(user.archive.IsOpen());
+  EXPECT_TRUE(node.dir.Exists(flag)) << "the second user's archive still grows";
+  ASSERT_EQ(addFor(second, "d.zip"), 0);
+  EXPECT_FALSE(second.archive.IsOpen());
+  EXPECT_FALSE(node.dir.Exists(flag));
+}
+
+// The run's end removes the flag of an archive still open, after the archive
+// is closed, whether the users were released first or the run ended early.
+TEST_F(ZrpWriterTest, FlagOfAnArchiveOpenAtTheEndGoesWithTheRun) {
+  for (const bool releaseUsers : {true, false}) {
+    SCOPED_TRACE(releaseUsers ? "users released" : "early end");
+    auto run = std::make_unique<RunContext>(node.env, nullptr);
+    Config& c = run->config;
+    c.address = node.run.config.address;
+    c.holdDir = node.run.config.holdDir;
+    c.mailerBase = node.run.config.mailerBase;
+    c.outboundName = node.run.config.outboundName;
+    User remote;
+    remote.address = remote.via = user.via;
+    User& u = c.AddUser(std::move(remote));
+    node.dir.Write("area/a.zip", "contents");
+    BufFile data = BufFile::Open(node.env, node.dir / "area/a.zip", OpenMode::kRead);
+    TicInfo tic = Record("a.zip", 8);
+    ASSERT_EQ(writer.ZrpAddFile(*run, tic, area, u, data, 8), 0);
+    const std::string archive = u.archivePath;
+    ASSERT_TRUE(node.dir.Exists("mail/outbound/00f00064.bsy"));
+    if (releaseUsers) {
+      run->config.ReleaseUsers();
+      ASSERT_EQ(ReadArchive(archive).size(), 1u);
+    }
+    run.reset();
+    EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.bsy"));
+    EXPECT_EQ(ReadArchive(archive).size(), 1u);
+    node.env.Advance(1);
+  }
 }
 
 class ZrpWriterNetmailTest : public ZrpWriterTest {

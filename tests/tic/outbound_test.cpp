@@ -1,5 +1,7 @@
 #include "tic/outbound.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "support/fake_env.h"
@@ -86,6 +88,38 @@ TEST_F(FloAttachTest, GivesUpAfterABoundedWaitWhileTheMailerHoldsTheNode) {
   EXPECT_LE(node.env.slept().count(), 10000);
   EXPECT_EQ(node.LogLines(), (Lines{"  couldn't write to FLO-File",
                           "    " + node.Outbound("00f00064.bsy") + " is busy"}));
+}
+
+TEST_F(FloAttachTest, ABusyNodeIsWaitedForOncePerRunAndNamedOnce) {
+  const User& user = node.AddUser({2, 240, 100, 0});
+  const User& other = node.AddUser({2, 240, 200, 0});
+  node.dir.Write("mail/outbound/00f00064.bsy", "");
+  EXPECT_FALSE(FloAttach(node.run, user, "/area/a.zip", std::nullopt));
+  const auto waitedOnce = node.env.slept();
+  EXPECT_FALSE(FloAttach(node.run, user, "/area/b.zip", std::nullopt));
+  EXPECT_EQ(node.env.slept(), waitedOnce) << "no second wait for the same node";
+  EXPECT_TRUE(FloAttach(node.run, other, "/area/a.zip", std::nullopt)) << "other nodes go on";
+  EXPECT_EQ(node.LogLines(), (Lines{"  couldn't write to FLO-File",
+                                    "    " + node.Outbound("00f00064.bsy") + " is busy",
+                                    "  couldn't write to FLO-File",
+                                    "  attaching to " + node.Outbound("00f000c8.flo"),
+                                    "    file /area/a.zip"}));
+
+  // Once the mailer is done with the node, the next attach gets through.
+  std::filesystem::remove(node.Outbound("00f00064.bsy"));
+  EXPECT_TRUE(FloAttach(node.run, user, "/area/c.zip", std::nullopt));
+  EXPECT_EQ(node.env.slept(), waitedOnce);
+  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "/area/c.zip\r\n");
+}
+
+TEST_F(FloAttachTest, FlagLeftByAKilledRunIsTakenOver) {
+  const User& user = node.AddUser({2, 240, 100, 0});
+  node.env.SetProcessExists(31337, false);
+  node.dir.Write("mail/outbound/00f00064.bsy", "31337\n");
+  EXPECT_TRUE(FloAttach(node.run, user, "/area/file.zip", std::nullopt));
+  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "/area/file.zip\r\n");
+  EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.bsy"));
+  EXPECT_EQ(node.env.slept().count(), 0);
 }
 
 TEST_F(FloAttachTest, HeldFlowFileIsNotWritten) {

@@ -336,9 +336,13 @@ TEST(TickScenarios, UnknownAreaIsCreatedWithNewAreas) {
   EXPECT_TRUE(HasLine(mail, "    Created Area: BRANDNEWECHO"));
   EXPECT_TRUE(HasLine(mail, "    Files in unknown areas      : 1"));
   EXPECT_TRUE(HasLine(mail, "    Errorfree files             : 1"));
-  // The configuration is written again with the new area in it.
+  // The configuration is written again with the new area in it: in the
+  // group AutoAdded, hidden, CRC and dupe checked, the sender send-only.
   const std::string config = node.dir().Read("quarvelt.cfg");
-  EXPECT_NE(config.find("BRANDNEWECHO"), std::string::npos) << config;
+  EXPECT_NE(config.find("Group AutoAdded\r\nArea       BRANDNEWECHO " + node.Path("new/BRANDNEW/") +
+                        " No_description_available -$BRANDNEW -I -C -F <N2:240/1 \r\n"),
+            std::string::npos)
+      << config;
 
   // The next file of that area finds it.
   const std::string more = TestBytes(100, 2);

@@ -15,9 +15,9 @@ namespace qv {
 namespace {
 
 // How an archive ends once its entries are handled: deleted, or kept under
-// its ".BAD" name when part of it could not be taken in (an entry whose data
-// are cut off, one without a file name, or one that cannot be kept beside
-// the files already in the inbound), so nothing of it is lost.
+// its ".BAD" name when part of it could not be taken in (a damaged entry, one
+// whose data are cut off, one without a file name, or one that cannot be kept
+// beside the files already in the inbound), so nothing of it is lost.
 enum class ArchiveEnd { kDelete, kKeep };
 
 // An entry that failed a check whose KillOnError flag is clear stays for the
@@ -43,8 +43,14 @@ ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, BufFile& archive,
   ArchiveEnd end = ArchiveEnd::kDelete;
   for (;;) {
     // A header cut off ends the archive like its end: the entries before it
-    // are complete, the cut one holds no data.
+    // are complete, the cut one holds no data. A damaged header (an item of a
+    // length no writer makes) is not guessed at: the entry and all after it
+    // stay in the archive.
     ZrpEntryHeader entry = ZrpReadEntry(archive, report);
+    if (entry.status == ZrpEntryStatus::kDamaged) {
+      run.log.Message("Damaged entry in archive '%s'", path.c_str());
+      return ArchiveEnd::kKeep;
+    }
     if (entry.status != ZrpEntryStatus::kEntry) return end;
     const std::optional<uint32_t> length = ZrpReadDataLength(archive);
     if (!length) {

@@ -38,6 +38,13 @@ std::string SwapChar(std::string_view text, char from, char to) {
   return out;
 }
 
+std::string OnOneLine(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == '\r' || c == '\n') c = ' ';
+  return out;
+}
+
 std::string Format(const char* format, ...) {
   va_list args;
   va_start(args, format);

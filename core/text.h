@@ -23,6 +23,9 @@ std::string WithTrailingSlash(std::string_view dir);
 std::string WithoutTrailingSlash(std::string_view dir);
 // Copy with every from character replaced by to.
 std::string SwapChar(std::string_view text, char from, char to);
+// Copy with every CR and LF replaced by a blank, for a value that must stay
+// on the one line of a text file it is written to.
+std::string OnOneLine(std::string_view text);
 
 // printf into a std::string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

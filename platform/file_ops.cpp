@@ -24,7 +24,10 @@ std::optional<std::string> FindNameNoCase(Env& env, const std::string& dir,
                                           const std::string& name) {
   if (name.empty()) return std::nullopt;
   if (env.Stat(dir + name)) return name;
-  for (const DirEntry& e : env.Search(dir, "*", SearchKind::kWithDirectories))
+  // The name as its own pattern matches every spelling of it (and, with
+  // wildcard characters in it, a few more names), so only those few entries
+  // are looked at closely, not the whole directory.
+  for (const DirEntry& e : env.Search(dir, name, SearchKind::kWithDirectories))
     if (EqualsNoCase(e.name, name)) return e.name;
   return std::nullopt;
 }

@@ -118,7 +118,8 @@ std::string FilesBbsEntry(std::string_view name, std::string_view fileCount,
   std::string entry(name);
   entry.resize(std::max(entry.size() + 1, kNameColumn), ' ');
   entry.append(fileCount);
-  entry.append(desc);
+  // A line end inside the description would plant an entry of its own.
+  entry.append(OnOneLine(desc));
   entry += "\r\n";
   return entry;
 }
@@ -137,6 +138,9 @@ void FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   if (tic.replaces && SafeBaseName(*tic.replaces, replacedName)) replaces = replacedName;
 
   const std::string& dir = *area.path;
+  // The entry names the file as it is stored, whatever the letter case the
+  // control file gives.
+  file = BaseNameOf(ExistingPathNoCase(run.env, dir, file));
   const ListNames names{ExistingPathNoCase(run.env, dir, "FILES.BBS"), dir + "FILES.BAK"};
   if (!MoveToBackup(run.env, names)) {
     run.log.Message("Couldn't rename %s to FILES.BAK", names.list.c_str());

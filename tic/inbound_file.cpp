@@ -1,6 +1,7 @@
 #include <string>
 
 #include "core/text.h"
+#include "platform/file_ops.h"
 #include "platform/wildcard.h"
 #include "tic/dupe_list.h"
 #include "tic/file_helpers.h"
@@ -81,10 +82,14 @@ int ProcessInboundFile(RunContext& run, TicInfo& tic, BufFile& data, uint32_t le
                   "  Area is pass-thru, but no PassThru-Dir defined???");
 
   // Only the last part of the name is ever joined to a directory, and a name
-  // that would leave the directory is never stored.
+  // that would leave the directory is never stored. A file of the area whose
+  // name differs only in letter case is the same file to the senders: it is
+  // replaced under its own name, so the list, earlier attaches and the new
+  // one all name the one file.
   std::string name;
   if (!tic.file || !SafeBaseName(*tic.file, name)) return StoreFailed(run);
-  const std::string target = StoreDirectory(run, *area) + name;
+  const std::string target = ExistingPathNoCase(run.env, StoreDirectory(run, *area), name);
+  name = BaseNameOf(target);
   if (CopyFileData(run, data, length, target, tic.date) != 0) return StoreFailed(run);
 
   ++stats.errorFree;

@@ -14,10 +14,12 @@ constexpr const char* kTicNameKind = "tk";
 // Foreign files may already carry a TK name; this many are skipped at most.
 constexpr int kMaxNameAttempts = 1000;
 
+// Texts from archives may hold line ends; written as they are, they would
+// add lines of their own (a second Area, a Replaces) to the control file.
 void AddLine(std::string& text, std::string_view keyword, std::string_view value) {
   text.append(keyword);
   text += ' ';
-  text.append(value);
+  text.append(OnOneLine(value));
   text += "\r\n";
 }
 

@@ -436,6 +436,23 @@ TEST(TickScenarios, NamesMatchWithoutLetterCaseAndLongNamesStayWhole) {
   EXPECT_EQ(node.FlowLines(2)[0], node.Path("areas/test/" + name));
 }
 
+TEST(TickScenarios, FileNamedLikeAStoredOneInOtherCaseReplacesIt) {
+  TickNode node;
+  node.Configure();
+  node.dir().Write("areas/test/readme.zip", "the old contents");
+  node.dir().Write("areas/test/FILES.BBS", "readme.zip   The old one\r\n");
+  node.Arrive("README.ZIP", kData);
+  node.ArriveTic("NEWFILE.TIC", node.UplinkTic("README.ZIP", kData));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_TRUE(node.Inbound().empty());
+  // One file under the name it had, listed once, and attached by that name.
+  EXPECT_EQ(node.dir().List("areas/test"),
+            (std::vector<std::string>{"FILES.BAK", "FILES.BBS", "readme.zip"}));
+  EXPECT_TRUE(node.dir().Read("areas/test/readme.zip") == kData);
+  EXPECT_EQ(node.dir().Read("areas/test/FILES.BBS"), "readme.zip   A file for testing\r\n");
+  EXPECT_EQ(node.FlowLines(2)[0], node.Path("areas/test/readme.zip"));
+}
+
 TEST(TickScenarios, DataFileHeldByAnotherProgramLeavesControlFileUntouched) {
   TickNode node;
   node.Configure();

@@ -216,6 +216,38 @@ TEST(ZorpScenarios, ArchiveCutOffKeepsWhatCannotBeTakenIn) {
   }
 }
 
+TEST(ZorpScenarios, DamagedEntryIsNotTakenInAndKeepsTheArchive) {
+  struct Case {
+    const char* what;
+    std::string item;  // appended to the second entry's header
+  };
+  const Case cases[] = {
+      {"address of 10 bytes", Le16(101) + Le32(10) + std::string(10, '\1')},
+      {"number of 8 bytes", Le16(108) + Le32(8) + std::string(8, '\1')},
+      {"text of 64 KiB", Le16(104) + Le32(65536) + std::string(65535, 'd') + '\0'},
+  };
+  const std::string a = TestBytes(500, 53), b = TestBytes(500, 54), c = TestBytes(500, 55);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TickNode node;
+    node.Configure();
+    ZrpEntry damaged = UplinkEntry("B.ZIP", b);
+    damaged.header += k.item;
+    node.Arrive("2B3C4D5E.ZRP",
+                Archive({UplinkEntry("A.ZIP", a), damaged, UplinkEntry("C.ZIP", c)}));
+    ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+    // The entries before it are taken in; it and what follows stay in the
+    // archive, which is kept for the sysop.
+    EXPECT_EQ(node.dir().Read("areas/test/A.ZIP"), a);
+    EXPECT_FALSE(node.dir().Exists("areas/test/B.ZIP"));
+    EXPECT_FALSE(node.dir().Exists("areas/test/C.ZIP"));
+    EXPECT_EQ(node.Inbound(), std::vector<std::string>{"2B3C4D5E.BAD"});
+    EXPECT_TRUE(HasLine(LogMessages(node),
+                        "Damaged entry in archive '" + node.Path("in/2B3C4D5E.ZRP") + "'"))
+        << node.Log();
+  }
+}
+
 TEST(ZorpScenarios, KeptEntryThatCannotBeWrittenLeavesItsControlFileAlone) {
   TickNode node;
   node.Configure();

@@ -92,6 +92,11 @@ TEST_F(FilesBbsTest, LineFeedOnlyListGetsCrLf) {
   EXPECT_EQ(List(), "A.ZIP        a\r\nX.ZIP        x\r\n");
 }
 
+TEST_F(FilesBbsTest, LineEndsInADescriptionStartNoEntry) {
+  Add("NEW.ZIP", "new\r\nFAKE.ZIP     planted\rmore\nend");
+  EXPECT_EQ(List(), "NEW.ZIP      new  FAKE.ZIP     planted more end\r\n");
+}
+
 TEST_F(FilesBbsTest, FileCountAndTabs) {
   node.run.config.fileCount = "[00] ";
   node.dir.Write("area/FILES.BBS", "X.ZIP\ttabbed entry\r\n");

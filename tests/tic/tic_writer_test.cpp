@@ -185,6 +185,29 @@ TEST_F(TicWriterTest, MissingFieldsAndUnknownNumbers) {
   EXPECT_EQ(back.date, kUnknownDate);
 }
 
+TEST_F(TicWriterTest, LineEndsInsideValuesStartNoLine) {
+  // Archive entries may carry texts with line ends; none of them may add a
+  // line of its own, such as a second Area, to a control file.
+  TicInfo tic = FullRecord();
+  tic.desc = "first\r\nArea OTHER";
+  tic.file = "dir\nReplaces KEEP.ZIP/NEW.ZIP";
+  tic.pathLines = {"2:2/0 1\rPw stolen"};
+  const TicInfo forwarded = ReadBack(Forward(tic, false));
+  EXPECT_EQ(forwarded.area, "NODEDIFF");
+  EXPECT_EQ(forwarded.desc, "first  Area OTHER");
+  EXPECT_EQ(forwarded.replaces, tic.replaces);
+  EXPECT_EQ(forwarded.pathLines, (std::vector<std::string>{"2:2/0 1 Pw stolen"}));
+  EXPECT_EQ(Keywords(ReadFile(Forward(tic, false))).size(), 15u);  // one Path line
+
+  WriteBadTic(node.run, tic);
+  const auto bad = Files("in", ".BAD");
+  ASSERT_EQ(bad.size(), 1u);
+  const TicInfo kept = ReadBack(node.dir / ("in/" + bad[0]));
+  EXPECT_EQ(kept.area, "NODEDIFF");
+  EXPECT_EQ(kept.replaces, tic.replaces);
+  EXPECT_EQ(kept.pw, tic.pw);
+}
+
 TEST_F(TicWriterTest, NamesInOneSecondDifferWithoutWaiting) {
   std::set<std::string> names;
   for (int i = 0; i < 50; ++i) names.insert(Forward(FullRecord(), false));

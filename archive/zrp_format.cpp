@@ -122,7 +122,10 @@ class HeaderReader {
     std::string text(length, '\0');
     if (!ReadExact(archive_, text.data(), length)) return false;
     text.resize(std::min<size_t>(text.find('\0'), text.size()));
-    field = std::move(text);
+    // Every text of a record is one line of a control file; a line end inside
+    // an archive's text would start lines of its own in the control files,
+    // lists and messages it is copied into.
+    field = OnOneLine(text);
     return true;
   }
 

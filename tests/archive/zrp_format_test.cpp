@@ -179,6 +179,15 @@ TEST_F(ZrpFile, RepeatedAndUnorderedItems) {
   EXPECT_EQ(entry.tic.date, 0xFFFFFFFEll);
 }
 
+TEST_F(ZrpFile, LineEndsInsideTextsBecomeBlanks) {
+  const ZrpEntryHeader entry =
+      ReadOne(Item(kZrpDesc, std::string("one\r\nArea OTHER\0", 17)) +
+              Item(kZrpPath, "p\n1") + EndOfHeader(""));
+  ASSERT_EQ(entry.status, ZrpEntryStatus::kEntry);
+  EXPECT_EQ(entry.tic.desc, "one  Area OTHER");
+  EXPECT_EQ(entry.tic.pathLines, (std::vector<std::string>{"p 1"}));
+}
+
 TEST_F(ZrpFile, UnknownTagIsReportedAndSkipped) {
   const ZrpEntryHeader entry =
       ReadOne(Item(113, std::string(10, '\xC8')) + Item(kZrpFile, std::string("FOO.ZIP\0", 8)) +

@@ -334,8 +334,7 @@ TEST_F(ConfigWriterTest, LineTheReaderWouldCutKeepsTheOldFile) {
   EXPECT_EQ(WriteConfig(DefaultEnv(), dir / "quarvelt.cfg", config),
             ConfigWriteResult::kLineTooLong);
   EXPECT_EQ(dir.Read("quarvelt.cfg"), original);
-  const std::string formatted = FormatConfig(config);  // the line found points into it
-  const auto overlong = OverlongConfigLine(formatted);
+  const auto overlong = OverlongConfigLine(FormatConfig(config));
   ASSERT_TRUE(overlong.has_value());
   EXPECT_EQ(overlong->size(), 801u);
   EXPECT_EQ(overlong->substr(0, 17), "Area       FILES ");

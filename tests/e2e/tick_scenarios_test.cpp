@@ -457,6 +457,24 @@ TEST(TickScenarios, FileNamedLikeAStoredOneInOtherCaseReplacesIt) {
   EXPECT_EQ(node.FlowLines(2)[0], node.Path("areas/test/readme.zip"));
 }
 
+TEST(TickScenarios, FileNamedLikeTheAreasOwnFilesIsNotStored) {
+  for (const std::string name : {"files.bbs", "FILES.BAK", "x.zip.qv-new"}) {
+    TickNode node;
+    node.Configure();
+    node.dir().Write("areas/test/FILES.BBS", "OLD.ZIP      The old one\r\n");
+    node.Arrive(name, kData);
+    node.ArriveTic("NEWFILE.TIC", node.UplinkTic(name, kData));
+    ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+    EXPECT_EQ(node.dir().Read("areas/test/FILES.BBS"), "OLD.ZIP      The old one\r\n") << name;
+    EXPECT_FALSE(node.dir().Exists("areas/test/" + name)) << name;
+    // Kept for the sysop: the data file and the control file as ".BAD".
+    std::vector<std::string> kept{"NEWFILE.BAD", name};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(node.Inbound(), kept) << name;
+    EXPECT_NE(node.Log().find("is a name the area keeps for itself"), std::string::npos) << name;
+  }
+}
+
 TEST(TickScenarios, DataFileHeldByAnotherProgramLeavesControlFileUntouched) {
   TickNode node;
   node.Configure();

@@ -17,14 +17,15 @@ namespace {
 // How an archive ends once its entries are handled: deleted, or kept under
 // its ".BAD" name when part of it could not be taken in (a damaged entry, one
 // whose data are cut off, one without a file name, or one that cannot be kept
-// beside the files already in the inbound), so nothing of it is lost.
+// in the inbound), so nothing of it is lost.
 enum class ArchiveEnd { kDelete, kKeep };
 
 // An entry that failed a check whose KillOnError flag is clear stays for the
 // sysop as a ".BAD" control file and its data file in the inbound directory.
 // A file of that name already there (waiting for its own control file, or
-// kept from an earlier entry) is never replaced: false, and the entry stays
-// in the archive instead.
+// kept from an earlier entry) is never replaced, and data that could not be
+// written out (a full disk) exist only in the archive: false, and the entry
+// stays in the archive instead.
 bool KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std::string& name,
                uint32_t length) {
   const std::string& inbound = run.config.inbound;
@@ -33,8 +34,7 @@ bool KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std:
     return false;
   }
   WriteBadTic(run, tic);
-  CopyFileData(run, archive, length, inbound + name, tic.date);
-  return true;
+  return CopyFileData(run, archive, length, inbound + name, tic.date) == 0;
 }
 
 ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, BufFile& archive,

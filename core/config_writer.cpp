@@ -224,11 +224,11 @@ std::string FormatConfig(const Config& config) {
   return out;
 }
 
-std::optional<std::string_view> OverlongConfigLine(std::string_view text) {
+std::optional<std::string> OverlongConfigLine(std::string_view text) {
   while (!text.empty()) {
     const size_t end = text.find("\r\n");
     const std::string_view line = text.substr(0, end);
-    if (line.size() > kMaxConfigLine) return line;
+    if (line.size() > kMaxConfigLine) return std::string(line);
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 2);
   }

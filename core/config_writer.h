@@ -33,7 +33,7 @@ enum class ConfigWriteResult {
 ConfigWriteResult WriteConfig(Env& env, const std::string& path, Config& config);
 
 // The first line of text longer than the reader takes in one piece, or none.
-std::optional<std::string_view> OverlongConfigLine(std::string_view text);
+std::optional<std::string> OverlongConfigLine(std::string_view text);
 
 // Letters of a "-F" value, and the letters written before a link's address.
 std::string DefaultFlagLetters(uint16_t flags);

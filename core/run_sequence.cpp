@@ -95,7 +95,7 @@ void RewriteConfig(RunContext& run, bool configWasRead) {
     run.log.Message("Can't write configuration file %s", run.configPath.c_str());
     if (written == ConfigWriteResult::kLineTooLong)
       run.log.Message("  a line would be longer than %zu characters: %.40s...", kMaxConfigLine,
-                      std::string(*OverlongConfigLine(FormatConfig(run.config))).c_str());
+                      OverlongConfigLine(FormatConfig(run.config))->c_str());
     return;
   }
   if (GenerateAreaList(run.env, run.config, run.configPath) == AreaListResult::kWriteFailed)

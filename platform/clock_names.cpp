@@ -16,7 +16,12 @@ uint64_t NextClockName(Env& env, const std::string& dir, const std::string& kind
     haveLast = std::from_chars(begin, end, last).ec == std::errc();
   }
   const uint64_t next = (haveLast && last + 1 > now) ? last + 1 : now;
-  ReplaceFileAtomically(env, counterPath, std::to_string(next) + "\n", /*durable=*/false);
+  // Rewritten in place: a new file per name would cost an inode create and a
+  // rename for every control file of a busy run. Should the counter ever be
+  // lost, the clock still moves it on, and names are created exclusively.
+  const std::string text = std::to_string(next) + "\n";
+  OpenResult counter = env.Open(counterPath, OpenMode::kWriteTruncate);
+  if (counter.ok()) counter.file->Write(text.data(), text.size());
   return next;
 }
 

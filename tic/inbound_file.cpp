@@ -43,6 +43,19 @@ int StoreFailed(RunContext& run) {
   return kTicDiskFull;
 }
 
+// Names of the area's own files: an arriving file of that name would
+// overwrite the list or a half-written copy.
+bool IsReservedName(const std::string& name) {
+  return EqualsNoCase(name, "FILES.BBS") || EqualsNoCase(name, "FILES.BAK") ||
+         WildcardMatch("*.qv-new", name);
+}
+
+int ReservedName(RunContext& run, const std::string& name) {
+  run.log.Line("  Couldn't move file: '" + name + "' is a name the area keeps for itself");
+  ++run.stats.diskFull;
+  return kTicDiskFull;
+}
+
 }  // namespace
 
 int ProcessInboundFile(RunContext& run, TicInfo& tic, BufFile& data, uint32_t length,
@@ -90,6 +103,7 @@ int ProcessInboundFile(RunContext& run, TicInfo& tic, BufFile& data, uint32_t le
   if (!tic.file || !SafeBaseName(*tic.file, name)) return StoreFailed(run);
   const std::string target = ExistingPathNoCase(run.env, StoreDirectory(run, *area), name);
   name = BaseNameOf(target);
+  if (IsReservedName(name)) return ReservedName(run, name);
   if (CopyFileData(run, data, length, target, tic.date) != 0) return StoreFailed(run);
 
   ++stats.errorFree;

@@ -336,9 +336,13 @@ TEST(TickScenarios, UnknownAreaIsCreatedWithNewAreas) {
   EXPECT_TRUE(HasLine(mail, "    Created Area: BRANDNEWECHO"));
   EXPECT_TRUE(HasLine(mail, "    Files in unknown areas      : 1"));
   EXPECT_TRUE(HasLine(mail, "    Errorfree files             : 1"));
-  // The configuration is written again with the new area in it.
+  // The configuration is written again with the new area in it: in the
+  // group AutoAdded, hidden, CRC and dupe checked, the sender send-only.
   const std::string config = node.dir().Read("quarvelt.cfg");
-  EXPECT_NE(config.find("BRANDNEWECHO"), std::string::npos) << config;
+  EXPECT_NE(config.find("Group AutoAdded\r\nArea       BRANDNEWECHO " + node.Path("new/BRANDNEW/") +
+                        " No_description_available -$BRANDNEW -I -C -F <N2:240/1 \r\n"),
+            std::string::npos)
+      << config;
 
   // The next file of that area finds it.
   const std::string more = TestBytes(100, 2);
@@ -451,6 +455,24 @@ TEST(TickScenarios, FileNamedLikeAStoredOneInOtherCaseReplacesIt) {
   EXPECT_TRUE(node.dir().Read("areas/test/readme.zip") == kData);
   EXPECT_EQ(node.dir().Read("areas/test/FILES.BBS"), "readme.zip   A file for testing\r\n");
   EXPECT_EQ(node.FlowLines(2)[0], node.Path("areas/test/readme.zip"));
+}
+
+TEST(TickScenarios, FileNamedLikeTheAreasOwnFilesIsNotStored) {
+  for (const std::string name : {"files.bbs", "FILES.BAK", "x.zip.qv-new"}) {
+    TickNode node;
+    node.Configure();
+    node.dir().Write("areas/test/FILES.BBS", "OLD.ZIP      The old one\r\n");
+    node.Arrive(name, kData);
+    node.ArriveTic("NEWFILE.TIC", node.UplinkTic(name, kData));
+    ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+    EXPECT_EQ(node.dir().Read("areas/test/FILES.BBS"), "OLD.ZIP      The old one\r\n") << name;
+    EXPECT_FALSE(node.dir().Exists("areas/test/" + name)) << name;
+    // Kept for the sysop: the data file and the control file as ".BAD".
+    std::vector<std::string> kept{"NEWFILE.BAD", name};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(node.Inbound(), kept) << name;
+    EXPECT_NE(node.Log().find("is a name the area keeps for itself"), std::string::npos) << name;
+  }
 }
 
 TEST(TickScenarios, DataFileHeldByAnotherProgramLeavesControlFileUntouched) {

@@ -248,16 +248,20 @@ TEST(ZorpScenarios, DamagedEntryIsNotTakenInAndKeepsTheArchive) {
   }
 }
 
-TEST(ZorpScenarios, KeptEntryThatCannotBeWrittenLeavesItsControlFileAlone) {
+TEST(ZorpScenarios, KeptEntryThatCannotBeWrittenStaysInTheArchive) {
   TickNode node;
   node.Configure();
   const std::string big = TestBytes(30000, 81);
-  node.Arrive("2B3C4D5E.ZRP", Archive({UplinkEntry("BIG.ZIP", big, "NOSUCH")}));
+  const std::string archive = Archive({UplinkEntry("BIG.ZIP", big, "NOSUCH")});
+  node.Arrive("2B3C4D5E.ZRP", archive);
   // Files the run writes are capped below the entry's size: a full disk.
   ASSERT_EQ(node.Run({"ZORP"}, 20000).exitCode, 0);
+  // The control file is written, the data are not: the archive is the only
+  // copy of them and is kept.
   const std::vector<std::string> bad = BadTics(node);
   ASSERT_EQ(bad.size(), 1u);
-  EXPECT_EQ(node.Inbound(), bad);
+  EXPECT_EQ(node.Inbound(), (std::vector<std::string>{"2B3C4D5E.BAD", bad[0]}));
+  EXPECT_TRUE(node.dir().Read("in/2B3C4D5E.BAD") == archive);
   EXPECT_TRUE(
       HasLine(LogMessages(node), "Disk full writing file '" + node.Path("in/BIG.ZIP") + "'"))
       << node.Log();

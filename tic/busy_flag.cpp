@@ -77,6 +77,8 @@ std::optional<BusyFlag> BusyFlag::Acquire(Env& env, const std::string& path, Bus
       status = BusyStatus::kFailed;
       return std::nullopt;
     }
+    // Between the look and the removal nobody else replaces a stale flag:
+    // our runs on a node take turns, and the mailer removes only its own.
     if (staleRemovals < kMaxStaleRemovals && IsStaleBusyFlag(env, path) && env.Remove(path)) {
       ++staleRemovals;
       continue;

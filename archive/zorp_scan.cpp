@@ -43,14 +43,17 @@ ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, BufFile& archive,
   ArchiveEnd end = ArchiveEnd::kDelete;
   for (;;) {
     // A header cut off ends the archive like its end: the entries before it
-    // are complete, the cut one holds no data. A damaged header (an item of a
-    // length no writer makes) is not guessed at: the entry and all after it
-    // stay in the archive.
+    // are complete, the cut one holds no data. It is logged all the same, or
+    // the files the archive should have held would vanish without a word. A
+    // damaged header (an item of a length no writer makes) is not guessed at:
+    // the entry and all after it stay in the archive.
     ZrpEntryHeader entry = ZrpReadEntry(archive, report);
     if (entry.status == ZrpEntryStatus::kDamaged) {
       run.log.Message("Damaged entry in archive '%s'", path.c_str());
       return ArchiveEnd::kKeep;
     }
+    if (entry.status == ZrpEntryStatus::kCut)
+      run.log.Message("Archive '%s' is cut off", path.c_str());
     if (entry.status != ZrpEntryStatus::kEntry) return end;
     const std::optional<uint32_t> length = ZrpReadDataLength(archive);
     if (!length) {

@@ -213,6 +213,10 @@ TEST(ZorpScenarios, ArchiveCutOffKeepsWhatCannotBeTakenIn) {
     EXPECT_FALSE(node.dir().Exists("areas/test/B.ZIP"));
     EXPECT_EQ(node.Inbound(),
               c.keptAsBad ? std::vector<std::string>{"2B3C4D5E.BAD"} : std::vector<std::string>{});
+    // B.ZIP never arrived: the sysop is told, whichever way the archive ends.
+    EXPECT_TRUE(HasLine(LogMessages(node),
+                        "Archive '" + node.Path("in/2B3C4D5E.ZRP") + "' is cut off"))
+        << node.Log();
   }
 }
 

@@ -92,19 +92,24 @@ std::optional<std::string> BufFile::ReadLine(size_t maxLength) {
   if (!file_) return std::nullopt;
   std::string line;
   bool sawAny = false;
-  bool endedByLineFeed = false;
+  // A line feed or the end of the file ends the line; a piece cut at
+  // maxLength keeps its carriage returns.
+  bool lineEnded = false;
   while (line.size() < maxLength) {
-    if (readIndex_ >= fill_ && !Fill()) break;
+    if (readIndex_ >= fill_ && !Fill()) {
+      lineEnded = true;
+      break;
+    }
     const char c = buffer_[readIndex_++];
     sawAny = true;
     if (c == '\n') {
-      endedByLineFeed = true;
+      lineEnded = true;
       break;
     }
     line += c;
   }
   if (!sawAny) return std::nullopt;
-  if (endedByLineFeed)
+  if (lineEnded)
     while (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }

@@ -46,7 +46,8 @@ class BufFile {
   size_t Write(std::string_view text) { return Write(text.data(), text.size()); }
   // A line of at most maxLength bytes (without its line feed); a longer line
   // comes in pieces. The line feed and every carriage return right before it
-  // are removed. None at the end of the file.
+  // are removed; the end of the file ends a last line the same way. None at
+  // the end of the file.
   std::optional<std::string> ReadLine(size_t maxLength);
   // printf to the file; the formatted text is written whole.
   size_t Print(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -6,33 +6,37 @@ namespace qv {
 
 namespace {
 
-// Reads a run of decimal digits at pos into value (16-bit wrap).
-int16_t ReadNumber(std::string_view text, size_t& pos) {
-  uint16_t value = 0;
+// Reads a run of decimal digits at pos into value. False for a number above
+// 32767: it would be printed negative, and a minus sign is not read back.
+bool ReadNumber(std::string_view text, size_t& pos, int16_t& value) {
+  int32_t number = 0;
   while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-    value = static_cast<uint16_t>(value * 10 + (text[pos] - '0'));
+    number = number * 10 + (text[pos] - '0');
+    if (number > 32767) return false;
     ++pos;
   }
-  return static_cast<int16_t>(value);
+  value = static_cast<int16_t>(number);
+  return true;
 }
 
 }  // namespace
 
 bool ParseAddressPrefix(std::string_view text, NodeAddress& a, size_t& used) {
   size_t pos = 0;
-  a.zone = ReadNumber(text, pos);
+  used = 0;
+  if (!ReadNumber(text, pos, a.zone)) return false;
   used = pos;
   if (pos >= text.size() || text[pos] != ':') return false;
   ++pos;
-  a.net = ReadNumber(text, pos);
+  if (!ReadNumber(text, pos, a.net)) return false;
   used = pos;
   if (pos >= text.size() || text[pos] != '/') return false;
   ++pos;
-  a.node = ReadNumber(text, pos);
+  if (!ReadNumber(text, pos, a.node)) return false;
   a.point = 0;
   if (pos < text.size() && text[pos] == '.') {
     ++pos;
-    a.point = ReadNumber(text, pos);
+    if (!ReadNumber(text, pos, a.point)) return false;
   }
   used = pos;
   return true;

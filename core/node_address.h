@@ -18,7 +18,7 @@ struct NodeAddress {
 };
 
 // Digits ':' digits '/' digits, optionally '.' digits, nothing else. Empty
-// digit runs read as 0; numbers wrap in 16 bits as the address fields do.
+// digit runs read as 0; a number above 32767 fails the parse.
 std::optional<NodeAddress> ParseAddress(std::string_view text);
 
 // The same grammar from the start of text, filling address field by field as

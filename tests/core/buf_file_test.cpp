@@ -44,7 +44,9 @@ TEST_F(BufFileTest, ReadLineRules) {
       {"empty lines", "\n\none\n\n", 100, {"", "", "one", ""}},
       {"only CR LF", "\r\n", 100, {""}},
       {"CR inside", "a\rb\n", 100, {"a\rb"}},
-      {"CR at end without LF", "abc\r", 100, {"abc\r"}},
+      // The end of the file ends the last line as a line feed would.
+      {"CR at end without LF", "abc\r", 100, {"abc"}},
+      {"CRs at end without LF", "one\ntwo\r\r", 100, {"one", "two"}},
       {"800 of 1000", thousand + "\nnext\n", 800,
        {std::string(800, 'x'), std::string(200, 'x'), "next"}},
       // A line of exactly the maximum leaves its line feed for the next call.

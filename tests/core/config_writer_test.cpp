@@ -257,14 +257,17 @@ TEST_F(ConfigWriterTest, MaxArchiveSizeUnits) {
 }
 
 TEST_F(ConfigWriterTest, SortsUsersByViaThenAddressAsUnsignedNumbers) {
-  const std::string written = Rewrite(kRequiredSettings +
-                                      "User A pw 65535:1/1\nUser B pw 2:1/1.2\nUser C pw 2:1/1\n"
-                                      "User D pw 1:9/9 -V2:1/1.1\nGroup G\nArea X /x X\n");
-  const size_t c = written.find("User C"), d = written.find("User D"), b = written.find("User B"),
-               a = written.find("User A");
-  EXPECT_LT(c, d);
-  EXPECT_LT(d, b);
-  EXPECT_LT(b, a);
+  ReadConfigText(dir, kRequiredSettings + "User A pw 1:1/1\nUser B pw 2:1/1.2\nUser C pw 2:1/1\n"
+                          "User D pw 1:9/9 -V2:1/1.1\nGroup G\nArea X /x X\n", config);
+  // A zone of 65535 in the 16-bit field: no address text reads as one, so it
+  // is put into the record directly.
+  User& a = *config.users[0];
+  ASSERT_EQ(a.name, "A");
+  a.address.zone = a.via.zone = static_cast<int16_t>(0xFFFF);
+  SortConfig(config);
+  std::string order;
+  for (const auto& user : config.users) order += user->name;
+  EXPECT_EQ(order, "CDBA");
 }
 
 TEST_F(ConfigWriterTest, SortsAreasByGroupThenTagIgnoringCase) {

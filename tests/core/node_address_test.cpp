@@ -47,21 +47,28 @@ TEST(ParseAddress, AddressTable) {
   }
 }
 
-// Numbers accumulate in 16 bits without a range check and print signed.
-TEST(ParseAddress, NumbersWrapInSixteenBits) {
+// The text form prints the numbers signed, and a minus sign is not read back,
+// so a number above 32767 is refused rather than kept as a negative one: a
+// configuration rewritten with it could not be read any more.
+TEST(ParseAddress, NumbersAbove32767AreRefused) {
   const ParseCase cases[] = {
-      {"1:32767/1", NodeAddress{1, 32767, 1, 0}, "1:32767/1"},
-      {"1:32768/1", NodeAddress{1, -32768, 1, 0}, "1:-32768/1"},
-      {"1:65535/1", NodeAddress{1, -1, 1, 0}, "1:-1/1"},
-      {"1:65536/1", NodeAddress{1, 0, 1, 0}, "1:0/1"},
-      {"1:2/3.65537", NodeAddress{1, 2, 3, 1}, "1:2/3.1"},
-      {"99999999999999999999:1/1", NodeAddress{-1, 1, 1, 0}, "-1:1/1"},
+      {"32767:32767/32767.32767", NodeAddress{32767, 32767, 32767, 32767},
+       "32767:32767/32767.32767"},
+      {"1:000032767/1", NodeAddress{1, 32767, 1, 0}, "1:32767/1"},
+      {"32768:1/1", std::nullopt, nullptr},
+      {"1:32768/1", std::nullopt, nullptr},
+      {"1:65535/1", std::nullopt, nullptr},
+      {"1:2/65536", std::nullopt, nullptr},
+      {"1:2/3.65537", std::nullopt, nullptr},
+      {"99999999999999999999:1/1", std::nullopt, nullptr},
   };
   for (const ParseCase& c : cases) {
     const auto parsed = ParseAddress(c.text);
-    ASSERT_TRUE(parsed) << c.text;
     EXPECT_EQ(parsed, c.parsed) << c.text;
-    EXPECT_EQ(FormatAddress(*parsed), c.formatted) << c.text;
+    if (parsed) {
+      EXPECT_EQ(FormatAddress(*parsed), c.formatted) << c.text;
+      EXPECT_EQ(ParseAddress(FormatAddress(*parsed)), parsed) << c.text;
+    }
   }
 }
 

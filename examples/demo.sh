@@ -57,7 +57,8 @@ tr -d '\r' < "$CFG" | sed 's/^/   | /'
 step "A file arrives from the uplink 2:5020/1: TICK takes it in"
 printf 'Quarvelt demo file, hatched by the uplink.\r\n' > "$NODE/in/DEMO.TXT"
 printf '%s\r\n' "Area DEMOFILES" "Origin 2:5020/1" "From 2:5020/1" "File DEMO.TXT" \
-  "Desc A file to show how files travel" "Path 2:5020/1 733000000 Sat Mar 24 18:13:20 1993 GMT" \
+  "Desc A file to show how files travel" "CRC D45B42F4" \
+  "Path 2:5020/1 733000000 Sat Mar 24 18:13:20 1993 GMT" \
   "Seenby 2:5020/1" "Pw UPPASS" > "$NODE/in/DEMO.TIC"
 show "cat in/DEMO.TIC"
 tr -d '\r' < "$NODE/in/DEMO.TIC" | sed 's/^/   | /'

@@ -34,7 +34,9 @@ bool ForwardPacked(RunContext& run, ArchivePacker* packer, Area& area, TicInfo& 
 void AttachWithTic(RunContext& run, const NodeAddress& origin, const User& user,
                    const std::string& file, const std::string& ticFile) {
   if (!run.config.mailerBase.empty()) {
-    FloAttach(run, user, file, ticFile);
+    // A control file no flow file names would lie in the hold directory for
+    // ever: nothing sends it and nothing deletes it.
+    if (!FloAttach(run, user, file, ticFile) && !ticFile.empty()) run.env.Remove(ticFile);
     return;
   }
   NetmailAttach(run, origin, user, file, std::nullopt, false);

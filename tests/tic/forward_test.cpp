@@ -77,6 +77,14 @@ TEST_F(ForwardTest, WithTicLinkGetsFileAndControlFileInTheFlowFile) {
   EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(ForwardTest, ControlFileIsNotLeftBehindWhenTheNodeStaysBusy) {
+  node.dir.Write("mail/outbound/00f00064.bsy", "");
+  Forward(kLinkReceives | kLinkWithTic);
+  EXPECT_TRUE(ControlFiles().empty());
+  EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.flo"));
+  EXPECT_EQ(node.LogLines().front(), "  couldn't write to FLO-File");
+}
+
 TEST_F(ForwardTest, ShortTicLinkGetsAControlFileWithoutPathAndSeenBys) {
   Forward(kLinkReceives | kLinkShortTic);
   const Lines tics = ControlFiles();

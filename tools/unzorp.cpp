@@ -2,6 +2,7 @@
 
 #include "archive/zrp_format.h"
 #include "core/text.h"
+#include "platform/file_ops.h"
 #include "tic/file_helpers.h"
 #include "tic/tic_writer.h"
 #include "tools/archive_walk.h"
@@ -38,6 +39,13 @@ class Unpacker {
     // deleted with it.
     if (!tic.file || !SafeBaseName(*tic.file, name) || dir_ + name == path) {
       Say("Entry without a usable file name in archive '%s' not extracted", path);
+      return false;
+    }
+    // A file of that name (a data or control file waiting for TICK, an entry
+    // of the same name unpacked before) is never replaced: the entry stays in
+    // the archive, and no control file names the other file.
+    if (FileExists(env_, dir_ + name)) {
+      Say("File '%s' is there already; entry in archive '%s' not extracted", dir_ + name, path);
       return false;
     }
     const bool control = ControlFile(tic);

@@ -139,6 +139,32 @@ TEST_F(UnZorpRun, EntriesWithoutUsableNameAreKept) {
   EXPECT_EQ(ControlFiles().size(), 2u);
 }
 
+// Files already in the directory (a data file or a control file waiting for
+// TICK, an entry of the same name unpacked just before) are never replaced:
+// the entry stays in the archive, which is kept.
+TEST_F(UnZorpRun, EntriesNeverReplaceFilesInTheDirectory) {
+  dir_.Write("in/WAITING.ZIP", "waiting for its control file");
+  dir_.Write("in/NEWFILE.TIC", "File WAITING.ZIP\r\n");
+  dir_.Write("in/A.ZRP", ZrpArchiveBytes({{ZrpTestRecord("WAITING.ZIP", kUnknownDate), "1"},
+                                          {ZrpTestRecord("NEWFILE.TIC", kUnknownDate), "2"},
+                                          {ZrpTestRecord("TWICE.ZIP", kUnknownDate), "3"},
+                                          {ZrpTestRecord("TWICE.ZIP", kUnknownDate), "4"}}));
+  const auto refused = [&](const std::string& name) {
+    return "File '" + In(name) + "' is there already; entry in archive '" + In("A.ZRP") +
+           "' not extracted";
+  };
+  EXPECT_EQ(RunTool("unzorp", {In()}),
+            (std::vector<std::string>{"Processing ZRP archive '" + In("A.ZRP") + "'",
+                                      refused("WAITING.ZIP"), refused("NEWFILE.TIC"),
+                                      refused("TWICE.ZIP"),
+                                      "Archive '" + In("A.ZRP") + "' kept as '" + In("A.BAD") +
+                                          "'"}));
+  EXPECT_EQ(dir_.Read("in/WAITING.ZIP"), "waiting for its control file");
+  EXPECT_EQ(dir_.Read("in/NEWFILE.TIC"), "File WAITING.ZIP\r\n");
+  EXPECT_EQ(dir_.Read("in/TWICE.ZIP"), "3");
+  EXPECT_EQ(ControlFiles().size(), 1u);  // for the first TWICE.ZIP only
+}
+
 TEST_F(UnZorpRun, DamagedArchiveIsKept) {
   const std::string whole = ZrpArchiveBytes({{ZrpTestRecord("FOO.ZIP", kUnknownDate), "data"},
                                              {ZrpTestRecord("CUT.ZIP", kUnknownDate), "more"}});

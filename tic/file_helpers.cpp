@@ -35,7 +35,10 @@ CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length, const std::
                          int64_t date) {
   const int64_t start = source.Position();
   const std::string partial = PartialName(target);
-  OpenResult created = env.Open(partial, OpenMode::kWriteTruncate);
+  // A leftover of a killed run goes first; creating the copy exclusively
+  // never follows a link someone left under its name.
+  env.Remove(partial);
+  OpenResult created = env.Open(partial, OpenMode::kCreateExclusive);
   if (!created.ok()) return CopyStatus::kCreateFailed;
   source.Seek(start, 0);
   const bool copied = CopyInto(env, source, length, *created.file);

@@ -1,6 +1,7 @@
 #include "tic/file_helpers.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "core/crc32.h"
 #include "platform/clock.h"
@@ -88,6 +89,24 @@ TEST_F(FileHelpersTest, ShortSourceAndUncreatableTargetFail) {
   EXPECT_EQ(CopyFileData(node.run, source, 10, node.dir / "nodir/X.DAT", date), 1);
   EXPECT_EQ(node.LogLines().back(), "Can't create file '" + node.dir / "nodir/X.DAT'");
   EXPECT_EQ(source.Position(), 1000);
+}
+
+// The half-written copy lies beside the target under a name of its own. A
+// link someone left under that name is not followed (the file it points to
+// stays as it is), and a leftover of a killed run does not stop the copy.
+TEST_F(FileHelpersTest, NothingUnderTheHalfWrittenNameIsFollowedOrKept) {
+  node.dir.Write("outside/VICTIM", "not ours");
+  ASSERT_EQ(::symlink((node.dir / "outside/VICTIM").c_str(),
+                      (node.dir / "area/LINKED.DAT.qv-new").c_str()),
+            0);
+  node.dir.Write("area/LEFTOVER.DAT.qv-new", "from a killed run");
+  for (const char* name : {"LINKED.DAT", "LEFTOVER.DAT"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(CopyFileData(node.run, source, 100, node.dir / "area/" + name, date), 0);
+    EXPECT_EQ(node.dir.Read(std::string("area/") + name), contents.substr(1000, 100));
+  }
+  EXPECT_EQ(node.dir.Read("outside/VICTIM"), "not ours");
+  EXPECT_EQ(node.dir.List("area"), (std::vector<std::string>{"LEFTOVER.DAT", "LINKED.DAT"}));
 }
 
 TEST_F(FileHelpersTest, FailedSyncCountsAsFailure) {

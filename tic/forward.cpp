@@ -12,7 +12,9 @@ constexpr int64_t kMaxArchivedLength = 0xFFFFFFFF;
 void ForwardWithTic(RunContext& run, const TicInfo& tic, const Area& area, const User& user,
                     const std::string& attachPath, bool shortTic) {
   std::string ticName;
-  WriteForwardTic(run, tic, area, user, shortTic, ticName);
+  // Without its control file the link could not take the file in: it would
+  // lie in the link's inbound for ever. The failure is logged.
+  if (!WriteForwardTic(run, tic, area, user, shortTic, ticName)) return;
   AttachWithTic(run, area.aka, user, attachPath, ticName);
 }
 

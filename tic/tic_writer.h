@@ -39,12 +39,12 @@ TicWriteStatus WriteTicText(Env& env, const std::string& dir, const std::string&
 
 // The control file for forwarding tic in area to user, written into the hold
 // directory; shortTic leaves out the Path and Seenby lines. The full name is
-// left in name also when writing failed (that is logged).
-void WriteForwardTic(RunContext& run, const TicInfo& tic, const Area& area, const User& user,
+// left in name also when writing failed (that is logged, and false).
+bool WriteForwardTic(RunContext& run, const TicInfo& tic, const Area& area, const User& user,
                      bool shortTic, std::string& name);
 
 // A copy of tic in the inbound directory with the extension ".BAD".
-// Failures are logged.
-void WriteBadTic(RunContext& run, const TicInfo& tic);
+// Failures are logged, and false.
+bool WriteBadTic(RunContext& run, const TicInfo& tic);
 
 }  // namespace qv

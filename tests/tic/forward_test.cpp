@@ -85,6 +85,31 @@ TEST_F(ForwardTest, ControlFileIsNotLeftBehindWhenTheNodeStaysBusy) {
   EXPECT_EQ(node.LogLines().front(), "  couldn't write to FLO-File");
 }
 
+TEST_F(ForwardTest, FileGoesNowhereWhenItsControlFileCannotBeWritten) {
+  node.env.Spare(node.dir / "quarvelt.log");
+  // The name counter is written first, then the control file.
+  const struct {
+    unsigned kind;
+    bool outbound;
+    const char* logged;
+  } cases[] = {
+      {FakeEnv::kFaultOpenForWrite, true, "Can't create file "},
+      {FakeEnv::kFaultWrite, true, "Disk full writing file '"},
+      {FakeEnv::kFaultOpenForWrite, false, "Can't create file "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    if (!c.outbound) node.run.config.mailerBase.clear();
+    node.env.FailOperation(2, c.kind);
+    Forward(kLinkReceives | kLinkWithTic);
+    EXPECT_TRUE(node.env.OperationFailed());
+    EXPECT_TRUE(ControlFiles().empty());
+    EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.flo"));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(node.LogLines().back().starts_with(c.logged)) << node.LogLines().back();
+  }
+}
+
 TEST_F(ForwardTest, ShortTicLinkGetsAControlFileWithoutPathAndSeenBys) {
   Forward(kLinkReceives | kLinkShortTic);
   const Lines tics = ControlFiles();

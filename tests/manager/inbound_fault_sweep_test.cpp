@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "support/fake_env.h"
+#include "tic/tic_writer.h"
 
 namespace qv::test {
 namespace {
@@ -347,6 +348,20 @@ Arrival ZrpArrival(bool wrongCrc = false) {
           }};
 }
 
+TEST(ZorpFaults, RefusedEntryWhoseControlFileCannotBeWrittenStaysInTheArchive) {
+  SweepNode node;
+  const Arrival arrival = ZrpArrival(true);
+  arrival.lay(node.node());
+  // The control file's name comes from the clock, which stands still.
+  const std::string badTic =
+      node.node().Path("in/" + TicNameStem(static_cast<uint64_t>(node.env().UtcNow())) + ".BAD");
+  node.env().FailOpen(badTic);
+  node.Run(arrival.command);
+  EXPECT_EQ(node.env().OpenCount(badTic), 1);
+  EXPECT_EQ(node.node().Inbound(), std::vector<std::string>{"ARRIVE.BAD"});
+  EXPECT_TRUE(arrival.waits(node.node().dir()));
+}
+
 class InboundFaultSweep : public testing::TestWithParam<SweepKind> {};
 
 TEST_P(InboundFaultSweep, TickKeepsEveryPromise) {
@@ -355,6 +370,10 @@ TEST_P(InboundFaultSweep, TickKeepsEveryPromise) {
 
 TEST_P(InboundFaultSweep, ZorpKeepsEveryPromise) {
   for (const std::string& problem : Sweep(GetParam(), ZrpArrival())) ADD_FAILURE() << problem;
+}
+
+TEST_P(InboundFaultSweep, ZorpKeepsARefusedEntry) {
+  for (const std::string& problem : Sweep(GetParam(), ZrpArrival(true))) ADD_FAILURE() << problem;
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, InboundFaultSweep, testing::ValuesIn(kSweeps),

@@ -80,15 +80,28 @@ struct Outcome {
   std::set<std::string> delivered;    // what reached where
   std::vector<std::string> log;       // messages, clock-made names blanked
   std::string list, dupes;            // FILES.BBS and the dupe list
+  int sentCount = 0;                  // files sent to downlinks, by the status mail
 };
+
+// The links that got the file (some way or other).
+int LinksReached(const Outcome& out) {
+  std::set<std::string> nodes;
+  for (const std::string& item : out.delivered)
+    if (item.size() > 4 && item[3] == ' ') nodes.insert(item.substr(0, 3));
+  return static_cast<int>(nodes.size());
+}
 
 class SweepNode {
  public:
   SweepNode() {
-    node_.Configure("", kAreas);
+    node_.Configure("MaxArchiveSize 100000\r\n", kAreas);
     node_.dir().Write("areas/test/FILES.BBS", kOldList);
     node_.dir().Write("dupes/TEST.DUP", OldDupes());
     node_.dir().Write("out/outbound/00f00002.flo", kOldFlow);
+    // The packed link's archive of an earlier run still waits to be sent.
+    node_.dir().Write("hold/00000001.ZRP",
+                      ZrpArchiveBytes({{ZrpTestRecord("EARLIER.ZIP", 0x3A000000), "earlier"}}));
+    node_.dir().Write("out/outbound/00f00004.flo", "^" + (node_.dir() / "hold/00000001.ZRP") + "\r\n");
     env_.SetNow(ClockFromLocal({2026, 12, 24, 12, 0, 0}));
     env_.Spare(node_.Path("quarvelt.log"));
   }
@@ -146,7 +159,7 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits) const
   JudgeFlowFiles(out);
 
   for (const StoredMsg& msg : node_.Netmail())
-    if (msg.subject == AreaFile(node_)) out.delivered.insert("netmail attach");
+    if (msg.subject == AreaFile(node_)) out.delivered.insert("005 netmail");
   for (const std::string& name : dir.List("netmail")) {
     const std::string bytes = dir.Read("netmail/" + name);
     if (bytes.size() < 190 || bytes.back() != '\0') out.problems.push_back(name + " not whole");
@@ -155,6 +168,12 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits) const
   for (const char* sub : {"in", "hold", "areas/test", "dupes", "out/outbound", "netmail"})
     for (const std::string& name : dir.List(sub))
       if (EndsWith(name, ".qv-new")) out.problems.push_back(std::string(sub) + "/" + name + " left over");
+
+  // What the status mail tells the sysop was sent.
+  static const std::regex sentLine("Files sent to downlinks *: ([0-9]+)");
+  std::smatch sent;
+  const std::string status = node_.StatusMail();
+  out.sentCount = std::regex_search(status, sent, sentLine) ? std::stoi(sent[1]) : 0;
 
   static const std::regex clockNames("TK[A-Z0-9]{6}|[0-9A-F]{8}\\.ZRP|[0-9]+\\.msg");
   for (const std::string& line : LogMessages(node_))
@@ -212,6 +231,8 @@ void SweepNode::JudgeHold(Outcome& out, const std::set<std::string>& attached) c
     }
     if (EndsWith(Lower(name), ".zrp") && !ReadArchive(path).whole)
       out.problems.push_back("hold/" + name + " not whole");
+    if (name == "00000001.ZRP" && ReadArchive(path).files.front() != "EARLIER.ZIP")
+      out.problems.push_back("waiting archive lost its earlier entry");
   }
 }
 
@@ -241,6 +262,7 @@ constexpr SweepKind kSweeps[] = {
 // left of it there is still whole.
 struct Arrival {
   const char* command;
+  int links;  // that a clean run sends it to
   std::function<void(TickNode&)> lay;
   std::function<bool(const TempDir&)> waits;
 };
@@ -257,6 +279,7 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
   clean.Run(arrival.command);
   const Outcome baseline = clean.Judge(arrival.waits);
   EXPECT_TRUE(baseline.problems.empty()) << baseline.problems.front();
+  EXPECT_EQ(LinksReached(baseline), arrival.links);
   EXPECT_GT(clean.env().OperationsCounted(), 0);
 
   int n = 1;
@@ -282,6 +305,9 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
       if (!got.delivered.count(item)) missing.insert(item);
     if (got.list != baseline.list) missing.insert("listed");
     if (got.dupes != baseline.dupes) missing.insert("dupe recorded");
+    if (got.sentCount > LinksReached(got))
+      problems.push_back(where + "status mail counts " + std::to_string(got.sentCount) +
+                         " files sent, " + std::to_string(LinksReached(got)) + " reached a link");
     if (!missing.empty() && got.log == baseline.log)
       problems.push_back(where + "log reads like success, yet missing: " + Joined(missing));
 
@@ -307,7 +333,7 @@ bool Holds(const TempDir& dir, const std::string& name, const std::string& conte
 // The data file and its control file, still waiting or kept as ".BAD".
 Arrival TicArrival() {
   static const std::string tic = TickNode().UplinkTic(kName, Data()).Text();
-  return {"TICK",
+  return {"TICK", 4,
           [](TickNode& node) {
             node.Arrive(kName, Data());
             node.Arrive("ARRIVE.TIC", tic);
@@ -334,7 +360,7 @@ Arrival ZrpArrival(bool wrongCrc = false) {
     record.seenBy = {{2, 240, 1, 0}};
     return ZrpArchiveBytes({{record, Data()}});
   }();
-  return {"ZORP", [archive](TickNode& node) { node.Arrive("ARRIVE.ZRP", archive); },
+  return {"ZORP", wrongCrc ? 0 : 4, [archive](TickNode& node) { node.Arrive("ARRIVE.ZRP", archive); },
           [archive](const TempDir& dir) {
             if (Holds(dir, "in/ARRIVE.ZRP", archive) || Holds(dir, "in/ARRIVE.BAD", archive))
               return true;

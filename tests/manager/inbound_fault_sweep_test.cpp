@@ -16,6 +16,7 @@
 #include "archive/zrp_format.h"
 #include "archive/zrp_test_archive.h"
 #include "core/buf_file.h"
+#include "core/msg_base.h"
 #include "core/run_sequence.h"
 #include "e2e/tick_node.h"
 #include "platform/clock.h"
@@ -80,6 +81,7 @@ struct Outcome {
   std::set<std::string> delivered;    // what reached where
   std::vector<std::string> log;       // messages, clock-made names blanked
   std::string list, dupes;            // FILES.BBS and the dupe list
+  std::string config;
   int sentCount = 0;                  // files sent to downlinks, by the status mail
 };
 
@@ -91,20 +93,48 @@ int LinksReached(const Outcome& out) {
   return static_cast<int>(nodes.size());
 }
 
+// How the node is set up: with a mailer outbound (flow files, and an archive
+// of an earlier run waiting for the packed link) or with netmail attaches
+// only; with NewAreas, so that a file for an unknown area makes one.
+struct Layout {
+  bool mailer = true;
+  bool newAreas = false;
+};
+
+// text with the node's directory written as '@', as in the templates.
+std::string Rooted(const TempDir& dir, std::string text) {
+  for (size_t at; (at = text.find(dir.path())) != std::string::npos;)
+    text.replace(at, dir.path().size(), "@");
+  return text;
+}
+
 class SweepNode {
  public:
-  SweepNode() {
-    node_.Configure("MaxArchiveSize 100000\r\n", kAreas);
+  explicit SweepNode(Layout layout = {}) {
+    node_.Configure(std::string("MaxArchiveSize 100000\r\n") +
+                        (layout.newAreas ? "NewAreas @areas/\r\n" : ""),
+                    kAreas);
+    if (!layout.mailer) {
+      std::string text = node_.dir().Read("quarvelt.cfg");
+      const size_t line = text.find("MailerBase ");
+      text.erase(line, text.find('\n', line) + 1 - line);
+      node_.dir().Write("quarvelt.cfg", text);
+    }
     node_.dir().Write("areas/test/FILES.BBS", kOldList);
     node_.dir().Write("dupes/TEST.DUP", OldDupes());
-    node_.dir().Write("out/outbound/00f00002.flo", kOldFlow);
-    // The packed link's archive of an earlier run still waits to be sent.
-    node_.dir().Write("hold/00000001.ZRP",
-                      ZrpArchiveBytes({{ZrpTestRecord("EARLIER.ZIP", 0x3A000000), "earlier"}}));
-    node_.dir().Write("out/outbound/00f00004.flo", "^" + (node_.dir() / "hold/00000001.ZRP") + "\r\n");
+    if (layout.mailer) {
+      node_.dir().Write("out/outbound/00f00002.flo", kOldFlow);
+      node_.dir().Write("hold/00000001.ZRP",
+                        ZrpArchiveBytes({{ZrpTestRecord("EARLIER.ZIP", 0x3A000000), "earlier"}}));
+      node_.dir().Write("out/outbound/00f00004.flo",
+                        "^" + (node_.dir() / "hold/00000001.ZRP") + "\r\n");
+    }
     env_.SetNow(ClockFromLocal({2026, 12, 24, 12, 0, 0}));
     env_.Spare(node_.Path("quarvelt.log"));
+    configBefore_ = Rooted(node_.dir(), node_.dir().Read("quarvelt.cfg"));
   }
+
+  const std::string& configBefore() const { return configBefore_; }
 
   TickNode& node() { return node_; }
   FakeEnv& env() { return env_; }
@@ -120,11 +150,16 @@ class SweepNode {
   Outcome Judge(const std::function<bool(const TempDir&)>& waits) const;
 
  private:
-  void JudgeFlowFiles(Outcome& out) const;
+  void JudgeFlowFiles(Outcome& out, std::set<std::string>& attached) const;
+  void JudgeNetmail(Outcome& out, std::set<std::string>& attached) const;
+  // One file attached to node ("002"); true when it is there.
+  bool JudgeAttached(Outcome& out, const std::string& node, const std::string& path,
+                     std::set<std::string>& attached) const;
   void JudgeHold(Outcome& out, const std::set<std::string>& attached) const;
 
   TickNode node_;
   FakeEnv env_;
+  std::string configBefore_;
 };
 
 std::string AreaFile(const TickNode& node) { return node.Path(std::string("areas/test/") + kName); }
@@ -155,15 +190,12 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits) const
   else
     out.list = "<none>";
   out.dupes = dir.Exists("dupes/TEST.DUP") ? dir.Read("dupes/TEST.DUP") : "<none>";
+  out.config = Rooted(dir, dir.Read("quarvelt.cfg"));
 
-  JudgeFlowFiles(out);
-
-  for (const StoredMsg& msg : node_.Netmail())
-    if (msg.subject == AreaFile(node_)) out.delivered.insert("005 netmail");
-  for (const std::string& name : dir.List("netmail")) {
-    const std::string bytes = dir.Read("netmail/" + name);
-    if (bytes.size() < 190 || bytes.back() != '\0') out.problems.push_back(name + " not whole");
-  }
+  std::set<std::string> attached;
+  JudgeFlowFiles(out, attached);
+  JudgeNetmail(out, attached);
+  JudgeHold(out, attached);
 
   for (const char* sub : {"in", "hold", "areas/test", "dupes", "out/outbound", "netmail"})
     for (const std::string& name : dir.List(sub))
@@ -181,9 +213,8 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits) const
   return out;
 }
 
-void SweepNode::JudgeFlowFiles(Outcome& out) const {
+void SweepNode::JudgeFlowFiles(Outcome& out, std::set<std::string>& attached) const {
   const TempDir& dir = node_.dir();
-  std::set<std::string> attached;
   for (const std::string& name : dir.List("out/outbound")) {
     const std::string text = dir.Read("out/outbound/" + name);
     // A flag that could not be removed stays; it holds this process' id, so
@@ -198,24 +229,42 @@ void SweepNode::JudgeFlowFiles(Outcome& out) const {
     for (const std::string& line : SplitCrLf(text)) {
       const std::string path = FlowLinePath(line);
       if (path == "/elsewhere/earlier.pkt") continue;
-      if (!FileExists(DefaultEnv(), path)) {
+      if (!JudgeAttached(out, node, path, attached))
         out.problems.push_back(name + " names missing " + path);
-        continue;
-      }
-      attached.insert(path);
-      if (path == AreaFile(node_)) out.delivered.insert(node + " file");
-      if (EndsWith(Lower(path), ".tic")) {
-        const TicFields tic = ParseTic(ReadFile(path));
-        if (tic.count("file") && tic.at("file").front() == kName) out.delivered.insert(node + " tic");
-      }
-      if (EndsWith(Lower(path), ".zrp")) {
-        const ArchiveRead archive = ReadArchive(path);
-        for (const std::string& file : archive.files)
-          if (file == kName) out.delivered.insert(node + " zrp");
-      }
     }
   }
-  JudgeHold(out, attached);
+}
+
+void SweepNode::JudgeNetmail(Outcome& out, std::set<std::string>& attached) const {
+  const TempDir& dir = node_.dir();
+  for (const std::string& name : dir.List("netmail")) {
+    const std::string bytes = dir.Read("netmail/" + name);
+    if (bytes.size() < 190 || bytes.back() != '\0') {
+      out.problems.push_back(name + " not whole");
+      continue;
+    }
+    const auto message = DecodeMessage(bytes);
+    if (!message || !(message->header.attributes & kMsgFileAttached)) continue;
+    char node[8];
+    std::snprintf(node, sizeof node, "%03d", message->header.destination.node);
+    if (!JudgeAttached(out, node, message->header.subject, attached))
+      out.problems.push_back(name + " attaches missing " + message->header.subject);
+  }
+}
+
+bool SweepNode::JudgeAttached(Outcome& out, const std::string& node, const std::string& path,
+                              std::set<std::string>& attached) const {
+  if (!FileExists(DefaultEnv(), path)) return false;
+  attached.insert(path);
+  if (path == AreaFile(node_)) out.delivered.insert(node + " file");
+  if (EndsWith(Lower(path), ".tic")) {
+    const TicFields tic = ParseTic(ReadFile(path));
+    if (tic.count("file") && tic.at("file").front() == kName) out.delivered.insert(node + " tic");
+  }
+  if (EndsWith(Lower(path), ".zrp"))
+    for (const std::string& file : ReadArchive(path).files)
+      if (file == kName) out.delivered.insert(node + " zrp");
+  return true;
 }
 
 void SweepNode::JudgeHold(Outcome& out, const std::set<std::string>& attached) const {
@@ -263,6 +312,7 @@ constexpr SweepKind kSweeps[] = {
 struct Arrival {
   const char* command;
   int links;  // that a clean run sends it to
+  Layout layout;
   std::function<void(TickNode&)> lay;
   std::function<bool(const TempDir&)> waits;
 };
@@ -273,18 +323,20 @@ constexpr int kMaxOperations = 400;
 // problems found, one line each.
 std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
   std::vector<std::string> problems;
-  SweepNode clean;
+  SweepNode clean(arrival.layout);
   arrival.lay(clean.node());
   clean.env().FailOperation(0, sweep.kinds);
   clean.Run(arrival.command);
   const Outcome baseline = clean.Judge(arrival.waits);
   EXPECT_TRUE(baseline.problems.empty()) << baseline.problems.front();
   EXPECT_EQ(LinksReached(baseline), arrival.links);
+  EXPECT_EQ(baseline.delivered.count("stored"), arrival.links > 0 || arrival.layout.newAreas);
+  EXPECT_EQ(baseline.config != clean.configBefore(), arrival.layout.newAreas);
   EXPECT_GT(clean.env().OperationsCounted(), 0);
 
   int n = 1;
   for (; n <= kMaxOperations; ++n) {
-    SweepNode node;
+    SweepNode node(arrival.layout);
     arrival.lay(node.node());
     node.env().FailOperation(n, sweep.kinds, sweep.andAfter);
     node.Run(arrival.command);
@@ -296,6 +348,8 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
       problems.push_back(where + "FILES.BBS neither old nor new: " + got.list);
     if (got.dupes != OldDupes() && got.dupes != baseline.dupes)
       problems.push_back(where + "dupe list neither old nor new");
+    if (got.config != node.configBefore() && got.config != baseline.config)
+      problems.push_back(where + "configuration neither old nor new");
     if (!got.delivered.count("stored") && got.list != kOldList && got.list == baseline.list)
       problems.push_back(where + "FILES.BBS lists a file not stored");
     if (!got.delivered.count("stored") && got.dupes != OldDupes() && got.dupes == baseline.dupes)
@@ -331,14 +385,16 @@ bool Holds(const TempDir& dir, const std::string& name, const std::string& conte
 }
 
 // The data file and its control file, still waiting or kept as ".BAD".
-Arrival TicArrival() {
-  static const std::string tic = TickNode().UplinkTic(kName, Data()).Text();
-  return {"TICK", 4,
-          [](TickNode& node) {
+// With an area tag other than the one configured the file goes into a new
+// area of that name (which no link receives from), made in the same directory.
+Arrival TicArrival(Layout layout = {}, const std::string& area = "TESTAREA") {
+  const std::string tic = TickNode().UplinkTic(kName, Data()).Set("Area", area).Text();
+  return {"TICK", layout.newAreas ? 0 : 4, layout,
+          [tic](TickNode& node) {
             node.Arrive(kName, Data());
             node.Arrive("ARRIVE.TIC", tic);
           },
-          [](const TempDir& dir) {
+          [tic](const TempDir& dir) {
             return Holds(dir, std::string("in/") + kName, Data()) &&
                    (Holds(dir, "in/ARRIVE.TIC", tic) || dir.Exists("in/ARRIVE.BAD"));
           }};
@@ -360,7 +416,7 @@ Arrival ZrpArrival(bool wrongCrc = false) {
     record.seenBy = {{2, 240, 1, 0}};
     return ZrpArchiveBytes({{record, Data()}});
   }();
-  return {"ZORP", wrongCrc ? 0 : 4, [archive](TickNode& node) { node.Arrive("ARRIVE.ZRP", archive); },
+  return {"ZORP", wrongCrc ? 0 : 4, Layout{}, [archive](TickNode& node) { node.Arrive("ARRIVE.ZRP", archive); },
           [archive](const TempDir& dir) {
             if (Holds(dir, "in/ARRIVE.ZRP", archive) || Holds(dir, "in/ARRIVE.BAD", archive))
               return true;
@@ -392,6 +448,16 @@ class InboundFaultSweep : public testing::TestWithParam<SweepKind> {};
 
 TEST_P(InboundFaultSweep, TickKeepsEveryPromise) {
   for (const std::string& problem : Sweep(GetParam(), TicArrival())) ADD_FAILURE() << problem;
+}
+
+TEST_P(InboundFaultSweep, TickWithNetmailAttachesOnly) {
+  for (const std::string& problem : Sweep(GetParam(), TicArrival(Layout{.mailer = false})))
+    ADD_FAILURE() << problem;
+}
+
+TEST_P(InboundFaultSweep, TickIntoANewArea) {
+  const Arrival arrival = TicArrival(Layout{.newAreas = true}, "test");
+  for (const std::string& problem : Sweep(GetParam(), arrival)) ADD_FAILURE() << problem;
 }
 
 TEST_P(InboundFaultSweep, ZorpKeepsEveryPromise) {

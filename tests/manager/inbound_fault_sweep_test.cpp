@@ -93,12 +93,13 @@ int LinksReached(const Outcome& out) {
   return static_cast<int>(nodes.size());
 }
 
-// How the node is set up: with a mailer outbound (flow files, and an archive
-// of an earlier run waiting for the packed link) or with netmail attaches
-// only; with NewAreas, so that a file for an unknown area makes one.
+// How the node is set up: with a mailer outbound (flow files, and maybe an
+// archive of an earlier run waiting for the packed link) or with netmail
+// attaches only; with NewAreas, so that a file for an unknown area makes one.
 struct Layout {
   bool mailer = true;
   bool newAreas = false;
+  bool waitingArchive = true;  // else the packed link's archive is made anew
 };
 
 // text with the node's directory written as '@', as in the templates.
@@ -121,9 +122,12 @@ class SweepNode {
       node_.dir().Write("quarvelt.cfg", text);
     }
     node_.dir().Write("areas/test/FILES.BBS", kOldList);
+    node_.dir().Write("areas/test/OLD.ZIP", "an earlier file");
     node_.dir().Write("dupes/TEST.DUP", OldDupes());
     if (layout.mailer) {
       node_.dir().Write("out/outbound/00f00002.flo", kOldFlow);
+    }
+    if (layout.mailer && layout.waitingArchive) {
       node_.dir().Write("hold/00000001.ZRP",
                         ZrpArchiveBytes({{ZrpTestRecord("EARLIER.ZIP", 0x3A000000), "earlier"}}));
       node_.dir().Write("out/outbound/00f00004.flo",
@@ -189,6 +193,12 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits) const
     out.list = dir.Read("areas/test/FILES.BAK");
   else
     out.list = "<none>";
+  // A file the list names is there (a replaced one goes only with its entry).
+  for (const std::string& line : SplitCrLf(out.list)) {
+    const std::string listed = line.substr(0, line.find(' '));
+    if (!listed.empty() && line != "<none>" && !dir.Exists("areas/test/" + listed))
+      out.problems.push_back("FILES.BBS lists " + listed + ", which is gone");
+  }
   out.dupes = dir.Exists("dupes/TEST.DUP") ? dir.Read("dupes/TEST.DUP") : "<none>";
   out.config = Rooted(dir, dir.Read("quarvelt.cfg"));
 
@@ -371,7 +381,7 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     const Outcome later = node.Judge(arrival.waits);
     for (const std::string& problem : later.problems)
       problems.push_back(where + "then a clean run: " + problem);
-    if (later.list.rfind(kOldList, 0) != 0)
+    if (baseline.list.rfind(kOldList, 0) == 0 && later.list.rfind(kOldList, 0) != 0)
       problems.push_back(where + "then a clean run: FILES.BBS lost its earlier entry");
     if (later.dupes.rfind(OldDupes(), 0) != 0)
       problems.push_back(where + "then a clean run: dupe list lost its earlier entry");
@@ -387,8 +397,11 @@ bool Holds(const TempDir& dir, const std::string& name, const std::string& conte
 // The data file and its control file, still waiting or kept as ".BAD".
 // With an area tag other than the one configured the file goes into a new
 // area of that name (which no link receives from), made in the same directory.
-Arrival TicArrival(Layout layout = {}, const std::string& area = "TESTAREA") {
-  const std::string tic = TickNode().UplinkTic(kName, Data()).Set("Area", area).Text();
+Arrival TicArrival(Layout layout = {}, const std::string& area = "TESTAREA",
+                   bool replacesOld = false) {
+  TicLines lines = TickNode().UplinkTic(kName, Data()).Set("Area", area);
+  if (replacesOld) lines.Add("Replaces", "OLD.ZIP");
+  const std::string tic = lines.Text();
   return {"TICK", layout.newAreas ? 0 : 4, layout,
           [tic](TickNode& node) {
             node.Arrive(kName, Data());
@@ -448,6 +461,16 @@ class InboundFaultSweep : public testing::TestWithParam<SweepKind> {};
 
 TEST_P(InboundFaultSweep, TickKeepsEveryPromise) {
   for (const std::string& problem : Sweep(GetParam(), TicArrival())) ADD_FAILURE() << problem;
+}
+
+TEST_P(InboundFaultSweep, TickPackingIntoANewArchive) {
+  for (const std::string& problem : Sweep(GetParam(), TicArrival(Layout{.waitingArchive = false})))
+    ADD_FAILURE() << problem;
+}
+
+TEST_P(InboundFaultSweep, TickReplacingAFileOfTheArea) {
+  for (const std::string& problem : Sweep(GetParam(), TicArrival({}, "TESTAREA", true)))
+    ADD_FAILURE() << problem;
 }
 
 TEST_P(InboundFaultSweep, TickWithNetmailAttachesOnly) {

@@ -85,12 +85,14 @@ struct Outcome {
   int sentCount = 0;                  // files sent to downlinks, by the status mail
 };
 
-// The links that got the file (some way or other).
+// The arrived files that reached a link (some way or other), counted once
+// per link and file: items are "<node> <how> <file>".
 int LinksReached(const Outcome& out) {
-  std::set<std::string> nodes;
+  std::set<std::string> reached;
   for (const std::string& item : out.delivered)
-    if (item.size() > 4 && item[3] == ' ') nodes.insert(item.substr(0, 3));
-  return static_cast<int>(nodes.size());
+    if (item.size() > 4 && item[3] == ' ')
+      reached.insert(item.substr(0, 3) + item.substr(item.rfind(' ')));
+  return static_cast<int>(reached.size());
 }
 
 // How the node is set up: with a mailer outbound (flow files, and maybe an
@@ -150,8 +152,10 @@ class SweepNode {
   }
 
   // waits: whether the arrival is still in the inbound whole, to be taken
-  // in later or kept for the sysop.
-  Outcome Judge(const std::function<bool(const TempDir&)>& waits) const;
+  // in later or kept for the sysop; othersSafe (when given): whether the
+  // other files that arrived with it are stored or wait so.
+  Outcome Judge(const std::function<bool(const TempDir&)>& waits,
+                const std::function<bool(const TempDir&)>& othersSafe = {}) const;
 
  private:
   void JudgeFlowFiles(Outcome& out, std::set<std::string>& attached) const;
@@ -166,7 +170,6 @@ class SweepNode {
   std::string configBefore_;
 };
 
-std::string AreaFile(const TickNode& node) { return node.Path(std::string("areas/test/") + kName); }
 
 // A flow line without its leading kill/truncate mark.
 std::string FlowLinePath(const std::string& line) {
@@ -174,7 +177,8 @@ std::string FlowLinePath(const std::string& line) {
                                                                                : line;
 }
 
-Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits) const {
+Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits,
+                         const std::function<bool(const TempDir&)>& othersSafe) const {
   Outcome out;
   const TempDir& dir = node_.dir();
   const std::string& data = Data();
@@ -185,6 +189,7 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits) const
   const bool storedWhole = stored && dir.Read(std::string("areas/test/") + kName) == data;
   if (storedWhole) out.delivered.insert("stored");
   if (!storedWhole && !waits(dir)) out.problems.push_back("arriving data lost");
+  if (othersSafe && !othersSafe(dir)) out.problems.push_back("data of another arrival lost");
 
   // A list the run could neither rewrite nor put back stands as the backup.
   if (dir.Exists("areas/test/FILES.BBS"))
@@ -266,14 +271,15 @@ bool SweepNode::JudgeAttached(Outcome& out, const std::string& node, const std::
                               std::set<std::string>& attached) const {
   if (!FileExists(DefaultEnv(), path)) return false;
   attached.insert(path);
-  if (path == AreaFile(node_)) out.delivered.insert(node + " file");
+  const std::string areaDir = node_.Path("areas/test/");
+  if (path.rfind(areaDir, 0) == 0) out.delivered.insert(node + " file " + path.substr(areaDir.size()));
   if (EndsWith(Lower(path), ".tic")) {
     const TicFields tic = ParseTic(ReadFile(path));
-    if (tic.count("file") && tic.at("file").front() == kName) out.delivered.insert(node + " tic");
+    if (tic.count("file")) out.delivered.insert(node + " tic " + tic.at("file").front());
   }
   if (EndsWith(Lower(path), ".zrp"))
     for (const std::string& file : ReadArchive(path).files)
-      if (file == kName) out.delivered.insert(node + " zrp");
+      if (file != "EARLIER.ZIP") out.delivered.insert(node + " zrp " + file);
   return true;
 }
 
@@ -325,6 +331,7 @@ struct Arrival {
   Layout layout;
   std::function<void(TickNode&)> lay;
   std::function<bool(const TempDir&)> waits;
+  std::function<bool(const TempDir&)> othersSafe = {};
 };
 
 constexpr int kMaxOperations = 400;
@@ -337,7 +344,7 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
   arrival.lay(clean.node());
   clean.env().FailOperation(0, sweep.kinds);
   clean.Run(arrival.command);
-  const Outcome baseline = clean.Judge(arrival.waits);
+  const Outcome baseline = clean.Judge(arrival.waits, arrival.othersSafe);
   EXPECT_TRUE(baseline.problems.empty()) << baseline.problems.front();
   EXPECT_EQ(LinksReached(baseline), arrival.links);
   EXPECT_EQ(baseline.delivered.count("stored"), arrival.links > 0 || arrival.layout.newAreas);
@@ -351,12 +358,13 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     node.env().FailOperation(n, sweep.kinds, sweep.andAfter);
     node.Run(arrival.command);
     if (!node.env().OperationFailed()) break;
-    const Outcome got = node.Judge(arrival.waits);
+    const Outcome got = node.Judge(arrival.waits, arrival.othersSafe);
     const std::string where = "#" + std::to_string(n) + " " + node.env().FailedOperation() + ": ";
     for (const std::string& problem : got.problems) problems.push_back(where + problem);
-    if (got.list != kOldList && got.list != baseline.list)
+    // With several files the lists pass through more states than these.
+    if (!arrival.othersSafe && got.list != kOldList && got.list != baseline.list)
       problems.push_back(where + "FILES.BBS neither old nor new: " + got.list);
-    if (got.dupes != OldDupes() && got.dupes != baseline.dupes)
+    if (!arrival.othersSafe && got.dupes != OldDupes() && got.dupes != baseline.dupes)
       problems.push_back(where + "dupe list neither old nor new");
     if (got.config != node.configBefore() && got.config != baseline.config)
       problems.push_back(where + "configuration neither old nor new");
@@ -378,7 +386,7 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     // A later run without failures loses nothing that was there before.
     node.env().ClearFailures();
     node.Run(arrival.command);
-    const Outcome later = node.Judge(arrival.waits);
+    const Outcome later = node.Judge(arrival.waits, arrival.othersSafe);
     for (const std::string& problem : later.problems)
       problems.push_back(where + "then a clean run: " + problem);
     if (baseline.list.rfind(kOldList, 0) == 0 && later.list.rfind(kOldList, 0) != 0)
@@ -461,6 +469,26 @@ class InboundFaultSweep : public testing::TestWithParam<SweepKind> {};
 
 TEST_P(InboundFaultSweep, TickKeepsEveryPromise) {
   for (const std::string& problem : Sweep(GetParam(), TicArrival())) ADD_FAILURE() << problem;
+}
+
+// A second file arriving in the same run, after the first: the links' flags,
+// flow files and archive are then in the state the first one left them in.
+TEST_P(InboundFaultSweep, TickOfTwoFiles) {
+  Arrival arrival = TicArrival();
+  static const std::string second = TestBytes(2000, 8);
+  const std::string tic = TickNode().UplinkTic("SECOND.ZIP", second).Text();
+  arrival.lay = [lay = arrival.lay, tic](TickNode& node) {
+    lay(node);
+    node.Arrive("SECOND.ZIP", second);
+    node.Arrive("SECOND.TIC", tic);
+  };
+  arrival.othersSafe = [tic](const TempDir& dir) {
+    return Holds(dir, "areas/test/SECOND.ZIP", second) ||
+           (Holds(dir, "in/SECOND.ZIP", second) &&
+            (Holds(dir, "in/SECOND.TIC", tic) || dir.Exists("in/SECOND.BAD")));
+  };
+  arrival.links = 8;
+  for (const std::string& problem : Sweep(GetParam(), arrival)) ADD_FAILURE() << problem;
 }
 
 TEST_P(InboundFaultSweep, TickPackingIntoANewArchive) {

@@ -321,6 +321,7 @@ constexpr SweepKind kSweeps[] = {
     {"EachCallAlone", FakeEnv::kFaultAnyKind & ~FakeEnv::kFaultRemove, false},
     {"EachRemovalAlone", FakeEnv::kFaultRemove, false},
     {"EveryCallFromOneOn", FakeEnv::kFaultAnyKind & ~FakeEnv::kFaultRemove, true},
+    {"EachOpenForReadingAlone", FakeEnv::kFaultOpenForRead, false},
 };
 
 // How a file arrives: laid out in the inbound by lay, and whether what is

@@ -322,6 +322,7 @@ constexpr SweepKind kSweeps[] = {
     {"EachRemovalAlone", FakeEnv::kFaultRemove, false},
     {"EveryCallFromOneOn", FakeEnv::kFaultAnyKind & ~FakeEnv::kFaultRemove, true},
     {"EachOpenForReadingAlone", FakeEnv::kFaultOpenForRead, false},
+    {"EachReadAlone", FakeEnv::kFaultRead, false},
 };
 
 // How a file arrives: laid out in the inbound by lay, and whether what is

@@ -85,6 +85,8 @@ class Env {
  public:
   virtual ~Env() = default;
 
+  // Never waits for another program: a named pipe nobody writes into reads
+  // as empty, and one nobody reads from cannot be opened for writing.
   virtual OpenResult Open(const std::string& path, OpenMode mode) = 0;
   virtual bool Remove(const std::string& path) = 0;
   // Replaces an existing target.

@@ -1,0 +1,44 @@
+// Named pipes left where a run reads or writes files: in the outbound where a
+// node's busy flag or flow file goes, in the inbound as a data file. A pipe
+// nobody writes into (or reads from) would block an open or a read for ever,
+// and every later run with it; the runs here must end and leave the pipe be.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "e2e/tick_node.h"
+
+namespace qv::test {
+namespace {
+
+const std::string kData = TestBytes(3000, 11);
+
+void MakeFifo(const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path; }
+
+bool IsFifo(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+TEST(OddFiles, PipeWhereANodesFlagOrFlowFileGoesCostsOnlyThatNode) {
+  for (const char* name : {"00f00002.bsy", "00f00002.flo"}) {
+    SCOPED_TRACE(name);
+    TickNode node;
+    node.Configure();
+    const std::string pipe = node.Path(std::string("out/outbound/") + name);
+    MakeFifo(pipe);
+    node.Arrive("TEST.ZIP", kData);
+    node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData));
+    const ProcessResult r = node.Run({"TICK"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(node.Inbound().empty());
+    EXPECT_EQ(node.dir().Read("areas/test/TEST.ZIP"), kData);
+    EXPECT_EQ(node.FlowLines(3).size(), 2u) << "the other nodes get the file";
+    EXPECT_TRUE(HasLine(LogMessages(node), "  couldn't write to FLO-File"));
+    EXPECT_TRUE(IsFifo(pipe));
+  }
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -43,6 +43,9 @@ class FileHandle {
   virtual bool Truncate(int64_t length) = 0;
   // Flushes to stable storage; false on error.
   virtual bool Sync() = 0;
+  // Whether this is a plain file of data, not a pipe or a device: only such a
+  // file has the length its size says and nobody else decides what it reads.
+  virtual bool IsRegularFile() = 0;
   // The descriptor, for the platform's fast copy paths; -1 when there is none.
   virtual int NativeHandle() const { return -1; }
 };

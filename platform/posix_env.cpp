@@ -56,6 +56,10 @@ class PosixFile : public FileHandle {
   }
   bool Truncate(int64_t length) override { return ::ftruncate(fd_, length) == 0; }
   bool Sync() override { return ::fsync(fd_) == 0; }
+  bool IsRegularFile() override {
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+  }
   int NativeHandle() const override { return fd_; }
 
  private:

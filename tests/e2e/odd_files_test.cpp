@@ -40,5 +40,26 @@ TEST(OddFiles, PipeWhereANodesFlagOrFlowFileGoesCostsOnlyThatNode) {
   }
 }
 
+// A pipe is no file that arrived: it counts as missing, and is not stored,
+// listed or sent on as an empty file.
+TEST(OddFiles, PipeNamedAsTheDataFileCountsAsMissing) {
+  for (const bool killNoData : {false, true}) {
+    SCOPED_TRACE(killNoData ? "NoData in KillOnError" : "NoData not in KillOnError");
+    TickNode node;
+    node.Configure(killNoData ? "KillOnError NoData\r\n" : "");
+    MakeFifo(node.Path("in/TEST.ZIP"));
+    node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData).Drop("CRC"));
+    const ProcessResult r = node.Run({"TICK"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const std::vector<std::string> left =
+        killNoData ? std::vector<std::string>{"TEST.ZIP"}
+                   : std::vector<std::string>{"NEWFILE.BAD", "TEST.ZIP"};
+    EXPECT_EQ(node.Inbound(), left);
+    EXPECT_TRUE(IsFifo(node.Path("in/TEST.ZIP")));
+    EXPECT_TRUE(node.dir().List("areas/test").empty());
+    EXPECT_TRUE(node.FlowLines(2).empty());
+  }
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -57,6 +57,7 @@ class FakeFile : public FileHandle {
   int64_t Size() override { return real_->Size(); }
   bool Truncate(int64_t length) override { return real_->Truncate(length); }
   bool Sync() override { return !state_->failSyncs && real_->Sync(); }
+  bool IsRegularFile() override { return real_->IsRegularFile(); }
   // No descriptor: the kernel's copy would go around the failures.
   int NativeHandle() const override { return -1; }
 

@@ -40,6 +40,29 @@ TEST(OddFiles, PipeWhereANodesFlagOrFlowFileGoesCostsOnlyThatNode) {
   }
 }
 
+// A pipe someone holds open for writing, without writing, where the run reads
+// a small file of its own kind: a node's busy flag, the counter behind the
+// names of control files.
+TEST(OddFiles, PipeHeldOpenWhereAFlagOrCounterIsReadIsNotWaitedFor) {
+  for (const char* name : {"out/outbound/00f00002.bsy", "hold/.qv-tk.seq"}) {
+    SCOPED_TRACE(name);
+    TickNode node;
+    node.Configure();
+    const std::string pipe = node.Path(name);
+    MakeFifo(pipe);
+    const int writer = ::open(pipe.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    node.Arrive("TEST.ZIP", kData);
+    node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData));
+    const ProcessResult r = node.Run({"TICK"});
+    ::close(writer);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(node.Inbound().empty());
+    EXPECT_EQ(node.FlowLines(3).size(), 2u);
+    EXPECT_TRUE(IsFifo(pipe));
+  }
+}
+
 // A pipe is no file that arrived: it counts as missing, and is not stored,
 // listed or sent on as an empty file.
 TEST(OddFiles, PipeNamedAsTheDataFileCountsAsMissing) {

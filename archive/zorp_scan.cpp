@@ -33,7 +33,7 @@ bool KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std:
     run.log.Message("  File '%s' is in the inbound already", name.c_str());
     return false;
   }
-  WriteBadTic(run, tic);
+  WriteBadTic(run, tic, inbound + name);
   return CopyFileData(run, archive, length, inbound + name, tic.date) == 0;
 }
 

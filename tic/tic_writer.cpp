@@ -3,6 +3,7 @@
 #include "core/buf_file.h"
 #include "core/text.h"
 #include "platform/clock_names.h"
+#include "platform/wildcard.h"
 
 namespace qv {
 
@@ -104,12 +105,14 @@ std::string FormatBadTic(const TicInfo& tic) {
 }
 
 TicWriteStatus WriteTicText(Env& env, const std::string& dir, const std::string& extension,
-                            const std::string& text, std::string& name) {
+                            const std::string& text, std::string& name,
+                            const std::string& dataPath) {
   OpenResult created;
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     const uint64_t value =
         NextClockName(env, dir, kTicNameKind, static_cast<uint64_t>(env.UtcNow()));
     name = dir + TicNameStem(value) + extension;
+    if (EqualsNoCase(name, dataPath)) continue;
     created = env.Open(name, OpenMode::kCreateExclusive);
     if (created.status != OpenStatus::kExists) break;
   }
@@ -128,10 +131,11 @@ void WriteForwardTic(RunContext& run, const TicInfo& tic, const Area& area, cons
   LogWriteFailure(run, WriteTicText(run.env, run.config.holdDir, ".TIC", text, name), name);
 }
 
-void WriteBadTic(RunContext& run, const TicInfo& tic) {
+void WriteBadTic(RunContext& run, const TicInfo& tic, const std::string& dataPath) {
   std::string name;
-  LogWriteFailure(run, WriteTicText(run.env, run.config.inbound, ".BAD", FormatBadTic(tic), name),
-                  name);
+  LogWriteFailure(
+      run, WriteTicText(run.env, run.config.inbound, ".BAD", FormatBadTic(tic), name, dataPath),
+      name);
 }
 
 }  // namespace qv

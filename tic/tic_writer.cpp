@@ -108,9 +108,13 @@ TicWriteStatus WriteTicText(Env& env, const std::string& dir, const std::string&
                             const std::string& text, std::string& name,
                             const std::string& dataPath) {
   OpenResult created;
+  // Each attempt goes on past the last one even when the counter cannot be
+  // kept: it would otherwise give the same taken name again until the clock
+  // moved on.
+  uint64_t next = static_cast<uint64_t>(env.UtcNow());
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    const uint64_t value =
-        NextClockName(env, dir, kTicNameKind, static_cast<uint64_t>(env.UtcNow()));
+    const uint64_t value = NextClockName(env, dir, kTicNameKind, next);
+    next = value + 1;
     name = dir + TicNameStem(value) + extension;
     if (EqualsNoCase(name, dataPath)) continue;
     created = env.Open(name, OpenMode::kCreateExclusive);

@@ -58,7 +58,7 @@ TEST(OddFiles, PipeHeldOpenWhereAFlagOrCounterIsReadIsNotWaitedFor) {
     ::close(writer);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_TRUE(node.Inbound().empty());
-    EXPECT_EQ(node.FlowLines(3).size(), 2u);
+    EXPECT_EQ(node.FlowLines(3).size(), 2u) << node.Log();
     EXPECT_TRUE(IsFifo(pipe));
   }
 }

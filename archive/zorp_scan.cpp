@@ -25,7 +25,8 @@ enum class ArchiveEnd { kDelete, kKeep };
 // A file of that name already there (waiting for its own control file, or
 // kept from an earlier entry) is never replaced, and data that could not be
 // written out (a full disk) exist only in the archive: false, and the entry
-// stays in the archive instead.
+// stays in the archive instead. So it does when its control file cannot be
+// written: a data file alone in the inbound would be nobody's.
 bool KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std::string& name,
                uint32_t length) {
   const std::string& inbound = run.config.inbound;
@@ -33,7 +34,7 @@ bool KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std:
     run.log.Message("  File '%s' is in the inbound already", name.c_str());
     return false;
   }
-  WriteBadTic(run, tic, inbound + name);
+  if (!WriteBadTic(run, tic, inbound + name)) return false;
   return CopyFileData(run, archive, length, inbound + name, tic.date) == 0;
 }
 

@@ -100,9 +100,12 @@ void DeleteReplaced(Env& env, const std::string& dir, const std::vector<std::str
 }
 
 // Moves the old list aside; false when a list exists and could not be moved.
+// A backup without a list is what an update leaves that could neither write
+// the new list nor put the old one back: it is the area's list, read as the
+// old one rather than deleted.
 bool MoveToBackup(Env& env, const ListNames& names) {
-  env.Remove(names.backup);
   if (!FileExists(env, names.list)) return true;
+  env.Remove(names.backup);
   return env.Rename(names.list, names.backup);
 }
 

@@ -39,15 +39,21 @@ bool AttachUnderFlag(RunContext& run, const User& user, const std::optional<std:
   }
   BufFile flow(std::move(opened.file));
   run.log.Message("  attaching to %s", flowName.c_str());
+  std::string lines;
   if (keepFile) {
     run.log.Message("    file %s", keepFile->c_str());
-    flow.Write(*keepFile + "\r\n");
+    lines += *keepFile + "\r\n";
   }
   if (killFile) {
     run.log.Message("    file %s (kill/sent)", killFile->c_str());
-    flow.Write("^" + *killFile + "\r\n");
+    lines += "^" + *killFile + "\r\n";
   }
+  // A write cut short (a full disk) is taken back: the mailer would go after
+  // a file of half a name, and the next line appended would run on from it.
+  const int64_t start = flow.Size();
+  flow.Write(lines);
   if (flow.WriteFailed()) {
+    if (flow.handle()) flow.handle()->Truncate(start);
     LogCannotWrite(run, nullptr);
     return false;
   }

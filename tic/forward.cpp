@@ -9,11 +9,13 @@ namespace {
 
 constexpr int64_t kMaxArchivedLength = 0xFFFFFFFF;
 
-void ForwardWithTic(RunContext& run, const TicInfo& tic, const Area& area, const User& user,
+bool ForwardWithTic(RunContext& run, const TicInfo& tic, const Area& area, const User& user,
                     const std::string& attachPath, bool shortTic) {
   std::string ticName;
-  WriteForwardTic(run, tic, area, user, shortTic, ticName);
-  AttachWithTic(run, area.aka, user, attachPath, ticName);
+  // Without its control file the link could not take the file in: it would
+  // lie in the link's inbound for ever. The failure is logged.
+  if (!WriteForwardTic(run, tic, area, user, shortTic, ticName)) return false;
+  return AttachWithTic(run, area.aka, user, attachPath, ticName);
 }
 
 // True when the file went into the user's archive.
@@ -31,42 +33,35 @@ bool ForwardPacked(RunContext& run, ArchivePacker* packer, Area& area, TicInfo& 
 
 }  // namespace
 
-void AttachWithTic(RunContext& run, const NodeAddress& origin, const User& user,
+bool AttachWithTic(RunContext& run, const NodeAddress& origin, const User& user,
                    const std::string& file, const std::string& ticFile) {
   if (!run.config.mailerBase.empty()) {
+    if (FloAttach(run, user, file, ticFile)) return true;
     // A control file no flow file names would lie in the hold directory for
     // ever: nothing sends it and nothing deletes it.
-    if (!FloAttach(run, user, file, ticFile) && !ticFile.empty()) run.env.Remove(ticFile);
-    return;
+    if (!ticFile.empty()) run.env.Remove(ticFile);
+    return false;
   }
-  NetmailAttach(run, origin, user, file, std::nullopt, false);
-  NetmailAttach(run, origin, user, ticFile, std::nullopt, true);
+  const bool fileSent = NetmailAttach(run, origin, user, file, std::nullopt, false);
+  return NetmailAttach(run, origin, user, ticFile, std::nullopt, true) && fileSent;
 }
 
-void ForwardToLink(RunContext& run, ArchivePacker* packer, Area& area, TicInfo& tic, Link& link,
+bool ForwardToLink(RunContext& run, ArchivePacker* packer, Area& area, TicInfo& tic, Link& link,
                    const std::string& attachPath, const std::string& attachText, BufFile& data,
                    int64_t length) {
   User& user = *link.user;
   const uint16_t flags = link.flags;
   if (flags & kLinkPacked) {
     // No archive: the file still reaches the link, with a full control file.
-    if (!ForwardPacked(run, packer, area, tic, user, attachPath, data, length))
-      ForwardWithTic(run, tic, area, user, attachPath, false);
-    return;
+    return ForwardPacked(run, packer, area, tic, user, attachPath, data, length) ||
+           ForwardWithTic(run, tic, area, user, attachPath, false);
   }
-  if (flags & (kLinkWithTic | kLinkShortTic)) {
-    ForwardWithTic(run, tic, area, user, attachPath, flags & kLinkShortTic);
-    return;
-  }
-  if (flags & kLinkNetmailAttach) {
-    NetmailAttach(run, area.aka, user, attachPath, attachText, false);
-    return;
-  }
-  if (!run.config.mailerBase.empty()) {
-    FloAttach(run, user, attachPath, std::nullopt);
-    return;
-  }
-  NetmailAttach(run, area.aka, user, attachPath, std::nullopt, false);
+  if (flags & (kLinkWithTic | kLinkShortTic))
+    return ForwardWithTic(run, tic, area, user, attachPath, flags & kLinkShortTic);
+  if (flags & kLinkNetmailAttach)
+    return NetmailAttach(run, area.aka, user, attachPath, attachText, false);
+  if (!run.config.mailerBase.empty()) return FloAttach(run, user, attachPath, std::nullopt);
+  return NetmailAttach(run, area.aka, user, attachPath, std::nullopt, false);
 }
 
 }  // namespace qv

@@ -20,15 +20,18 @@ namespace qv {
 // additions in place); attachText is the body of a netmailAttach link's
 // message; data is the open file, length its size. packer writes the archives
 // of packed links; with none (or when the archive cannot be made) a packed
-// link gets the file with a full control file instead.
-void ForwardToLink(RunContext& run, ArchivePacker* packer, Area& area, TicInfo& tic, Link& link,
+// link gets the file with a full control file instead. True when the file is
+// on its way: in the link's archive, flow file or netmail; a failure is
+// logged.
+bool ForwardToLink(RunContext& run, ArchivePacker* packer, Area& area, TicInfo& tic, Link& link,
                    const std::string& attachPath, const std::string& attachText, BufFile& data,
                    int64_t length);
 
 // Sends file together with its control file ticFile to user, as for a link
 // with control files: both in the flow file (the control file deleted after
 // sending), or two file-attach netmails from origin without an outbound.
-void AttachWithTic(RunContext& run, const NodeAddress& origin, const User& user,
+// True when both were attached.
+bool AttachWithTic(RunContext& run, const NodeAddress& origin, const User& user,
                    const std::string& file, const std::string& ticFile);
 
 }  // namespace qv

@@ -39,10 +39,11 @@ void ForwardToReceivers(RunContext& run, ArchivePacker* packer, Area& area, TicI
   MarkReceivers(area, tic);
   for (Link& link : area.links) {
     if (!(link.flags & kLinkPending)) continue;
-    ++run.stats.sentToDownlinks;
     link.flags &= ~kLinkPending;
     run.log.Line("  Sending file to " + FormatAddress(link.user->address));
-    ForwardToLink(run, packer, area, tic, link, attachPath, attachText, data, length);
+    // The status mail counts only what is on its way; a failure is logged.
+    if (ForwardToLink(run, packer, area, tic, link, attachPath, attachText, data, length))
+      ++run.stats.sentToDownlinks;
   }
 }
 

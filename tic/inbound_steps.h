@@ -20,7 +20,8 @@ Area* FindOrCreateArea(RunContext& run, const TicInfo& tic, User& sender);
 
 // Adds this system to the record's path and seen-by lists, marks every link
 // that gets the file now (all of them enter the seen-by list before any copy
-// is made) and forwards the stored file attachPath to each of them.
+// is made) and forwards the stored file attachPath to each of them, counting
+// those it reached.
 void ForwardToReceivers(RunContext& run, ArchivePacker* packer, Area& area, TicInfo& tic,
                         const std::string& name, const std::string& attachPath, BufFile& data,
                         uint32_t length);

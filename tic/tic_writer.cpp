@@ -69,11 +69,13 @@ std::string FormatForwardTic(const RunContext& run, const TicInfo& tic, const Ar
   return text;
 }
 
-void LogWriteFailure(RunContext& run, TicWriteStatus status, const std::string& name) {
+// True when the file was written.
+bool LogWriteFailure(RunContext& run, TicWriteStatus status, const std::string& name) {
   if (status == TicWriteStatus::kCreateFailed)
     run.log.Message("Can't create file %s", name.c_str());
   if (status == TicWriteStatus::kWriteFailed)
     run.log.Message("Disk full writing file '%s'", name.c_str());
+  return status == TicWriteStatus::kOk;
 }
 
 }  // namespace
@@ -129,15 +131,15 @@ TicWriteStatus WriteTicText(Env& env, const std::string& dir, const std::string&
   return TicWriteStatus::kWriteFailed;
 }
 
-void WriteForwardTic(RunContext& run, const TicInfo& tic, const Area& area, const User& user,
+bool WriteForwardTic(RunContext& run, const TicInfo& tic, const Area& area, const User& user,
                      bool shortTic, std::string& name) {
   const std::string text = FormatForwardTic(run, tic, area, user, shortTic);
-  LogWriteFailure(run, WriteTicText(run.env, run.config.holdDir, ".TIC", text, name), name);
+  return LogWriteFailure(run, WriteTicText(run.env, run.config.holdDir, ".TIC", text, name), name);
 }
 
-void WriteBadTic(RunContext& run, const TicInfo& tic, const std::string& dataPath) {
+bool WriteBadTic(RunContext& run, const TicInfo& tic, const std::string& dataPath) {
   std::string name;
-  LogWriteFailure(
+  return LogWriteFailure(
       run, WriteTicText(run.env, run.config.inbound, ".BAD", FormatBadTic(tic), name, dataPath),
       name);
 }

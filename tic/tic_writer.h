@@ -42,12 +42,12 @@ TicWriteStatus WriteTicText(Env& env, const std::string& dir, const std::string&
 
 // The control file for forwarding tic in area to user, written into the hold
 // directory; shortTic leaves out the Path and Seenby lines. The full name is
-// left in name also when writing failed (that is logged).
-void WriteForwardTic(RunContext& run, const TicInfo& tic, const Area& area, const User& user,
+// left in name also when writing failed (that is logged, and false).
+bool WriteForwardTic(RunContext& run, const TicInfo& tic, const Area& area, const User& user,
                      bool shortTic, std::string& name);
 
 // A copy of tic in the inbound directory with the extension ".BAD", kept
-// beside the data file dataPath. Failures are logged.
-void WriteBadTic(RunContext& run, const TicInfo& tic, const std::string& dataPath = {});
+// beside the data file dataPath. Failures are logged, and false.
+bool WriteBadTic(RunContext& run, const TicInfo& tic, const std::string& dataPath = {});
 
 }  // namespace qv

@@ -15,6 +15,17 @@ std::string Key(const std::string& path) {
   return std::filesystem::path(path).lexically_normal().string();
 }
 
+std::string KindName(unsigned kind) {
+  switch (kind) {
+    case FakeEnv::kFaultOpenForWrite: return "open";
+    case FakeEnv::kFaultWrite: return "write";
+    case FakeEnv::kFaultSync: return "sync";
+    case FakeEnv::kFaultRename: return "rename";
+    case FakeEnv::kFaultRemove: return "remove";
+    default: return "mkdir";
+  }
+}
+
 }  // namespace
 
 struct FakeEnv::State {
@@ -31,6 +42,24 @@ struct FakeEnv::State {
   bool failRenames = false;
   std::optional<int64_t> processId;
   std::map<int64_t, bool> processes;  // faked answers of ProcessExists
+  // Counted failures.
+  unsigned faultKinds = 0;
+  int failAt = 0;  // 0: none
+  bool failAfter = false;
+  int counted = 0;
+  bool faulted = false;
+  std::set<std::string> spared;
+  std::string failedOperation;
+
+  // Counts one operation of kind on path; true when it is to fail.
+  bool Fails(unsigned kind, const std::string& key) {
+    if (!(faultKinds & kind) || spared.count(key)) return false;
+    ++counted;
+    const bool fails = failAt > 0 && (counted == failAt || (failAfter && counted > failAt));
+    if (fails && !faulted) failedOperation = KindName(kind) + " " + key;
+    faulted = faulted || fails;
+    return fails;
+  }
 };
 
 namespace {
@@ -39,13 +68,17 @@ namespace {
 class FakeFile : public FileHandle {
  public:
   FakeFile(std::unique_ptr<FileHandle> real, std::shared_ptr<FakeEnv::State> state,
-           bool failWrites)
-      : real_(std::move(real)), state_(std::move(state)), failWrites_(failWrites) {}
+           bool failWrites, std::string key)
+      : real_(std::move(real)),
+        state_(std::move(state)),
+        failWrites_(failWrites),
+        key_(std::move(key)) {}
 
   int64_t Read(void* buffer, size_t count) override { return real_->Read(buffer, count); }
   int64_t Write(const void* buffer, size_t count) override {
     if (failWrites_) return -1;
     size_t allowed = count;
+    if (count > 0 && state_->Fails(FakeEnv::kFaultWrite, key_)) allowed = count / 2;
     if (state_->diskSpace) allowed = static_cast<size_t>(std::min<uint64_t>(count, *state_->diskSpace));
     if (allowed == 0 && count > 0) return 0;
     const int64_t n = real_->Write(buffer, allowed);
@@ -56,7 +89,9 @@ class FakeFile : public FileHandle {
   int64_t Position() override { return real_->Position(); }
   int64_t Size() override { return real_->Size(); }
   bool Truncate(int64_t length) override { return real_->Truncate(length); }
-  bool Sync() override { return !state_->failSyncs && real_->Sync(); }
+  bool Sync() override {
+    return !state_->failSyncs && !state_->Fails(FakeEnv::kFaultSync, key_) && real_->Sync();
+  }
   bool IsRegularFile() override { return real_->IsRegularFile(); }
   // No descriptor: the kernel's copy would go around the failures.
   int NativeHandle() const override { return -1; }
@@ -65,6 +100,7 @@ class FakeFile : public FileHandle {
   std::unique_ptr<FileHandle> real_;
   std::shared_ptr<FakeEnv::State> state_;
   bool failWrites_;
+  std::string key_;
 };
 
 }  // namespace
@@ -110,7 +146,23 @@ void FakeEnv::ClearFailures() {
   state_->diskSpace.reset();
   state_->failSyncs = false;
   state_->failRenames = false;
+  state_->faultKinds = 0;
+  state_->failAt = 0;
 }
+
+void FakeEnv::FailOperation(int n, unsigned kinds, bool andAfter) {
+  state_->faultKinds = kinds;
+  state_->failAt = n;
+  state_->failAfter = andAfter;
+  state_->counted = 0;
+  state_->faulted = false;
+  state_->failedOperation.clear();
+}
+
+int FakeEnv::OperationsCounted() const { return state_->counted; }
+bool FakeEnv::OperationFailed() const { return state_->faulted; }
+std::string FakeEnv::FailedOperation() const { return state_->failedOperation; }
+void FakeEnv::Spare(const std::string& path) { state_->spared.insert(Key(path)); }
 
 void FakeEnv::SetProcessId(int64_t pid) { state_->processId = pid; }
 void FakeEnv::SetProcessExists(int64_t pid, bool exists) { state_->processes[pid] = exists; }
@@ -135,20 +187,30 @@ OpenResult FakeEnv::Open(const std::string& path, OpenMode mode) {
     result.error = it->second == OpenStatus::kMissing ? ENOENT : EIO;
     return result;
   }
+  if (mode != OpenMode::kRead && state_->Fails(kFaultOpenForWrite, key)) {
+    result.status = OpenStatus::kFailed;
+    result.error = EIO;
+    return result;
+  }
   result = real_.Open(path, mode);
   if (result.ok())
     result.file = std::make_unique<FakeFile>(std::move(result.file), state_,
-                                             state_->failingWrites.count(key) > 0);
+                                             state_->failingWrites.count(key) > 0, key);
   return result;
 }
 
-bool FakeEnv::Remove(const std::string& path) { return real_.Remove(path); }
-
-bool FakeEnv::Rename(const std::string& from, const std::string& to) {
-  return !state_->failRenames && real_.Rename(from, to);
+bool FakeEnv::Remove(const std::string& path) {
+  return !state_->Fails(kFaultRemove, Key(path)) && real_.Remove(path);
 }
 
-bool FakeEnv::MakeDirectory(const std::string& path) { return real_.MakeDirectory(path); }
+bool FakeEnv::Rename(const std::string& from, const std::string& to) {
+  return !state_->failRenames && !state_->Fails(kFaultRename, Key(from)) &&
+         real_.Rename(from, to);
+}
+
+bool FakeEnv::MakeDirectory(const std::string& path) {
+  return !state_->Fails(kFaultMakeDirectory, Key(path)) && real_.MakeDirectory(path);
+}
 bool FakeEnv::RemoveDirectory(const std::string& path) { return real_.RemoveDirectory(path); }
 std::optional<FileInfo> FakeEnv::Stat(const std::string& path) { return real_.Stat(path); }
 

@@ -8,6 +8,7 @@
 //   env.SetNow(ClockFromLocal({1999, 12, 31, 23, 59}));
 //   env.Hold(dir / "QUARVELT.LOG");        // opens report kHeld
 //   env.SetDiskSpace(100);                 // writes stop after 100 bytes
+//   env.FailOperation(3);                  // the third write-side call fails
 #pragma once
 
 #include <chrono>
@@ -62,6 +63,30 @@ class FakeEnv : public Env {
   void FailRenames(bool fail = true);
   // Lifts every failure and hold set above (the clock stays as it is).
   void ClearFailures();
+
+  // --- counted failures ----------------------------------------------------
+  // The calls that change files, each counted as one failable operation, so
+  // a test can fail every one of them in turn.
+  enum FaultKind : unsigned {
+    kFaultOpenForWrite = 0x01,  // Open in a writing mode
+    kFaultWrite = 0x02,         // delivers half the bytes, as a disk filling up
+    kFaultSync = 0x04,
+    kFaultRename = 0x08,
+    kFaultRemove = 0x10,
+    kFaultMakeDirectory = 0x20,
+    kFaultAnyKind = 0x3F,
+  };
+  // From now on the nth operation of the kinds (1: the next one) fails; with
+  // andAfter every one after it fails too, as when the disk is gone. Counting
+  // starts afresh with each call; n = 0 fails none and only counts.
+  void FailOperation(int n, unsigned kinds = kFaultAnyKind, bool andAfter = false);
+  // Operations since the last FailOperation, and whether one of them failed.
+  int OperationsCounted() const;
+  bool OperationFailed() const;
+  // The first operation made to fail, as "write /path" (empty: none).
+  std::string FailedOperation() const;
+  // Calls on this path are neither counted nor failed (a log the test reads).
+  void Spare(const std::string& path);
 
   // --- processes -----------------------------------------------------------
   // ProcessId() reports pid instead of this process' id.

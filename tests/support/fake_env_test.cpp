@@ -66,5 +66,35 @@ TEST(FakeEnv, FailingWritesOpensAndRenames) {
   EXPECT_TRUE(env.Rename(dir / "w", dir / "v"));
 }
 
+TEST(FakeEnv, CountedFailureHitsOnlyTheNthOperationOrAllAfterIt) {
+  TempDir dir;
+  FakeEnv env;
+  env.Spare(dir / "log");
+  env.FailOperation(2, FakeEnv::kFaultWrite | FakeEnv::kFaultRename);
+  OpenResult w = env.Open(dir / "w", OpenMode::kWriteTruncate);  // not a counted kind
+  OpenResult log = env.Open(dir / "log", OpenMode::kWriteTruncate);
+  ASSERT_TRUE(w.ok() && log.ok());
+  EXPECT_EQ(w.file->Write("ab", 2), 2);
+  EXPECT_EQ(log.file->Write("spared", 6), 6);
+  EXPECT_FALSE(env.OperationFailed());
+  EXPECT_EQ(w.file->Write("cdef", 4), 2);  // the second: half of it
+  EXPECT_TRUE(env.OperationFailed());
+  EXPECT_TRUE(env.Rename(dir / "w", dir / "v"));
+  EXPECT_EQ(env.OperationsCounted(), 3);
+  w.file.reset();
+  EXPECT_EQ(dir.Read("v"), "abcd");
+
+  env.FailOperation(1, FakeEnv::kFaultAnyKind, true);
+  EXPECT_FALSE(env.OperationFailed());
+  EXPECT_EQ(env.Open(dir / "x", OpenMode::kWriteAppend).status, OpenStatus::kFailed);
+  EXPECT_TRUE(env.Open(dir / "v", OpenMode::kRead).ok());
+  EXPECT_FALSE(env.Rename(dir / "v", dir / "w"));
+  EXPECT_FALSE(env.Remove(dir / "v"));
+  EXPECT_FALSE(env.MakeDirectory(dir / "d"));
+  EXPECT_EQ(env.OperationsCounted(), 4);
+  env.ClearFailures();
+  EXPECT_TRUE(env.Remove(dir / "v"));
+}
+
 }  // namespace
 }  // namespace qv::test

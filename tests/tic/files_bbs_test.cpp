@@ -123,6 +123,21 @@ TEST_F(FilesBbsTest, FailedRewritePutsTheOldListBack) {
   EXPECT_EQ(node.LogLines().back(), "Huh, can't create " + node.dir / "area/FILES.BBS (28)");
 }
 
+TEST_F(FilesBbsTest, ListLeftAsTheBackupByAFailedUpdateIsKept) {
+  const std::string old = "A.ZIP        a\r\n";
+  node.dir.Write("area/FILES.BBS", old);
+  // The list goes to the backup name, then creating the new one and putting
+  // the old one back both fail.
+  node.env.FailOperation(2, FakeEnv::kFaultOpenForWrite | FakeEnv::kFaultRename, true);
+  Add("B.ZIP", "b");
+  node.env.ClearFailures();
+  ASSERT_FALSE(node.dir.Exists("area/FILES.BBS"));
+  EXPECT_EQ(node.dir.Read("area/FILES.BAK"), old);
+
+  Add("C.ZIP", "c");
+  EXPECT_EQ(List(), old + "C.ZIP        c\r\n");
+}
+
 TEST_F(FilesBbsTest, HeldListIsLeftAlone) {
   const std::string old = "A.ZIP        a\r\n";
   node.dir.Write("area/FILES.BBS", old);

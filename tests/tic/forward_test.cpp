@@ -6,6 +6,7 @@
 
 #include "core/msg_base.h"
 #include "core/text.h"
+#include "tic/inbound_steps.h"
 #include "tic/outbound_node.h"
 
 namespace qv::test {
@@ -83,6 +84,45 @@ TEST_F(ForwardTest, ControlFileIsNotLeftBehindWhenTheNodeStaysBusy) {
   EXPECT_TRUE(ControlFiles().empty());
   EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.flo"));
   EXPECT_EQ(node.LogLines().front(), "  couldn't write to FLO-File");
+}
+
+TEST_F(ForwardTest, FileGoesNowhereWhenItsControlFileCannotBeWritten) {
+  node.env.Spare(node.dir / "quarvelt.log");
+  // The name counter is written first, then the control file.
+  const struct {
+    unsigned kind;
+    bool outbound;
+    const char* logged;
+  } cases[] = {
+      {FakeEnv::kFaultOpenForWrite, true, "Can't create file "},
+      {FakeEnv::kFaultWrite, true, "Disk full writing file '"},
+      {FakeEnv::kFaultOpenForWrite, false, "Can't create file "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    if (!c.outbound) node.run.config.mailerBase.clear();
+    node.env.FailOperation(2, c.kind);
+    Forward(kLinkReceives | kLinkWithTic);
+    EXPECT_TRUE(node.env.OperationFailed());
+    EXPECT_TRUE(ControlFiles().empty());
+    EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.flo"));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(node.LogLines().back().starts_with(c.logged)) << node.LogLines().back();
+  }
+}
+
+TEST_F(ForwardTest, OnlyLinksTheFileReachedAreCountedAsSent) {
+  User& busy = node.AddUser({2, 240, 200, 0});
+  node.dir.Write("mail/outbound/00f000c8.bsy", "");  // the mailer is with it
+  area.links = {Link{&user, kLinkReceives}, Link{&busy, kLinkReceives}};
+  tic.seenBy = {{2, 240, 5, 0}};
+  BufFile data = BufFile::Open(node.env, attachPath, OpenMode::kRead);
+  ForwardToReceivers(node.run, nullptr, area, tic, "file.zip", attachPath, data,
+                     static_cast<uint32_t>(data.Size()));
+  EXPECT_EQ(Flow(), attachPath + "\r\n");
+  EXPECT_EQ(node.run.stats.sentToDownlinks, 1);
+  const Lines log = node.LogLines();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "  couldn't write to FLO-File"), 1);
 }
 
 TEST_F(ForwardTest, ShortTicLinkGetsAControlFileWithoutPathAndSeenBys) {

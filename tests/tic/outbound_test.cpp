@@ -133,6 +133,21 @@ TEST_F(FloAttachTest, HeldFlowFileIsNotWritten) {
                           "    " + node.Outbound("00f00064.flo") + " is busy"}));
 }
 
+TEST_F(FloAttachTest, WriteCutShortLeavesTheFlowFileAsItWas) {
+  const User& user = node.AddUser({2, 240, 100, 0});
+  node.dir.Write("mail/outbound/00f00064.flo", "/old/waiting.zip\r\n");
+  node.env.Spare(node.dir / "quarvelt.log");
+  node.env.FailOperation(2, FakeEnv::kFaultWrite);  // after the flag's: half the lines
+  EXPECT_FALSE(FloAttach(node.run, user, "/area/file.zip", "/hold/TKABCDEF.TIC"));
+  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "/old/waiting.zip\r\n");
+  EXPECT_TRUE(node.env.OperationFailed());
+  EXPECT_EQ(node.LogLines().back(), "  couldn't write to FLO-File");
+  EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.bsy"));
+
+  EXPECT_TRUE(FloAttach(node.run, user, "/area/file.zip", std::nullopt));
+  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "/old/waiting.zip\r\n/area/file.zip\r\n");
+}
+
 TEST_F(FloAttachTest, UnwritableOutboundIsLogged) {
   const User& user = node.AddUser({2, 240, 100, 0});
   node.run.config.mailerBase = node.dir / "missing/deeper/";

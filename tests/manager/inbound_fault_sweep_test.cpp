@@ -1,0 +1,411 @@
+// Every operation that changes a file, made to fail in turn during one TICK
+// (and one ZORP) run in this process, on a node with one arriving file for an
+// area whose downlinks get it every way there is: with a control file, bare
+// in the flow file, packed into a ZRP archive and as a netmail attach. After
+// each run what a sysop relies on must hold: the arriving data are somewhere
+// whole (still waiting, stored in the area, or kept as a .BAD pair), no file
+// under a real name is half written, nothing is attached that is not there,
+// no busy flag is left, and a run whose log reads like a clean run's has done
+// all a clean run does.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+#include <set>
+
+#include "archive/zrp_format.h"
+#include "archive/zrp_test_archive.h"
+#include "core/buf_file.h"
+#include "core/run_sequence.h"
+#include "e2e/tick_node.h"
+#include "platform/clock.h"
+#include "platform/file_ops.h"
+#include "support/fake_env.h"
+#include "tic/tic_writer.h"
+
+namespace qv::test {
+namespace {
+
+constexpr const char* kAreas =
+    "Area TESTAREA @areas/test/ Test_files -C -$TEST.DUP 2:240/1 2:240/2 N2:240/3 P2:240/4 "
+    "D2:240/5\r\n";
+constexpr const char* kName = "REPORT.ZIP";
+constexpr const char* kOldList = "OLD.ZIP      An earlier file\r\n";
+constexpr const char* kOldFlow = "/elsewhere/earlier.pkt\r\n";
+
+const std::string& Data() {
+  static const std::string data = TestBytes(3000, 7);
+  return data;
+}
+
+std::string OldDupes() { return DupeEntryOf(TestBytes(10, 1)); }
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A ZRP file read back: whether every entry is whole, and the file names of
+// the entries.
+struct ArchiveRead {
+  bool whole = false;
+  std::vector<std::string> files;
+};
+
+ArchiveRead ReadArchive(const std::string& path) {
+  ArchiveRead read;
+  BufFile archive = BufFile::Open(DefaultEnv(), path, OpenMode::kRead);
+  if (ZrpReadVersion(archive) != ZrpVersionCheck::kAccepted) return read;
+  const int64_t size = archive.Size();
+  for (;;) {
+    ZrpEntryHeader entry = ZrpReadEntry(archive, [](const std::string&) {});
+    if (entry.status == ZrpEntryStatus::kEnd) break;
+    if (entry.status != ZrpEntryStatus::kEntry) return read;
+    const auto length = ZrpReadDataLength(archive);
+    if (!length || archive.Position() + *length > size) return read;
+    read.files.push_back(entry.tic.file.value_or(""));
+    ZrpSkipData(archive, *length);
+  }
+  read.whole = true;
+  return read;
+}
+
+// What a run left, judged.
+struct Outcome {
+  std::vector<std::string> problems;  // invariants broken
+  std::set<std::string> delivered;    // what reached where
+  std::vector<std::string> log;       // messages, clock-made names blanked
+  std::string list, dupes;            // FILES.BBS and the dupe list
+  int sentCount = 0;                  // files sent to downlinks, by the status mail
+};
+
+// The links that got the file (some way or other).
+int LinksReached(const Outcome& out) {
+  std::set<std::string> nodes;
+  for (const std::string& item : out.delivered)
+    if (item.size() > 4 && item[3] == ' ') nodes.insert(item.substr(0, 3));
+  return static_cast<int>(nodes.size());
+}
+
+class SweepNode {
+ public:
+  SweepNode() {
+    node_.Configure("MaxArchiveSize 100000\r\n", kAreas);
+    node_.dir().Write("areas/test/FILES.BBS", kOldList);
+    node_.dir().Write("dupes/TEST.DUP", OldDupes());
+    node_.dir().Write("out/outbound/00f00002.flo", kOldFlow);
+    // The packed link's archive of an earlier run still waits to be sent.
+    node_.dir().Write("hold/00000001.ZRP",
+                      ZrpArchiveBytes({{ZrpTestRecord("EARLIER.ZIP", 0x3A000000), "earlier"}}));
+    node_.dir().Write("out/outbound/00f00004.flo", "^" + (node_.dir() / "hold/00000001.ZRP") + "\r\n");
+    env_.SetNow(ClockFromLocal({2026, 12, 24, 12, 0, 0}));
+    env_.Spare(node_.Path("quarvelt.log"));
+  }
+
+  TickNode& node() { return node_; }
+  FakeEnv& env() { return env_; }
+
+  void Run(const char* command) {
+    const std::string option = "-C" + node_.Path("quarvelt.cfg");
+    const char* argv[] = {"quarvelt", option.c_str(), command};
+    RunQuarvelt(env_, 3, argv, nullptr);
+  }
+
+  // waits: whether the arrival is still in the inbound whole, to be taken
+  // in later or kept for the sysop.
+  Outcome Judge(const std::function<bool(const TempDir&)>& waits) const;
+
+ private:
+  void JudgeFlowFiles(Outcome& out) const;
+  void JudgeHold(Outcome& out, const std::set<std::string>& attached) const;
+
+  TickNode node_;
+  FakeEnv env_;
+};
+
+std::string AreaFile(const TickNode& node) { return node.Path(std::string("areas/test/") + kName); }
+
+// A flow line without its leading kill/truncate mark.
+std::string FlowLinePath(const std::string& line) {
+  return !line.empty() && (line[0] == '^' || line[0] == '#' || line[0] == '~') ? line.substr(1)
+                                                                               : line;
+}
+
+Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits) const {
+  Outcome out;
+  const TempDir& dir = node_.dir();
+  const std::string& data = Data();
+
+  const bool stored = dir.Exists(std::string("areas/test/") + kName);
+  if (stored && dir.Read(std::string("areas/test/") + kName) != data)
+    out.problems.push_back("area file not whole");
+  const bool storedWhole = stored && dir.Read(std::string("areas/test/") + kName) == data;
+  if (storedWhole) out.delivered.insert("stored");
+  if (!storedWhole && !waits(dir)) out.problems.push_back("arriving data lost");
+
+  // A list the run could neither rewrite nor put back stands as the backup.
+  if (dir.Exists("areas/test/FILES.BBS"))
+    out.list = dir.Read("areas/test/FILES.BBS");
+  else if (dir.Exists("areas/test/FILES.BAK"))
+    out.list = dir.Read("areas/test/FILES.BAK");
+  else
+    out.list = "<none>";
+  out.dupes = dir.Exists("dupes/TEST.DUP") ? dir.Read("dupes/TEST.DUP") : "<none>";
+
+  JudgeFlowFiles(out);
+
+  for (const StoredMsg& msg : node_.Netmail())
+    if (msg.subject == AreaFile(node_)) out.delivered.insert("005 netmail");
+  for (const std::string& name : dir.List("netmail")) {
+    const std::string bytes = dir.Read("netmail/" + name);
+    if (bytes.size() < 190 || bytes.back() != '\0') out.problems.push_back(name + " not whole");
+  }
+
+  for (const char* sub : {"in", "hold", "areas/test", "dupes", "out/outbound", "netmail"})
+    for (const std::string& name : dir.List(sub))
+      if (EndsWith(name, ".qv-new")) out.problems.push_back(std::string(sub) + "/" + name + " left over");
+
+  // What the status mail tells the sysop was sent.
+  static const std::regex sentLine("Files sent to downlinks *: ([0-9]+)");
+  std::smatch sent;
+  const std::string status = node_.StatusMail();
+  out.sentCount = std::regex_search(status, sent, sentLine) ? std::stoi(sent[1]) : 0;
+
+  static const std::regex clockNames("TK[A-Z0-9]{6}|[0-9A-F]{8}\\.ZRP|[0-9]+\\.msg");
+  for (const std::string& line : LogMessages(node_))
+    out.log.push_back(std::regex_replace(line, clockNames, "#"));
+  return out;
+}
+
+void SweepNode::JudgeFlowFiles(Outcome& out) const {
+  const TempDir& dir = node_.dir();
+  std::set<std::string> attached;
+  for (const std::string& name : dir.List("out/outbound")) {
+    const std::string text = dir.Read("out/outbound/" + name);
+    // A flag that could not be removed stays; it holds this process' id, so
+    // the next run for that node takes it over.
+    if (EndsWith(name, ".bsy") && env_.FailedOperation() != "remove " + (dir / ("out/outbound/" + name)))
+      out.problems.push_back("busy flag " + name + " left");
+    if (!EndsWith(name, ".flo")) continue;
+    if (!text.empty() && !EndsWith(text, "\r\n")) out.problems.push_back(name + " not whole");
+    if (name == "00f00002.flo" && text.rfind(kOldFlow, 0) != 0)
+      out.problems.push_back(name + " lost its earlier line");
+    const std::string node = name.substr(5, 3);
+    for (const std::string& line : SplitCrLf(text)) {
+      const std::string path = FlowLinePath(line);
+      if (path == "/elsewhere/earlier.pkt") continue;
+      if (!FileExists(DefaultEnv(), path)) {
+        out.problems.push_back(name + " names missing " + path);
+        continue;
+      }
+      attached.insert(path);
+      if (path == AreaFile(node_)) out.delivered.insert(node + " file");
+      if (EndsWith(Lower(path), ".tic")) {
+        const TicFields tic = ParseTic(ReadFile(path));
+        if (tic.count("file") && tic.at("file").front() == kName) out.delivered.insert(node + " tic");
+      }
+      if (EndsWith(Lower(path), ".zrp")) {
+        const ArchiveRead archive = ReadArchive(path);
+        for (const std::string& file : archive.files)
+          if (file == kName) out.delivered.insert(node + " zrp");
+      }
+    }
+  }
+  JudgeHold(out, attached);
+}
+
+void SweepNode::JudgeHold(Outcome& out, const std::set<std::string>& attached) const {
+  const TempDir& dir = node_.dir();
+  for (const std::string& name : dir.List("hold")) {
+    if (name.starts_with(".qv-")) continue;
+    const std::string path = dir / ("hold/" + name);
+    if (!attached.count(path)) out.problems.push_back("hold/" + name + " attached to no one");
+    if (EndsWith(Lower(name), ".tic")) {
+      const std::vector<std::string> lines = SplitCrLf(ReadFile(path));
+      if (!EndsWith(ReadFile(path), "\r\n") || lines.empty() || !lines.back().starts_with("Pw "))
+        out.problems.push_back("hold/" + name + " not whole");
+    }
+    if (EndsWith(Lower(name), ".zrp") && !ReadArchive(path).whole)
+      out.problems.push_back("hold/" + name + " not whole");
+    if (name == "00000001.ZRP" && ReadArchive(path).files.front() != "EARLIER.ZIP")
+      out.problems.push_back("waiting archive lost its earlier entry");
+  }
+}
+
+std::string Joined(const std::set<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+  return text;
+}
+
+// The failures a sweep makes: every operation of the kinds in turn, alone or
+// with every one after it failing too.
+struct SweepKind {
+  const char* name;
+  unsigned kinds;
+  bool andAfter;
+};
+
+void PrintTo(const SweepKind& sweep, std::ostream* os) { *os << sweep.name; }
+
+constexpr SweepKind kSweeps[] = {
+    {"EachCallAlone", FakeEnv::kFaultAnyKind & ~FakeEnv::kFaultRemove, false},
+    {"EachRemovalAlone", FakeEnv::kFaultRemove, false},
+    {"EveryCallFromOneOn", FakeEnv::kFaultAnyKind & ~FakeEnv::kFaultRemove, true},
+};
+
+// How a file arrives: laid out in the inbound by lay, and whether what is
+// left of it there is still whole.
+struct Arrival {
+  const char* command;
+  int links;  // that a clean run sends it to
+  std::function<void(TickNode&)> lay;
+  std::function<bool(const TempDir&)> waits;
+};
+
+constexpr int kMaxOperations = 400;
+
+// Runs the sweep: prepare lays out the arrival, command runs; returns the
+// problems found, one line each.
+std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
+  std::vector<std::string> problems;
+  SweepNode clean;
+  arrival.lay(clean.node());
+  clean.env().FailOperation(0, sweep.kinds);
+  clean.Run(arrival.command);
+  const Outcome baseline = clean.Judge(arrival.waits);
+  EXPECT_TRUE(baseline.problems.empty()) << baseline.problems.front();
+  EXPECT_EQ(LinksReached(baseline), arrival.links);
+  EXPECT_GT(clean.env().OperationsCounted(), 0);
+
+  int n = 1;
+  for (; n <= kMaxOperations; ++n) {
+    SweepNode node;
+    arrival.lay(node.node());
+    node.env().FailOperation(n, sweep.kinds, sweep.andAfter);
+    node.Run(arrival.command);
+    if (!node.env().OperationFailed()) break;
+    const Outcome got = node.Judge(arrival.waits);
+    const std::string where = "#" + std::to_string(n) + " " + node.env().FailedOperation() + ": ";
+    for (const std::string& problem : got.problems) problems.push_back(where + problem);
+    if (got.list != kOldList && got.list != baseline.list)
+      problems.push_back(where + "FILES.BBS neither old nor new: " + got.list);
+    if (got.dupes != OldDupes() && got.dupes != baseline.dupes)
+      problems.push_back(where + "dupe list neither old nor new");
+    if (!got.delivered.count("stored") && got.list != kOldList && got.list == baseline.list)
+      problems.push_back(where + "FILES.BBS lists a file not stored");
+    if (!got.delivered.count("stored") && got.dupes != OldDupes() && got.dupes == baseline.dupes)
+      problems.push_back(where + "dupe list holds a file not stored");
+    std::set<std::string> missing;
+    for (const std::string& item : baseline.delivered)
+      if (!got.delivered.count(item)) missing.insert(item);
+    if (got.list != baseline.list) missing.insert("listed");
+    if (got.dupes != baseline.dupes) missing.insert("dupe recorded");
+    if (got.sentCount > LinksReached(got))
+      problems.push_back(where + "status mail counts " + std::to_string(got.sentCount) +
+                         " files sent, " + std::to_string(LinksReached(got)) + " reached a link");
+    if (!missing.empty() && got.log == baseline.log)
+      problems.push_back(where + "log reads like success, yet missing: " + Joined(missing));
+
+    // A later run without failures loses nothing that was there before.
+    node.env().ClearFailures();
+    node.Run(arrival.command);
+    const Outcome later = node.Judge(arrival.waits);
+    for (const std::string& problem : later.problems)
+      problems.push_back(where + "then a clean run: " + problem);
+    if (later.list.rfind(kOldList, 0) != 0)
+      problems.push_back(where + "then a clean run: FILES.BBS lost its earlier entry");
+    if (later.dupes.rfind(OldDupes(), 0) != 0)
+      problems.push_back(where + "then a clean run: dupe list lost its earlier entry");
+  }
+  EXPECT_LE(n, kMaxOperations) << "the run never stopped hitting failures";
+  return problems;
+}
+
+bool Holds(const TempDir& dir, const std::string& name, const std::string& contents) {
+  return dir.Exists(name) && dir.Read(name) == contents;
+}
+
+// The data file and its control file, still waiting or kept as ".BAD".
+Arrival TicArrival() {
+  static const std::string tic = TickNode().UplinkTic(kName, Data()).Text();
+  return {"TICK", 4,
+          [](TickNode& node) {
+            node.Arrive(kName, Data());
+            node.Arrive("ARRIVE.TIC", tic);
+          },
+          [](const TempDir& dir) {
+            return Holds(dir, std::string("in/") + kName, Data()) &&
+                   (Holds(dir, "in/ARRIVE.TIC", tic) || dir.Exists("in/ARRIVE.BAD"));
+          }};
+}
+
+// An archive of one entry: still waiting, kept as ".BAD", or its entry kept
+// as a ".BAD" control file and the data file. With a wrong CRC the entry is
+// refused and kept so.
+Arrival ZrpArrival(bool wrongCrc = false) {
+  const std::string archive = [wrongCrc] {
+    TicInfo record = ZrpTestRecord(kName, 0x3A000000);
+    record.area = "TESTAREA";
+    record.origin = record.from = {2, 240, 1, 0};
+    record.pw = "UPPW";
+    record.crc = TestCrc(Data()) ^ (wrongCrc ? 1 : 0);
+    record.size = static_cast<int64_t>(Data().size());
+    record.replaces.reset();
+    record.pathLines = {"2:240/1 733000000 Sat Mar 24 18:13:20 1993 GMT"};
+    record.seenBy = {{2, 240, 1, 0}};
+    return ZrpArchiveBytes({{record, Data()}});
+  }();
+  return {"ZORP", wrongCrc ? 0 : 4, [archive](TickNode& node) { node.Arrive("ARRIVE.ZRP", archive); },
+          [archive](const TempDir& dir) {
+            if (Holds(dir, "in/ARRIVE.ZRP", archive) || Holds(dir, "in/ARRIVE.BAD", archive))
+              return true;
+            if (!Holds(dir, std::string("in/") + kName, Data())) return false;
+            for (const std::string& name : dir.List("in"))
+              if (name.starts_with("TK") && EndsWith(name, ".BAD")) {
+                const TicFields tic = ParseTic(dir.Read("in/" + name));
+                if (tic.count("file") && tic.at("file").front() == kName) return true;
+              }
+            return false;
+          }};
+}
+
+TEST(ZorpFaults, RefusedEntryWhoseControlFileCannotBeWrittenStaysInTheArchive) {
+  SweepNode node;
+  const Arrival arrival = ZrpArrival(true);
+  arrival.lay(node.node());
+  // The control file's name comes from the clock, which stands still.
+  const std::string badTic =
+      node.node().Path("in/" + TicNameStem(static_cast<uint64_t>(node.env().UtcNow())) + ".BAD");
+  node.env().FailOpen(badTic);
+  node.Run(arrival.command);
+  EXPECT_EQ(node.env().OpenCount(badTic), 1);
+  EXPECT_EQ(node.node().Inbound(), std::vector<std::string>{"ARRIVE.BAD"});
+  EXPECT_TRUE(arrival.waits(node.node().dir()));
+}
+
+class InboundFaultSweep : public testing::TestWithParam<SweepKind> {};
+
+TEST_P(InboundFaultSweep, TickKeepsEveryPromise) {
+  for (const std::string& problem : Sweep(GetParam(), TicArrival())) ADD_FAILURE() << problem;
+}
+
+TEST_P(InboundFaultSweep, ZorpKeepsEveryPromise) {
+  for (const std::string& problem : Sweep(GetParam(), ZrpArrival())) ADD_FAILURE() << problem;
+}
+
+TEST_P(InboundFaultSweep, ZorpKeepsARefusedEntry) {
+  for (const std::string& problem : Sweep(GetParam(), ZrpArrival(true))) ADD_FAILURE() << problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, InboundFaultSweep, testing::ValuesIn(kSweeps),
+                         [](const testing::TestParamInfo<SweepKind>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace qv::test

@@ -34,7 +34,7 @@ bool KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std:
     run.log.Message("  File '%s' is in the inbound already", name.c_str());
     return false;
   }
-  if (!WriteBadTic(run, tic)) return false;
+  if (!WriteBadTic(run, tic, inbound + name)) return false;
   return CopyFileData(run, archive, length, inbound + name, tic.date) == 0;
 }
 

@@ -30,8 +30,22 @@ bool EndsWithZrp(std::string_view name) {
   return name.size() >= 4 && EqualsNoCase(name.substr(name.size() - 4), ".ZRP");
 }
 
-// A waiting archive may take more entries while it is below the limit.
+// Archives this writer makes lie in the hold directory under a name from the
+// clock, eight hexadecimal digits and ".ZRP". A flow file or an attach also
+// names other files ending so (a stored file of an area, sent as it is):
+// entries appended to one of those would corrupt it.
+bool IsOwnArchiveName(const Config& config, const std::string& path) {
+  constexpr size_t kDigits = 8;
+  const std::string name = BaseNameOf(path);
+  if (DirectoryOf(path) != config.holdDir || name.size() != kDigits + 4 || !EndsWithZrp(name))
+    return false;
+  return std::all_of(name.begin(), name.begin() + kDigits,
+                     [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
+// A waiting archive of ours may take more entries while it is below the limit.
 BufFile OpenIfBelowLimit(RunContext& run, const std::string& path) {
+  if (!IsOwnArchiveName(run.config, path)) return {};
   const auto info = run.env.Stat(path);
   if (!info || info->isDirectory || info->size >= run.config.maxArchiveSize) return {};
   return BufFile::Open(run.env, path, OpenMode::kWriteAppend);

@@ -43,6 +43,9 @@ class FileHandle {
   virtual bool Truncate(int64_t length) = 0;
   // Flushes to stable storage; false on error.
   virtual bool Sync() = 0;
+  // Whether this is a plain file of data, not a pipe or a device: only such a
+  // file has the length its size says and nobody else decides what it reads.
+  virtual bool IsRegularFile() = 0;
   // The descriptor, for the platform's fast copy paths; -1 when there is none.
   virtual int NativeHandle() const { return -1; }
 };
@@ -85,6 +88,8 @@ class Env {
  public:
   virtual ~Env() = default;
 
+  // Never waits for another program: a named pipe nobody writes into reads
+  // as empty, and one nobody reads from cannot be opened for writing.
   virtual OpenResult Open(const std::string& path, OpenMode mode) = 0;
   virtual bool Remove(const std::string& path) = 0;
   // Replaces an existing target.

@@ -54,7 +54,8 @@ std::string BaseNameOf(const std::string& path) {
 
 std::optional<std::string> ReadWholeFile(Env& env, const std::string& path) {
   OpenResult r = env.Open(path, OpenMode::kRead);
-  if (!r.ok()) return std::nullopt;
+  // A pipe or device has no whole to read: it may never end.
+  if (!r.ok() || !r.file->IsRegularFile()) return std::nullopt;
   std::string data;
   char buffer[65536];
   for (;;) {

@@ -39,7 +39,8 @@ std::string DirectoryOf(const std::string& path);
 // Name after the last '/'.
 std::string BaseNameOf(const std::string& path);
 
-// Reads a whole file; none when it cannot be opened or read.
+// Reads a whole file; none when it cannot be opened or read, or is a pipe or
+// device rather than a file.
 std::optional<std::string> ReadWholeFile(Env& env, const std::string& path);
 
 // Writes contents to a new file beside path, flushes it and renames it over

@@ -56,6 +56,10 @@ class PosixFile : public FileHandle {
   }
   bool Truncate(int64_t length) override { return ::ftruncate(fd_, length) == 0; }
   bool Sync() override { return ::fsync(fd_) == 0; }
+  bool IsRegularFile() override {
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+  }
   int NativeHandle() const override { return fd_; }
 
  private:
@@ -114,9 +118,12 @@ OpenResult PosixEnv::Open(const std::string& path, OpenMode mode) {
     case OpenMode::kWriteAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
     case OpenMode::kCreateExclusive: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
   }
+  // A named pipe nobody has open at the other end would block a plain open
+  // for ever (and every later run behind it). Without blocking, a read open
+  // returns at once and a write open fails; the file is then used as usual.
   int fd;
   do {
-    fd = ::open(path.c_str(), flags, 0666);
+    fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     result.error = errno;
@@ -124,6 +131,8 @@ OpenResult PosixEnv::Open(const std::string& path, OpenMode mode) {
                                                                             : StatusOf(errno);
     return result;
   }
+  const int statusFlags = ::fcntl(fd, F_GETFL);
+  if (statusFlags != -1) ::fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK);
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);

@@ -29,10 +29,11 @@ std::optional<int64_t> FlagProcessId(std::string_view contents) {
   return pid;
 }
 
-// Up to one byte more than a flag of ours can hold; none when unreadable.
+// Up to one byte more than a flag of ours can hold; none when unreadable. A
+// pipe in its place is no flag to judge: a read would wait for its writer.
 std::optional<std::string> ReadFlag(Env& env, const std::string& path) {
   OpenResult opened = env.Open(path, OpenMode::kRead);
-  if (!opened.ok()) return std::nullopt;
+  if (!opened.ok() || !opened.file->IsRegularFile()) return std::nullopt;
   std::string contents(kMaxFlagContents + 1, '\0');
   size_t got = 0;
   while (got < contents.size()) {

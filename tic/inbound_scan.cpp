@@ -31,6 +31,9 @@ DataOpen OpenDataFile(Env& env, const std::string& inbound, const std::string& n
   data.stream = BufFile::Open(env, data.path, OpenMode::kRead);
   if (!data.stream.IsOpen())
     return data.stream.status() == OpenStatus::kHeld ? DataOpen::kHeld : DataOpen::kMissing;
+  // A pipe or device in the inbound has no length of its own to store, check
+  // or send on; what it reads is up to whoever holds its other end.
+  if (!data.stream.handle()->IsRegularFile()) return DataOpen::kMissing;
   const auto opened = env.Stat(data.path);
   if (!opened) return DataOpen::kMissing;
   data.length = static_cast<uint32_t>(data.stream.Size());

@@ -50,22 +50,27 @@ std::optional<std::string> SafeName(std::string_view value) {
   return base;
 }
 
-void ApplyKeyword(TicInfo& tic, std::string_view keyword, std::string_view value) {
+// Only the line feed ends a line, so a carriage return may sit inside a
+// value. Every text of a record is one line wherever it is written (a
+// netmail, the status mail, a list): there it would start lines of its own.
+// Names are checked as they are instead, and refused for it.
+void ApplyKeyword(TicInfo& tic, std::string_view keyword, std::string_view rawValue) {
   auto is = [&](std::string_view k) { return EqualsNoCase(keyword, k); };
+  const std::string value = OnOneLine(rawValue);
   if (is("Area")) {
-    tic.area = std::string(value);
+    tic.area = value;
   } else if (is("Origin") || is("Source")) {
     ParseAddressInto(value, tic.origin);
   } else if (is("From")) {
     ParseAddressInto(value, tic.from);
   } else if (is("File")) {
-    tic.file = SafeName(value);
+    tic.file = SafeName(rawValue);
   } else if (is("Desc")) {
-    tic.desc = std::string(value);
+    tic.desc = value;
   } else if (is("PW")) {
-    tic.pw = std::string(value);
+    tic.pw = value;
   } else if (is("Replaces")) {
-    tic.replaces = SafeName(value);
+    tic.replaces = SafeName(rawValue);
   } else if (is("CRC")) {
     if (!EqualsNoCase(value, "00000Crc")) tic.crc = ParseHex32(value);
   } else if (is("Path")) {
@@ -79,7 +84,7 @@ void ApplyKeyword(TicInfo& tic, std::string_view keyword, std::string_view value
   } else if (is("Date")) {
     tic.date = ParseDate(value);
   } else if (is("Created")) {
-    tic.created = std::string(value);
+    tic.created = value;
   }
 }
 

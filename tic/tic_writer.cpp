@@ -3,6 +3,7 @@
 #include "core/buf_file.h"
 #include "core/text.h"
 #include "platform/clock_names.h"
+#include "platform/wildcard.h"
 
 namespace qv {
 
@@ -106,12 +107,18 @@ std::string FormatBadTic(const TicInfo& tic) {
 }
 
 TicWriteStatus WriteTicText(Env& env, const std::string& dir, const std::string& extension,
-                            const std::string& text, std::string& name) {
+                            const std::string& text, std::string& name,
+                            const std::string& dataPath) {
   OpenResult created;
+  // Each attempt goes on past the last one even when the counter cannot be
+  // kept: it would otherwise give the same taken name again until the clock
+  // moved on.
+  uint64_t next = static_cast<uint64_t>(env.UtcNow());
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    const uint64_t value =
-        NextClockName(env, dir, kTicNameKind, static_cast<uint64_t>(env.UtcNow()));
+    const uint64_t value = NextClockName(env, dir, kTicNameKind, next);
+    next = value + 1;
     name = dir + TicNameStem(value) + extension;
+    if (EqualsNoCase(name, dataPath)) continue;
     created = env.Open(name, OpenMode::kCreateExclusive);
     if (created.status != OpenStatus::kExists) break;
   }
@@ -130,10 +137,11 @@ bool WriteForwardTic(RunContext& run, const TicInfo& tic, const Area& area, cons
   return LogWriteFailure(run, WriteTicText(run.env, run.config.holdDir, ".TIC", text, name), name);
 }
 
-bool WriteBadTic(RunContext& run, const TicInfo& tic) {
+bool WriteBadTic(RunContext& run, const TicInfo& tic, const std::string& dataPath) {
   std::string name;
-  return LogWriteFailure(run, WriteTicText(run.env, run.config.inbound, ".BAD", FormatBadTic(tic), name),
-                  name);
+  return LogWriteFailure(
+      run, WriteTicText(run.env, run.config.inbound, ".BAD", FormatBadTic(tic), name, dataPath),
+      name);
 }
 
 }  // namespace qv

@@ -33,9 +33,12 @@ enum class TicWriteStatus {
 std::string FormatBadTic(const TicInfo& tic);
 
 // Writes text under a fresh TK name with the given extension (".BAD",
-// ".TIC") into dir, which ends with '/'. The full name is left in name.
+// ".TIC") into dir, which ends with '/'. The full name is left in name. The
+// name is never dataPath (in any letter case): the data file written beside
+// the control file may still be to come, and would replace it.
 TicWriteStatus WriteTicText(Env& env, const std::string& dir, const std::string& extension,
-                            const std::string& text, std::string& name);
+                            const std::string& text, std::string& name,
+                            const std::string& dataPath = {});
 
 // The control file for forwarding tic in area to user, written into the hold
 // directory; shortTic leaves out the Path and Seenby lines. The full name is
@@ -43,8 +46,8 @@ TicWriteStatus WriteTicText(Env& env, const std::string& dir, const std::string&
 bool WriteForwardTic(RunContext& run, const TicInfo& tic, const Area& area, const User& user,
                      bool shortTic, std::string& name);
 
-// A copy of tic in the inbound directory with the extension ".BAD".
-// Failures are logged, and false.
-bool WriteBadTic(RunContext& run, const TicInfo& tic);
+// A copy of tic in the inbound directory with the extension ".BAD", kept
+// beside the data file dataPath. Failures are logged, and false.
+bool WriteBadTic(RunContext& run, const TicInfo& tic, const std::string& dataPath = {});
 
 }  // namespace qv

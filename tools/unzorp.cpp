@@ -48,15 +48,15 @@ class Unpacker {
       Say("File '%s' is there already; entry in archive '%s' not extracted", dir_ + name, path);
       return false;
     }
-    const bool control = ControlFile(tic);
+    const bool control = ControlFile(tic, dir_ + name);
     // The data are extracted even without their control file.
     const bool data = Data(archive, length, dir_ + name, tic.date);
     return control && data;
   }
 
-  bool ControlFile(const TicInfo& tic) {
+  bool ControlFile(const TicInfo& tic, const std::string& dataPath) {
     std::string name;
-    switch (WriteTicText(env_, dir_, ".TIC", FormatBadTic(tic), name)) {
+    switch (WriteTicText(env_, dir_, ".TIC", FormatBadTic(tic), name, dataPath)) {
       case TicWriteStatus::kOk: return true;
       case TicWriteStatus::kCreateFailed: Say("Can't create file %s", name); break;
       case TicWriteStatus::kWriteFailed: Say("Disk full writing file '%s'", name); break;

@@ -268,6 +268,33 @@ TEST_F(ZrpWriterTest, WaitingArchiveIsReopenedFromTheFlowFile) {
   }
 }
 
+// Only an archive this writer made is reopened: one in the hold directory
+// under a name from the clock. Any other ".ZRP" file a flow file names (a
+// stored file of an area, sent as it is) keeps its contents.
+TEST_F(ZrpWriterTest, FileThatIsNoArchiveOfOursIsNeverReopened) {
+  const char* const others[] = {"area/WEEKLY.ZRP", "hold/WEEKLY.ZRP", "hold/sub/0ABCDEF0.ZRP",
+                                "area/0ABCDEF0.ZRP", "hold/0ABCDEFG.ZRP"};
+  for (const char* other : others) {
+    SCOPED_TRACE(other);
+    OutboundNode fresh;
+    User& u = fresh.AddUser({2, 240, 100, 0});
+    fresh.run.config.maxArchiveSize = 100000;
+    const std::string contents = std::string("\x03\x01", 2) + "not an archive of ours";
+    fresh.dir.Write(other, contents);
+    const std::string flow = fresh.dir / other + "\r\n^" + fresh.dir / other + "\r\n";
+    fresh.dir.Write("mail/outbound/00f00064.flo", flow);
+    fresh.dir.Write("area/new.zip", "new contents");
+    BufFile data = BufFile::Open(fresh.env, fresh.dir / "area/new.zip", OpenMode::kRead);
+    TicInfo tic = Record("new.zip", 12);
+    ASSERT_EQ(writer.ZrpAddFile(fresh.run, tic, area, u, data, 12), 0);
+    u.archive.Close();
+    EXPECT_EQ(fresh.dir.Read(other), contents);
+    size_t creating = 0;
+    for (const std::string& line : fresh.LogLines()) creating += line.starts_with("Creating");
+    EXPECT_EQ(creating, 1u);
+  }
+}
+
 TEST_F(ZrpWriterTest, ReopenWaitsForTheMailerAndThenStartsANewArchive) {
   node.run.config.maxArchiveSize = 100000;
   node.dir.Write("hold/0ABCDEF0.ZRP", std::string("\x03\x01", 2));
@@ -419,6 +446,15 @@ TEST_F(ZrpWriterNetmailTest, WaitingArchiveIsReopenedFromItsAttach) {
   EXPECT_EQ(Messages().size(), 6u) << "no new attach";
   EXPECT_EQ(ReadArchive(waiting).size(), 1u);
   EXPECT_EQ(node.dir.Read("hold/0ABCDEF1.ZRP").size(), 2u);
+}
+
+TEST_F(ZrpWriterNetmailTest, FileThatIsNoArchiveOfOursIsNeverReopenedFromAnAttach) {
+  node.dir.Write("area/WEEKLY.ZRP", std::string("\x03\x01", 2));
+  StoreAttach(node.dir / "area/WEEKLY.ZRP", node.run.config.address, user.via);
+  ASSERT_EQ(Add("a.zip", 10), 0);
+  user.archive.Close();
+  EXPECT_EQ(node.dir.Read("area/WEEKLY.ZRP").size(), 2u);
+  EXPECT_EQ(CountLogLines("Creating"), 1u);
 }
 
 TEST_F(ZrpWriterNetmailTest, MissingNetmailAreaMeansANewArchive) {

@@ -511,6 +511,27 @@ TEST(TickScenarios, DiskFullLeavesNoPartialFileAndSaysOopsOnce) {
   EXPECT_TRUE(HasLine(mail, "    Unmoveable files (disk full): 2"));
 }
 
+// A carriage return inside a value of the control file is no line end: it
+// must not start a line of its own (a kludge line of a netmail, say) in the
+// attach that goes to a link or in the sysop's status mail.
+TEST(TickScenarios, CarriageReturnInsideAValueStartsNoLineOfItsOwn) {
+  TickNode node;
+  node.Configure("LogFilesToSysop\r\n",
+                 "Area TESTAREA @areas/test/ Test_files -C 2:240/1 D2:240/2\r\n");
+  node.Arrive("TEST.ZIP", kData);
+  const std::string injected = "\x01INTL 1:1/1 2:240/100";
+  node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData).Set("Desc", "Nice\r" + injected));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_TRUE(node.Inbound().empty());
+  const std::vector<StoredMsg> messages = node.Netmail();
+  ASSERT_EQ(messages.size(), 2u);  // the attach and the status mail
+  for (const StoredMsg& msg : messages) {
+    SCOPED_TRACE(msg.subject);
+    EXPECT_EQ(msg.text.find("\r" + injected), std::string::npos);
+    EXPECT_NE(msg.text.find("Nice " + injected), std::string::npos);
+  }
+}
+
 TEST(TickScenarios, LogFilesToSysopListsEveryAcceptedFileBeforeTheCounters) {
   TickNode node;
   node.Configure("LogFilesToSysop\r\n");

@@ -9,6 +9,7 @@
 
 #include "e2e/tick_node.h"
 #include "support/held_file.h"
+#include "tic/tic_writer.h"
 
 namespace qv::test {
 namespace {
@@ -303,6 +304,24 @@ TEST(ZorpScenarios, KeptEntryNeverReplacesAFileInTheInbound) {
   // The entries that could not be kept stay in the archive.
   EXPECT_TRUE(node.dir().Exists("in/2B3C4D5E.BAD"));
   EXPECT_TRUE(HasLine(LogMessages(node), "  File 'waiting.zip' is in the inbound already"));
+}
+
+// Control files take their names from a counter in the inbound, so a kept
+// entry may be named like the control file kept with it: neither replaces
+// the other.
+TEST(ZorpScenarios, KeptEntryNamedLikeItsOwnControlFileReplacesNothing) {
+  TickNode node;
+  node.Configure();
+  node.dir().Write("in/.qv-tk.seq", "2000000000\n");  // later than the clock
+  const std::string taken = TicNameStem(2000000001) + ".BAD";
+  const std::string data = TestBytes(100, 99);
+  node.Arrive("2B3C4D5E.ZRP", Archive({UplinkEntry(taken, data, "NOSUCH")}));
+  ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+  EXPECT_EQ(node.dir().Read("in/" + taken), data);
+  const std::vector<std::string> bad = BadTics(node);
+  ASSERT_EQ(bad.size(), 2u);
+  const std::string control = bad[0] == taken ? bad[1] : bad[0];
+  EXPECT_EQ(ParseTic(node.dir().Read("in/" + control))["file"], std::vector<std::string>{taken});
 }
 
 }  // namespace

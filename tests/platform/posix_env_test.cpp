@@ -164,6 +164,18 @@ TEST_F(SearchTest, SkipsWhatIsNotANormalFile) {
             (std::vector<std::string>{"A.TIC", "SUB.TIC", "b.tic"}));
 }
 
+TEST_F(SearchTest, PipeWithoutAnOtherEndNeverBlocksAnOpen) {
+  const std::string pipe = dir_ / "pipe.tic";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  OpenResult read = env_.Open(pipe, OpenMode::kRead);
+  ASSERT_TRUE(read.ok());
+  char byte;
+  EXPECT_EQ(read.file->Read(&byte, 1), 0);
+  read.file.reset();
+  for (const OpenMode mode : {OpenMode::kWriteAppend, OpenMode::kWriteTruncate})
+    EXPECT_EQ(env_.Open(pipe, mode).status, OpenStatus::kFailed);
+}
+
 TEST_F(SearchTest, MissingDirectoryYieldsNothingAndSlashIsOptional) {
   EXPECT_TRUE(env_.Search(dir_ / "nowhere/", "*.*", SearchKind::kWithDirectories).empty());
   EXPECT_EQ(env_.Search(dir_ / "SUB.TIC", "*", SearchKind::kWithDirectories).size(), 0u);

@@ -97,6 +97,7 @@ class FakeFile : public FileHandle {
   bool Sync() override {
     return !state_->failSyncs && !state_->Fails(FakeEnv::kFaultSync, key_) && real_->Sync();
   }
+  bool IsRegularFile() override { return real_->IsRegularFile(); }
   // No descriptor: the kernel's copy would go around the failures.
   int NativeHandle() const override { return -1; }
 

@@ -155,6 +155,16 @@ TEST_F(TicReaderTest, SizeAndDateComeFromTheDataFileInTheInbound) {
   EXPECT_EQ(missing.date, kUnknownDate);
 }
 
+TEST_F(TicReaderTest, CarriageReturnInsideATextBecomesABlank) {
+  const TicInfo tic = Read(
+      "Area A\rB\nDesc one\rtwo\r\r\nPw p\rw\nCreated c\rd\nPath 2:240/1\r1\n");
+  EXPECT_EQ(tic.area, "A B");
+  EXPECT_EQ(tic.desc, "one two");
+  EXPECT_EQ(tic.pw, "p w");
+  EXPECT_EQ(tic.created, "c d");
+  EXPECT_EQ(tic.pathLines, std::vector<std::string>{"2:240/1 1"});
+}
+
 TEST_F(TicReaderTest, NamesFromOutsideAreReducedOrRefused) {
   struct Case {
     const char* value;
@@ -170,6 +180,7 @@ TEST_F(TicReaderTest, NamesFromOutsideAreReducedOrRefused) {
       {"x/", std::nullopt},
       {"", std::nullopt},
       {"bad\x01name", std::nullopt},
+      {"bad\rname", std::nullopt},
   };
   for (const Case& c : cases) {
     const std::string text = std::string("File ") + c.value + "\nReplaces " + c.value + "\n";

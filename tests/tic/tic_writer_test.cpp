@@ -222,6 +222,16 @@ TEST_F(TicWriterTest, NamesInOneSecondDifferWithoutWaiting) {
   EXPECT_EQ(names.count(name), 0u);
 }
 
+// Without its counter (it cannot be read or written, here a directory has
+// its name) the names still differ within one second.
+TEST_F(TicWriterTest, NamesInOneSecondDifferWithoutTheCounter) {
+  node.dir.MakeDir("hold/.qv-tk.seq");
+  std::set<std::string> names;
+  for (int i = 0; i < 3; ++i) names.insert(Forward(FullRecord(), false));
+  EXPECT_EQ(names.size(), 3u);
+  EXPECT_EQ(Files("hold", ".TIC").size(), 3u);
+}
+
 TEST_F(TicWriterTest, ForeignFileWithTheNextNameIsSkipped) {
   const std::string first = Forward(FullRecord(), false);
   // Someone else put a file under the name the counter gives next.

@@ -220,6 +220,23 @@ TEST_F(UnZorpRun, ControlFileThatCannotBeCreatedKeepsTheArchive) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"A.BAD", "FOO.ZIP"}));
 }
 
+// The names of control files come from the clock, so an entry may well be
+// named like the control file its own extraction writes: neither replaces
+// the other.
+TEST_F(UnZorpRun, EntryNamedLikeItsOwnControlFileReplacesNothing) {
+  test::FakeEnv env;
+  env.SetUtcNow(1000000000);
+  const std::string taken = TicNameStem(1000000000) + ".TIC";
+  dir_.Write("in/A.ZRP", ZrpArchiveBytes({{ZrpTestRecord(taken, kUnknownDate), "entry data"}}));
+  EXPECT_EQ(InProcess(env),
+            (std::vector<std::string>{"Processing ZRP archive '" + In("A.ZRP") + "'"}));
+  EXPECT_EQ(dir_.Read("in/" + taken), "entry data");
+  const std::vector<std::string> tics = ControlFiles();
+  ASSERT_EQ(tics.size(), 2u);
+  const std::string control = tics[0] == taken ? tics[1] : tics[0];
+  EXPECT_NE(dir_.Read("in/" + control).find("File " + taken + "\r\n"), std::string::npos);
+}
+
 TEST_F(UnZorpRun, HeldArchiveAndFullDisk) {
   test::FakeEnv env;
   dir_.Write("in/HELD.ZRP", ZrpArchiveBytes({}));

@@ -1,0 +1,88 @@
+// Named pipes left where a run reads or writes files: in the outbound where a
+// node's busy flag or flow file goes, in the inbound as a data file. A pipe
+// nobody writes into (or reads from) would block an open or a read for ever,
+// and every later run with it; the runs here must end and leave the pipe be.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "e2e/tick_node.h"
+
+namespace qv::test {
+namespace {
+
+const std::string kData = TestBytes(3000, 11);
+
+void MakeFifo(const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path; }
+
+bool IsFifo(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+TEST(OddFiles, PipeWhereANodesFlagOrFlowFileGoesCostsOnlyThatNode) {
+  for (const char* name : {"00f00002.bsy", "00f00002.flo"}) {
+    SCOPED_TRACE(name);
+    TickNode node;
+    node.Configure();
+    const std::string pipe = node.Path(std::string("out/outbound/") + name);
+    MakeFifo(pipe);
+    node.Arrive("TEST.ZIP", kData);
+    node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData));
+    const ProcessResult r = node.Run({"TICK"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(node.Inbound().empty());
+    EXPECT_EQ(node.dir().Read("areas/test/TEST.ZIP"), kData);
+    EXPECT_EQ(node.FlowLines(3).size(), 2u) << "the other nodes get the file";
+    EXPECT_TRUE(HasLine(LogMessages(node), "  couldn't write to FLO-File"));
+    EXPECT_TRUE(IsFifo(pipe));
+  }
+}
+
+// A pipe someone holds open for writing, without writing, where the run reads
+// a small file of its own kind: a node's busy flag, the counter behind the
+// names of control files.
+TEST(OddFiles, PipeHeldOpenWhereAFlagOrCounterIsReadIsNotWaitedFor) {
+  for (const char* name : {"out/outbound/00f00002.bsy", "hold/.qv-tk.seq"}) {
+    SCOPED_TRACE(name);
+    TickNode node;
+    node.Configure();
+    const std::string pipe = node.Path(name);
+    MakeFifo(pipe);
+    const int writer = ::open(pipe.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    node.Arrive("TEST.ZIP", kData);
+    node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData));
+    const ProcessResult r = node.Run({"TICK"});
+    ::close(writer);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(node.Inbound().empty());
+    EXPECT_EQ(node.FlowLines(3).size(), 2u) << node.Log();
+    EXPECT_TRUE(IsFifo(pipe));
+  }
+}
+
+// A pipe is no file that arrived: it counts as missing, and is not stored,
+// listed or sent on as an empty file.
+TEST(OddFiles, PipeNamedAsTheDataFileCountsAsMissing) {
+  for (const bool killNoData : {false, true}) {
+    SCOPED_TRACE(killNoData ? "NoData in KillOnError" : "NoData not in KillOnError");
+    TickNode node;
+    node.Configure(killNoData ? "KillOnError NoData\r\n" : "");
+    MakeFifo(node.Path("in/TEST.ZIP"));
+    node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData).Drop("CRC"));
+    const ProcessResult r = node.Run({"TICK"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const std::vector<std::string> left =
+        killNoData ? std::vector<std::string>{"TEST.ZIP"}
+                   : std::vector<std::string>{"NEWFILE.BAD", "TEST.ZIP"};
+    EXPECT_EQ(node.Inbound(), left);
+    EXPECT_TRUE(IsFifo(node.Path("in/TEST.ZIP")));
+    EXPECT_TRUE(node.dir().List("areas/test").empty());
+    EXPECT_TRUE(node.FlowLines(2).empty());
+  }
+}
+
+}  // namespace
+}  // namespace qv::test

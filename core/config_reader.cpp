@@ -207,10 +207,16 @@ ConfigReadResult ReadConfig(Env& env, const std::string& path, Config& config) {
   ConfigReadState state{config, std::nullopt, {}};
   int lineNumber = 0;
   while (const auto line = file.ReadLine(kMaxConfigLine)) {
+    if (file.ReadFailed()) break;
     ++lineNumber;
     const auto words = SplitWords(*line, kConfigSeparators, kMaxConfigWords);
     if (words.empty()) continue;
     if (!ApplyLine(state, words)) return SyntaxError(config, lineNumber);
+  }
+  // Part of a file is no configuration: a rewrite would drop the rest.
+  if (file.ReadFailed()) {
+    config = Config{};
+    return ConfigReadResult{ConfigReadStatus::kNotRead, 0};
   }
   if (!HasRequiredSettings(config)) return SyntaxError(config, lineNumber);
   SetDefaultAkas(state);

@@ -11,7 +11,7 @@ namespace qv {
 
 enum class ConfigReadStatus {
   kRead,         // the file was read and holds every required setting
-  kNotRead,      // the file could not be opened: config holds the defaults
+  kNotRead,      // the file could not be opened or read: config holds the defaults
   kSyntaxError,  // line tells where; config is back at its defaults
 };
 

@@ -362,6 +362,24 @@ TEST_F(ConfigReaderTest, MissingFileGivesTheDefaults) {
   EXPECT_EQ(ReadConfig(DefaultEnv(), dir / "adir", config).status, ConfigReadStatus::kNotRead);
 }
 
+TEST_F(ConfigReaderTest, ReadErrorPartWayGivesTheDefaults) {
+  // The error comes right after a first buffer that ends with a whole line,
+  // so what was read would look like a whole configuration.
+  std::string text = kRequiredSettings + kOneUserAndArea;
+  for (int i = 0; text.size() < BufFile::kBufferSize - 64; ++i)
+    text += "Area FILES" + std::to_string(i) + " /node/files Files\n";
+  text += "Area LAST /node/files Files" + std::string(BufFile::kBufferSize - text.size() - 28, ' ') + "\n";
+  ASSERT_EQ(text.size(), BufFile::kBufferSize);
+  text += "Area AFTER /node/files Files\n";
+  dir.Write("long.cfg", text);
+  test::FakeEnv env;
+  env.FailOperation(2, test::FakeEnv::kFaultRead);
+  const ConfigReadResult r = ReadConfig(env, dir / "long.cfg", config);
+  EXPECT_TRUE(env.OperationFailed());
+  EXPECT_EQ(r.status, ConfigReadStatus::kNotRead);
+  EXPECT_TRUE(config.areas.empty());
+}
+
 TEST_F(ConfigReaderTest, HeldFileIsRetriedForABoundedTime) {
   test::FakeEnv env;
   dir.Write("held.cfg", kRequiredSettings + kOneUserAndArea);

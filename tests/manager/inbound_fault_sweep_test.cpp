@@ -27,9 +27,15 @@
 namespace qv::test {
 namespace {
 
-constexpr const char* kAreas =
-    "Area TESTAREA @areas/test/ Test_files -C -$TEST.DUP 2:240/1 2:240/2 N2:240/3 P2:240/4 "
-    "D2:240/5\r\n";
+// More areas after it make the configuration longer than one read.
+const std::string kAreas = [] {
+  std::string areas =
+      "Area TESTAREA @areas/test/ Test_files -C -$TEST.DUP 2:240/1 2:240/2 N2:240/3 P2:240/4 "
+      "D2:240/5\r\n";
+  for (int i = 0; i < 12; ++i)
+    areas += "Area OTHER" + std::to_string(i) + " @areas/other/ Other_files 2:240/1\r\n";
+  return areas;
+}();
 constexpr const char* kName = "REPORT.ZIP";
 constexpr const char* kOldList = "OLD.ZIP      An earlier file\r\n";
 constexpr const char* kOldFlow = "/elsewhere/earlier.pkt\r\n";

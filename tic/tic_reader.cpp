@@ -144,6 +144,11 @@ std::optional<TicInfo> ReadTicFile(RunContext& run, const std::string& ticFileNa
   BufFile stream = BufFile::Open(run.env, ticFileName, OpenMode::kRead);
   if (!stream.IsOpen()) return std::nullopt;
   TicInfo tic = ParseTicLines(stream);
+  // What came before a read error is not the whole record.
+  if (stream.ReadFailed()) {
+    run.log.Message("Can't read control file %s", ticFileName.c_str());
+    return std::nullopt;
+  }
   stream.Close();
   FillFromDataFile(run.env, run.config.inbound, tic);
   return tic;

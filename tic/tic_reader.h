@@ -29,7 +29,8 @@ TicInfo ParseTicLines(BufFile& stream);
 
 // Reads the control file ticFileName. When the file gives no Size or Date
 // and its data file lies in the inbound directory, they come from that file.
-// None only when the control file cannot be opened.
+// None only when the control file cannot be opened or read (a read error is
+// logged).
 std::optional<TicInfo> ReadTicFile(RunContext& run, const std::string& ticFileName);
 
 }  // namespace qv

@@ -32,6 +32,15 @@ TEST_F(TicReaderTest, MissingFileGivesNothing) {
   EXPECT_FALSE(ReadTicFile(node.run, node.dir / "in/NONE.TIC").has_value());
 }
 
+TEST_F(TicReaderTest, ReadErrorGivesNothingAndIsLogged) {
+  node.dir.Write("in/TEST.TIC", "Area NODEDIFF\r\nFile nodediff.a29\r\nPw SECRET\r\n");
+  node.env.FailOperation(1, FakeEnv::kFaultRead);
+  EXPECT_FALSE(ReadTicFile(node.run, node.dir / "in/TEST.TIC").has_value());
+  EXPECT_TRUE(node.env.OperationFailed());
+  EXPECT_EQ(node.LogLines(), std::vector<std::string>{"Can't read control file " +
+                                                      node.dir / "in/TEST.TIC"});
+}
+
 TEST_F(TicReaderTest, EmptyFileGivesTheInitialRecord) {
   const TicInfo tic = Read("");
   EXPECT_FALSE(tic.area || tic.file || tic.desc || tic.pw || tic.replaces || tic.created);

@@ -432,30 +432,45 @@ Arrival TicArrival(Layout layout = {}, const std::string& area = "TESTAREA",
 // An archive of one entry: still waiting, kept as ".BAD", or its entry kept
 // as a ".BAD" control file and the data file. With a wrong CRC the entry is
 // refused and kept so.
+// An uplink's archive entry for name.
+ZrpTestEntry UplinkEntry(const std::string& name, const std::string& data, bool wrongCrc = false) {
+  TicInfo record = ZrpTestRecord(name, 0x3A000000);
+  record.area = "TESTAREA";
+  record.origin = record.from = {2, 240, 1, 0};
+  record.pw = "UPPW";
+  record.crc = TestCrc(data) ^ (wrongCrc ? 1 : 0);
+  record.size = static_cast<int64_t>(data.size());
+  record.replaces.reset();
+  record.pathLines = {"2:240/1 733000000 Sat Mar 24 18:13:20 1993 GMT"};
+  record.seenBy = {{2, 240, 1, 0}};
+  return {record, data};
+}
+
+// Whether the entry for name is kept in the inbound as a ".BAD" control file
+// and its data file.
+bool KeptAsBadPair(const TempDir& dir, const std::string& name, const std::string& data) {
+  if (!Holds(dir, "in/" + name, data)) return false;
+  for (const std::string& bad : dir.List("in"))
+    if (bad.starts_with("TK") && EndsWith(bad, ".BAD")) {
+      const TicFields tic = ParseTic(dir.Read("in/" + bad));
+      if (tic.count("file") && tic.at("file").front() == name) return true;
+    }
+  return false;
+}
+
+bool ArchiveWaits(const TempDir& dir, const std::string& archive) {
+  return Holds(dir, "in/ARRIVE.ZRP", archive) || Holds(dir, "in/ARRIVE.BAD", archive);
+}
+
+// An archive of one entry: still waiting, kept as ".BAD", or its entry kept
+// as a ".BAD" control file and the data file. With a wrong CRC the entry is
+// refused and kept so.
 Arrival ZrpArrival(bool wrongCrc = false) {
-  const std::string archive = [wrongCrc] {
-    TicInfo record = ZrpTestRecord(kName, 0x3A000000);
-    record.area = "TESTAREA";
-    record.origin = record.from = {2, 240, 1, 0};
-    record.pw = "UPPW";
-    record.crc = TestCrc(Data()) ^ (wrongCrc ? 1 : 0);
-    record.size = static_cast<int64_t>(Data().size());
-    record.replaces.reset();
-    record.pathLines = {"2:240/1 733000000 Sat Mar 24 18:13:20 1993 GMT"};
-    record.seenBy = {{2, 240, 1, 0}};
-    return ZrpArchiveBytes({{record, Data()}});
-  }();
-  return {"ZORP", wrongCrc ? 0 : 4, Layout{}, [archive](TickNode& node) { node.Arrive("ARRIVE.ZRP", archive); },
+  const std::string archive = ZrpArchiveBytes({UplinkEntry(kName, Data(), wrongCrc)});
+  return {"ZORP", wrongCrc ? 0 : 4, Layout{},
+          [archive](TickNode& node) { node.Arrive("ARRIVE.ZRP", archive); },
           [archive](const TempDir& dir) {
-            if (Holds(dir, "in/ARRIVE.ZRP", archive) || Holds(dir, "in/ARRIVE.BAD", archive))
-              return true;
-            if (!Holds(dir, std::string("in/") + kName, Data())) return false;
-            for (const std::string& name : dir.List("in"))
-              if (name.starts_with("TK") && EndsWith(name, ".BAD")) {
-                const TicFields tic = ParseTic(dir.Read("in/" + name));
-                if (tic.count("file") && tic.at("file").front() == kName) return true;
-              }
-            return false;
+            return ArchiveWaits(dir, archive) || KeptAsBadPair(dir, kName, Data());
           }};
 }
 
@@ -521,6 +536,23 @@ TEST_P(InboundFaultSweep, TickIntoANewArea) {
 
 TEST_P(InboundFaultSweep, ZorpKeepsEveryPromise) {
   for (const std::string& problem : Sweep(GetParam(), ZrpArrival())) ADD_FAILURE() << problem;
+}
+
+// A second entry after the first: taken in, or kept with the archive.
+TEST_P(InboundFaultSweep, ZorpOfTwoEntries) {
+  static const std::string second = TestBytes(2000, 9);
+  const std::string archive =
+      ZrpArchiveBytes({UplinkEntry(kName, Data()), UplinkEntry("SECOND.ZIP", second)});
+  const auto waits = [archive](const TempDir& dir) {
+    return ArchiveWaits(dir, archive) || KeptAsBadPair(dir, kName, Data());
+  };
+  Arrival arrival{"ZORP", 8, Layout{},
+                  [archive](TickNode& node) { node.Arrive("ARRIVE.ZRP", archive); }, waits};
+  arrival.othersSafe = [archive](const TempDir& dir) {
+    return Holds(dir, "areas/test/SECOND.ZIP", second) || ArchiveWaits(dir, archive) ||
+           KeptAsBadPair(dir, "SECOND.ZIP", second);
+  };
+  for (const std::string& problem : Sweep(GetParam(), arrival)) ADD_FAILURE() << problem;
 }
 
 TEST_P(InboundFaultSweep, ZorpKeepsARefusedEntry) {

@@ -235,7 +235,10 @@ std::string TickNode::StatusMail() const {
   std::string text;
   for (const StoredMsg& msg : Netmail())
     if (msg.subject == "Status report") text = msg.text;
-  while (!text.empty() && text[0] == '\x01') text.erase(0, text.find('\r') + 1);
+  while (!text.empty() && text[0] == '\x01') {
+    const size_t end = text.find('\r');
+    text.erase(0, end == std::string::npos ? text.size() : end + 1);
+  }
   return text;
 }
 

@@ -147,6 +147,9 @@ class SweepNode {
   }
 
   const std::string& configBefore() const { return configBefore_; }
+  // When removals fail too, what a run would clean up stays: busy flags,
+  // copies under their temporary names, control files attached to no one.
+  void CleanupMayFail() { cleanupMayFail_ = true; }
 
   TickNode& node() { return node_; }
   FakeEnv& env() { return env_; }
@@ -174,6 +177,7 @@ class SweepNode {
   TickNode node_;
   FakeEnv env_;
   std::string configBefore_;
+  bool cleanupMayFail_ = false;
 };
 
 
@@ -220,7 +224,7 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits,
 
   for (const char* sub : {"in", "hold", "areas/test", "dupes", "out/outbound", "netmail"})
     for (const std::string& name : dir.List(sub))
-      if (EndsWith(name, ".qv-new")) out.problems.push_back(std::string(sub) + "/" + name + " left over");
+      if (EndsWith(name, ".qv-new") && !cleanupMayFail_) out.problems.push_back(std::string(sub) + "/" + name + " left over");
 
   // What the status mail tells the sysop was sent.
   static const std::regex sentLine("Files sent to downlinks *: ([0-9]+)");
@@ -240,7 +244,7 @@ void SweepNode::JudgeFlowFiles(Outcome& out, std::set<std::string>& attached) co
     const std::string text = dir.Read("out/outbound/" + name);
     // A flag that could not be removed stays; it holds this process' id, so
     // the next run for that node takes it over.
-    if (EndsWith(name, ".bsy") && env_.FailedOperation() != "remove " + (dir / ("out/outbound/" + name)))
+    if (EndsWith(name, ".bsy") && !cleanupMayFail_ && env_.FailedOperation() != "remove " + (dir / ("out/outbound/" + name)))
       out.problems.push_back("busy flag " + name + " left");
     if (!EndsWith(name, ".flo")) continue;
     if (!text.empty() && !EndsWith(text, "\r\n")) out.problems.push_back(name + " not whole");
@@ -294,7 +298,7 @@ void SweepNode::JudgeHold(Outcome& out, const std::set<std::string>& attached) c
   for (const std::string& name : dir.List("hold")) {
     if (name.starts_with(".qv-")) continue;
     const std::string path = dir / ("hold/" + name);
-    if (!attached.count(path)) out.problems.push_back("hold/" + name + " attached to no one");
+    if (!attached.count(path) && !cleanupMayFail_) out.problems.push_back("hold/" + name + " attached to no one");
     if (EndsWith(Lower(name), ".tic")) {
       const std::vector<std::string> lines = SplitCrLf(ReadFile(path));
       if (!EndsWith(ReadFile(path), "\r\n") || lines.empty() || !lines.back().starts_with("Pw "))
@@ -363,6 +367,7 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
   for (; n <= kMaxOperations; ++n) {
     SweepNode node(arrival.layout);
     arrival.lay(node.node());
+    if (sweep.andAfter && (sweep.kinds & FakeEnv::kFaultRemove)) node.CleanupMayFail();
     node.env().FailOperation(n, sweep.kinds, sweep.andAfter);
     node.Run(arrival.command);
     if (!node.env().OperationFailed()) break;

@@ -76,17 +76,26 @@ std::string BuildList(const std::string& old, const std::string& file,
   return out;
 }
 
+// The new list is written beside its name and takes the name once whole, so
+// no part of a list that could not be written (a full disk) is ever found
+// under the list's name, whatever the cleanup after it manages; neither does
+// a bulletin-board program reading the list meanwhile see a part of it.
 bool WriteList(Env& env, const std::string& path, const std::string& text, int& error) {
-  OpenResult created = env.Open(path, OpenMode::kWriteTruncate);
+  const std::string temp = path + ".qv-new";
+  // A leftover of an earlier failed attempt goes first; creating the new
+  // file exclusively never follows a link someone left in its place.
+  env.Remove(temp);
+  OpenResult created = env.Open(temp, OpenMode::kCreateExclusive);
   error = created.error;
   if (!created.ok()) return false;
   BufFile list(std::move(created.file));
   list.Write(text);
-  if (list.WriteFailed() || !list.Sync()) {
-    error = ENOSPC;
-    return false;
-  }
-  return true;
+  const bool whole = !list.WriteFailed() && list.Sync();
+  list.Close();
+  if (whole && env.Rename(temp, path)) return true;
+  error = whole ? EIO : ENOSPC;
+  env.Remove(temp);
+  return false;
 }
 
 // The list, its backup and the replaced files live in the area directory;

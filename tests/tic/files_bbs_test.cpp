@@ -138,6 +138,24 @@ TEST_F(FilesBbsTest, ListLeftAsTheBackupByAFailedUpdateIsKept) {
   EXPECT_EQ(List(), old + "C.ZIP        c\r\n");
 }
 
+TEST_F(FilesBbsTest, ListThatCannotBeWrittenIsNeverLeftInPart) {
+  const std::string old = "A.ZIP        a\r\nC.ZIP        c\r\n";
+  node.dir.Write("area/FILES.BBS", old);
+  // The backup is made (a removal and a rename), then nothing succeeds any
+  // more: the new list's write is cut short, and no removal or rename
+  // cleans up after it.
+  node.env.Spare(node.dir / "run.log");
+  node.env.FailOperation(3, FakeEnv::kFaultWrite | FakeEnv::kFaultRemove | FakeEnv::kFaultRename,
+                         true);
+  Add("B.ZIP", "b");
+  node.env.ClearFailures();
+  EXPECT_TRUE(node.env.OperationFailed());
+  if (node.dir.Exists("area/FILES.BBS")) {
+    EXPECT_EQ(List(), old);
+  }
+  EXPECT_EQ(node.dir.Read("area/FILES.BAK"), old);
+}
+
 TEST_F(FilesBbsTest, HeldListIsLeftAlone) {
   const std::string old = "A.ZIP        a\r\n";
   node.dir.Write("area/FILES.BBS", old);

@@ -334,17 +334,9 @@ bool MsgArea::Store(MsgHandle& message) {
     if (number == std::numeric_limits<uint32_t>::max()) return false;
     ++number;
     const std::string name = std::to_string(number) + ".msg";
-    const std::string path = directory_ + name;
-    OpenResult r = env_.Open(path, OpenMode::kCreateExclusive);
-    if (r.status == OpenStatus::kExists) continue;
-    if (!r.ok()) return false;
-    const bool written =
-        r.file->Write(data.data(), data.size()) == static_cast<int64_t>(data.size());
-    r.file.reset();
-    if (!written) {
-      env_.Remove(path);
-      return false;
-    }
+    const NewFileStatus written = WriteNewFile(env_, directory_ + name, data);
+    if (written == NewFileStatus::kExists) continue;
+    if (written != NewFileStatus::kWritten) return false;
     files_[number] = name;
     highestSeen_ = std::max(highestSeen_, number);
     message.number_ = number;

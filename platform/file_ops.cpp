@@ -67,6 +67,27 @@ std::optional<std::string> ReadWholeFile(Env& env, const std::string& path) {
   return data;
 }
 
+NewFileStatus WriteNewFile(Env& env, const std::string& path, std::string_view contents) {
+  OpenResult claim = env.Open(path, OpenMode::kCreateExclusive);
+  if (claim.status == OpenStatus::kExists) return NewFileStatus::kExists;
+  if (!claim.ok()) return NewFileStatus::kCreateFailed;
+  claim.file.reset();
+  const std::string temp = path + ".qv-new";
+  env.Remove(temp);
+  OpenResult r = env.Open(temp, OpenMode::kCreateExclusive);
+  NewFileStatus status = NewFileStatus::kCreateFailed;
+  if (r.ok()) {
+    const bool written =
+        r.file->Write(contents.data(), contents.size()) == static_cast<int64_t>(contents.size());
+    r.file.reset();
+    if (written && env.Rename(temp, path)) return NewFileStatus::kWritten;
+    env.Remove(temp);
+    status = written ? NewFileStatus::kCreateFailed : NewFileStatus::kWriteFailed;
+  }
+  env.Remove(path);
+  return status;
+}
+
 bool ReplaceFileAtomically(Env& env, const std::string& path, std::string_view contents,
                            bool durable) {
   const std::string temp = path + ".qv-new";

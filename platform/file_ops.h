@@ -50,4 +50,17 @@ std::optional<std::string> ReadWholeFile(Env& env, const std::string& path);
 bool ReplaceFileAtomically(Env& env, const std::string& path, std::string_view contents,
                            bool durable = true);
 
+enum class NewFileStatus {
+  kWritten,
+  kExists,        // a file of that name is there already; nothing was done
+  kCreateFailed,  // the file could not be created
+  kWriteFailed,   // not all of the contents could be written (a full disk)
+};
+
+// Writes contents as the new file path. The name is claimed by creating it
+// exclusively; the contents go into a file beside it that replaces the claim
+// once whole, so nobody reading path (a tosser, a mailer) ever finds a part
+// of them there. On failure the claim is removed again.
+NewFileStatus WriteNewFile(Env& env, const std::string& path, std::string_view contents);
+
 }  // namespace qv

@@ -263,7 +263,11 @@ void SweepNode::JudgeFlowFiles(Outcome& out, std::set<std::string>& attached) co
 void SweepNode::JudgeNetmail(Outcome& out, std::set<std::string>& attached) const {
   const TempDir& dir = node_.dir();
   for (const std::string& name : dir.List("netmail")) {
+    if (EndsWith(name, ".qv-new")) continue;  // judged as a leftover
     const std::string bytes = dir.Read("netmail/" + name);
+    // A name claimed for a message that could not be written, and then not
+    // be removed, is left empty.
+    if (bytes.empty() && cleanupMayFail_) continue;
     if (bytes.size() < 190 || bytes.back() != '\0') {
       out.problems.push_back(name + " not whole");
       continue;
@@ -296,9 +300,12 @@ bool SweepNode::JudgeAttached(Outcome& out, const std::string& node, const std::
 void SweepNode::JudgeHold(Outcome& out, const std::set<std::string>& attached) const {
   const TempDir& dir = node_.dir();
   for (const std::string& name : dir.List("hold")) {
-    if (name.starts_with(".qv-")) continue;
+    if (name.starts_with(".qv-") || EndsWith(name, ".qv-new")) continue;
     const std::string path = dir / ("hold/" + name);
-    if (!attached.count(path) && !cleanupMayFail_) out.problems.push_back("hold/" + name + " attached to no one");
+    // What nothing attaches is never sent; with the cleanup failing, such
+    // files may be left in any state.
+    if (!attached.count(path) && cleanupMayFail_) continue;
+    if (!attached.count(path)) out.problems.push_back("hold/" + name + " attached to no one");
     if (EndsWith(Lower(name), ".tic")) {
       const std::vector<std::string> lines = SplitCrLf(ReadFile(path));
       if (!EndsWith(ReadFile(path), "\r\n") || lines.empty() || !lines.back().starts_with("Pw "))
@@ -333,6 +340,7 @@ constexpr SweepKind kSweeps[] = {
     {"EveryCallFromOneOn", FakeEnv::kFaultAnyKind & ~FakeEnv::kFaultRemove, true},
     {"EachOpenForReadingAlone", FakeEnv::kFaultOpenForRead, false},
     {"EachReadAlone", FakeEnv::kFaultRead, false},
+    {"EveryCallAndRemovalFromOneOn", FakeEnv::kFaultAnyKind, true},
 };
 
 // How a file arrives: laid out in the inbound by lay, and whether what is

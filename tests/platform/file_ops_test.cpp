@@ -72,6 +72,33 @@ TEST_F(ReplaceFileTest, ALeftoverTemporaryFileDoesNotGetInTheWay) {
   EXPECT_EQ(dir_.List(), std::vector<std::string>{"QUARVELT.CFG"});
 }
 
+TEST(WriteNewFile, NeverLeavesAPartUnderTheName) {
+  test::TempDir dir;
+  test::FakeEnv env;
+  const std::string path = dir / "7.msg";
+  EXPECT_EQ(WriteNewFile(env, path, "whole message"), NewFileStatus::kWritten);
+  EXPECT_EQ(dir.Read("7.msg"), "whole message");
+  EXPECT_EQ(WriteNewFile(env, path, "another"), NewFileStatus::kExists);
+  EXPECT_EQ(dir.Read("7.msg"), "whole message");
+
+  // Every failure from the nth call on, the cleanup's included: the name
+  // holds the whole contents, nothing, or is gone.
+  using F = test::FakeEnv;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    std::remove(path.c_str());
+    env.FailOperation(n, F::kFaultOpenForWrite | F::kFaultWrite | F::kFaultRename | F::kFaultRemove,
+                      true);
+    const NewFileStatus status = WriteNewFile(env, path, "whole message");
+    if (!env.OperationFailed()) break;
+    EXPECT_NE(status, NewFileStatus::kWritten);
+    if (dir.Exists("7.msg")) {
+      EXPECT_EQ(dir.Read("7.msg"), "") << env.FailedOperation();
+    }
+  }
+  env.ClearFailures();
+}
+
 TEST(FileOps, PathPieces) {
   EXPECT_EQ(DirectoryOf("/node/in/FILE.TIC"), "/node/in/");
   EXPECT_EQ(DirectoryOf("FILE.TIC"), "");

@@ -1,8 +1,8 @@
 #include "tic/tic_writer.h"
 
-#include "core/buf_file.h"
 #include "core/text.h"
 #include "platform/clock_names.h"
+#include "platform/file_ops.h"
 #include "platform/wildcard.h"
 
 namespace qv {
@@ -109,7 +109,7 @@ std::string FormatBadTic(const TicInfo& tic) {
 TicWriteStatus WriteTicText(Env& env, const std::string& dir, const std::string& extension,
                             const std::string& text, std::string& name,
                             const std::string& dataPath) {
-  OpenResult created;
+  NewFileStatus written = NewFileStatus::kExists;
   // Each attempt goes on past the last one even when the counter cannot be
   // kept: it would otherwise give the same taken name again until the clock
   // moved on.
@@ -119,16 +119,17 @@ TicWriteStatus WriteTicText(Env& env, const std::string& dir, const std::string&
     next = value + 1;
     name = dir + TicNameStem(value) + extension;
     if (EqualsNoCase(name, dataPath)) continue;
-    created = env.Open(name, OpenMode::kCreateExclusive);
-    if (created.status != OpenStatus::kExists) break;
+    written = WriteNewFile(env, name, text);
+    if (written != NewFileStatus::kExists) break;
   }
-  if (!created.ok()) return TicWriteStatus::kCreateFailed;
-  BufFile file(std::move(created.file));
-  file.Write(text);
-  if (!file.WriteFailed()) return TicWriteStatus::kOk;
-  file.Close();
-  env.Remove(name);
-  return TicWriteStatus::kWriteFailed;
+  switch (written) {
+    case NewFileStatus::kWritten:
+      return TicWriteStatus::kOk;
+    case NewFileStatus::kWriteFailed:
+      return TicWriteStatus::kWriteFailed;
+    default:
+      return TicWriteStatus::kCreateFailed;
+  }
 }
 
 bool WriteForwardTic(RunContext& run, const TicInfo& tic, const Area& area, const User& user,

@@ -257,5 +257,20 @@ TEST_F(TicWriterTest, FailuresAreLoggedAndLeaveNoHalfFile) {
   EXPECT_EQ(node.LogLines().back(), "Disk full writing file '" + full + "'");
 }
 
+TEST_F(TicWriterTest, NoPartUnderTheNameWhenTheCleanupFailsToo) {
+  node.env.Spare(node.dir / "run.log");
+  // The name counter is written, then the control file's write is cut short
+  // and no removal succeeds any more.
+  node.env.FailOperation(2, FakeEnv::kFaultWrite | FakeEnv::kFaultRemove, true);
+  const std::string name = Forward(FullRecord(), false);
+  node.env.ClearFailures();
+  EXPECT_TRUE(node.env.OperationFailed());
+  EXPECT_EQ(node.LogLines().back(), "Disk full writing file '" + name + "'");
+  const std::string base = name.substr(name.rfind('/') + 1);
+  if (node.dir.Exists("hold/" + base)) {
+    EXPECT_EQ(node.dir.Read("hold/" + base), "");
+  }
+}
+
 }  // namespace
 }  // namespace qv::test

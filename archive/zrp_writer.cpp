@@ -104,7 +104,9 @@ BufFile ReopenFromNetmail(RunContext& run, User& user) {
     run.log.Message("Oops, illegal netmail path specified");
     return {};
   }
-  for (uint32_t number = 1; number <= area->HighMsg(); ++number) {
+  // Counting up to the highest number would never end when that is the
+  // largest number there is.
+  for (uint32_t number = area->NextMsg(0); number != 0; number = area->NextMsg(number)) {
     const std::unique_ptr<MsgHandle> message = area->OpenMsg(number);
     if (!message) continue;
     MsgHeader header;

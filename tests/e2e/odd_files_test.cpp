@@ -1,7 +1,10 @@
-// Named pipes left where a run reads or writes files: in the outbound where a
-// node's busy flag or flow file goes, in the inbound as a data file. A pipe
-// nobody writes into (or reads from) would block an open or a read for ever,
-// and every later run with it; the runs here must end and leave the pipe be.
+// Named pipes and symbolic links left where a run reads or writes files: in
+// the outbound where a node's busy flag or flow file goes, in the inbound as
+// a data file, in the hold and area directories where the run rewrites its
+// own small files. A pipe nobody writes into (or reads from) would block an
+// open or a read for ever, and every later run with it; a link would have
+// the rewrite land on whatever file it points to. The runs here must end,
+// leave the pipe be, and change nothing outside the node's directories.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -81,6 +84,28 @@ TEST(OddFiles, PipeNamedAsTheDataFileCountsAsMissing) {
     EXPECT_TRUE(IsFifo(node.Path("in/TEST.ZIP")));
     EXPECT_TRUE(node.dir().List("areas/test").empty());
     EXPECT_TRUE(node.FlowLines(2).empty());
+  }
+}
+
+TEST(OddFiles, LinkWhereAFileIsRewrittenInPlaceLeavesItsTargetAlone) {
+  for (const char* name : {"hold/.qv-tk.seq", "areas/test/FILES.BBS"}) {
+    SCOPED_TRACE(name);
+    TickNode node;
+    node.Configure();
+    node.dir().Write("elsewhere/keep.txt", "not the node's");
+    const std::string target = node.Path("elsewhere/keep.txt");
+    const std::string dangling = node.Path("elsewhere/new.txt");
+    // The list as a link to nothing yet: a plain open would create its target.
+    const bool list = std::string(name).ends_with("FILES.BBS");
+    ASSERT_EQ(::symlink((list ? dangling : target).c_str(), node.Path(name).c_str()), 0);
+    node.Arrive("TEST.ZIP", kData);
+    node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData));
+    const ProcessResult r = node.Run({"TICK"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(node.dir().Read("elsewhere/keep.txt"), "not the node's");
+    EXPECT_FALSE(node.dir().Exists("elsewhere/new.txt"));
+    EXPECT_EQ(node.dir().Read("areas/test/TEST.ZIP"), kData);
+    EXPECT_EQ(node.FlowLines(3).size(), 2u);
   }
 }
 

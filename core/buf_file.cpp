@@ -50,6 +50,7 @@ int64_t BufFile::Size() {
 bool BufFile::Fill() {
   if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
   const int64_t n = file_->Read(buffer_.get(), kBufferSize);
+  if (n < 0) readFailed_ = true;
   if (n <= 0) {
     readIndex_ = fill_ = 0;
     return false;
@@ -73,6 +74,7 @@ size_t BufFile::Read(void* destination, size_t count) {
   size_t done = buffered;
   while (done < count) {
     const int64_t n = file_->Read(out + done, count - done);
+    if (n < 0) readFailed_ = true;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }

@@ -54,6 +54,8 @@ class BufFile {
 
   // True once any write delivered fewer bytes than asked.
   bool WriteFailed() const { return writeFailed_; }
+  // True once a read met an error: what ended there was no end of file.
+  bool ReadFailed() const { return readFailed_; }
   bool Sync();
   // The open file, for the platform's copy paths; null when absent. The
   // buffer must be empty (after Seek) when the handle is used directly.
@@ -66,6 +68,7 @@ class BufFile {
   OpenStatus status_ = OpenStatus::kFailed;
   int error_ = 0;
   bool writeFailed_ = false;
+  bool readFailed_ = false;
   size_t readIndex_ = 0;
   size_t fill_ = 0;
   std::unique_ptr<char[]> buffer_;

@@ -1,5 +1,6 @@
 #include "tic/forward.h"
 
+#include "core/msg_base.h"
 #include "tic/outbound.h"
 #include "tic/tic_writer.h"
 
@@ -42,8 +43,15 @@ bool AttachWithTic(RunContext& run, const NodeAddress& origin, const User& user,
     if (!ticFile.empty()) run.env.Remove(ticFile);
     return false;
   }
-  const bool fileSent = NetmailAttach(run, origin, user, file, std::nullopt, false);
-  return NetmailAttach(run, origin, user, ticFile, std::nullopt, true) && fileSent;
+  // Either both messages or neither: the file alone could not be taken in,
+  // and a control file nothing sends would lie in the hold directory.
+  uint32_t fileMessage = 0;
+  if (NetmailAttach(run, origin, user, file, std::nullopt, false, &fileMessage)) {
+    if (NetmailAttach(run, origin, user, ticFile, std::nullopt, true)) return true;
+    if (MsgArea* area = NetmailArea(run)) area->KillMsg(fileMessage);
+  }
+  if (!ticFile.empty()) run.env.Remove(ticFile);
+  return false;
 }
 
 bool ForwardToLink(RunContext& run, ArchivePacker* packer, Area& area, TicInfo& tic, Link& link,

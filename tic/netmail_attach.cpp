@@ -34,7 +34,7 @@ MsgHeader AttachHeader(RunContext& run, const NodeAddress& origin, const User& u
 
 bool NetmailAttach(RunContext& run, const NodeAddress& origin, const User& user,
                    const std::string& file, const std::optional<std::string>& text,
-                   bool killFileSent) {
+                   bool killFileSent, uint32_t* stored) {
   MsgArea* area = NetmailArea(run);
   if (!area) {
     run.log.Message("Illegal netmail path given, can't proceed correctly");
@@ -69,6 +69,7 @@ bool NetmailAttach(RunContext& run, const NodeAddress& origin, const User& user,
     run.log.Message("Can't write netmail message for %s", file.c_str());
     return false;
   }
+  if (stored) *stored = message->number();
   return true;
 }
 

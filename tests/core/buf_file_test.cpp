@@ -167,5 +167,25 @@ TEST(BufFileFaults, HeldFileAndFullDisk) {
   EXPECT_EQ(f.Print("%s", "more"), 0u);
 }
 
+TEST(BufFileFaults, ReadErrorIsToldFromTheEndOfTheFile) {
+  test::TempDir dir;
+  dir.Write("f", "line one\nline two\n");
+  test::FakeEnv env;
+  BufFile clean = BufFile::Open(env, dir / "f", OpenMode::kRead);
+  while (clean.ReadLine(100)) {
+  }
+  EXPECT_FALSE(clean.ReadFailed());
+
+  BufFile f = BufFile::Open(env, dir / "f", OpenMode::kRead);
+  env.FailOperation(1, test::FakeEnv::kFaultRead);
+  EXPECT_EQ(f.ReadLine(100), std::nullopt);
+  EXPECT_TRUE(f.ReadFailed());
+  char block[4];
+  env.FailOperation(1, test::FakeEnv::kFaultRead);
+  BufFile g = BufFile::Open(env, dir / "f", OpenMode::kRead);
+  EXPECT_EQ(g.Read(block, sizeof block), 0u);
+  EXPECT_TRUE(g.ReadFailed());
+}
+
 }  // namespace
 }  // namespace qv

@@ -16,6 +16,7 @@
 #include "archive/zrp_format.h"
 #include "archive/zrp_test_archive.h"
 #include "core/buf_file.h"
+#include "core/msg_base.h"
 #include "core/run_sequence.h"
 #include "e2e/tick_node.h"
 #include "platform/clock.h"
@@ -80,31 +81,66 @@ struct Outcome {
   std::set<std::string> delivered;    // what reached where
   std::vector<std::string> log;       // messages, clock-made names blanked
   std::string list, dupes;            // FILES.BBS and the dupe list
+  std::string config;
   int sentCount = 0;                  // files sent to downlinks, by the status mail
 };
 
-// The links that got the file (some way or other).
+// The arrived files that reached a link (some way or other), counted once
+// per link and file: items are "<node> <how> <file>".
 int LinksReached(const Outcome& out) {
-  std::set<std::string> nodes;
+  std::set<std::string> reached;
   for (const std::string& item : out.delivered)
-    if (item.size() > 4 && item[3] == ' ') nodes.insert(item.substr(0, 3));
-  return static_cast<int>(nodes.size());
+    if (item.size() > 4 && item[3] == ' ')
+      reached.insert(item.substr(0, 3) + item.substr(item.rfind(' ')));
+  return static_cast<int>(reached.size());
+}
+
+// How the node is set up: with a mailer outbound (flow files, and maybe an
+// archive of an earlier run waiting for the packed link) or with netmail
+// attaches only; with NewAreas, so that a file for an unknown area makes one.
+struct Layout {
+  bool mailer = true;
+  bool newAreas = false;
+  bool waitingArchive = true;  // else the packed link's archive is made anew
+};
+
+// text with the node's directory written as '@', as in the templates.
+std::string Rooted(const TempDir& dir, std::string text) {
+  for (size_t at; (at = text.find(dir.path())) != std::string::npos;)
+    text.replace(at, dir.path().size(), "@");
+  return text;
 }
 
 class SweepNode {
  public:
-  SweepNode() {
-    node_.Configure("MaxArchiveSize 100000\r\n", kAreas);
+  explicit SweepNode(Layout layout = {}) {
+    node_.Configure(std::string("MaxArchiveSize 100000\r\n") +
+                        (layout.newAreas ? "NewAreas @areas/\r\n" : ""),
+                    kAreas);
+    if (!layout.mailer) {
+      std::string text = node_.dir().Read("quarvelt.cfg");
+      const size_t line = text.find("MailerBase ");
+      text.erase(line, text.find('\n', line) + 1 - line);
+      node_.dir().Write("quarvelt.cfg", text);
+    }
     node_.dir().Write("areas/test/FILES.BBS", kOldList);
+    node_.dir().Write("areas/test/OLD.ZIP", "an earlier file");
     node_.dir().Write("dupes/TEST.DUP", OldDupes());
-    node_.dir().Write("out/outbound/00f00002.flo", kOldFlow);
-    // The packed link's archive of an earlier run still waits to be sent.
-    node_.dir().Write("hold/00000001.ZRP",
-                      ZrpArchiveBytes({{ZrpTestRecord("EARLIER.ZIP", 0x3A000000), "earlier"}}));
-    node_.dir().Write("out/outbound/00f00004.flo", "^" + (node_.dir() / "hold/00000001.ZRP") + "\r\n");
+    if (layout.mailer) {
+      node_.dir().Write("out/outbound/00f00002.flo", kOldFlow);
+    }
+    if (layout.mailer && layout.waitingArchive) {
+      node_.dir().Write("hold/00000001.ZRP",
+                        ZrpArchiveBytes({{ZrpTestRecord("EARLIER.ZIP", 0x3A000000), "earlier"}}));
+      node_.dir().Write("out/outbound/00f00004.flo",
+                        "^" + (node_.dir() / "hold/00000001.ZRP") + "\r\n");
+    }
     env_.SetNow(ClockFromLocal({2026, 12, 24, 12, 0, 0}));
     env_.Spare(node_.Path("quarvelt.log"));
+    configBefore_ = Rooted(node_.dir(), node_.dir().Read("quarvelt.cfg"));
   }
+
+  const std::string& configBefore() const { return configBefore_; }
 
   TickNode& node() { return node_; }
   FakeEnv& env() { return env_; }
@@ -116,18 +152,24 @@ class SweepNode {
   }
 
   // waits: whether the arrival is still in the inbound whole, to be taken
-  // in later or kept for the sysop.
-  Outcome Judge(const std::function<bool(const TempDir&)>& waits) const;
+  // in later or kept for the sysop; othersSafe (when given): whether the
+  // other files that arrived with it are stored or wait so.
+  Outcome Judge(const std::function<bool(const TempDir&)>& waits,
+                const std::function<bool(const TempDir&)>& othersSafe = {}) const;
 
  private:
-  void JudgeFlowFiles(Outcome& out) const;
+  void JudgeFlowFiles(Outcome& out, std::set<std::string>& attached) const;
+  void JudgeNetmail(Outcome& out, std::set<std::string>& attached) const;
+  // One file attached to node ("002"); true when it is there.
+  bool JudgeAttached(Outcome& out, const std::string& node, const std::string& path,
+                     std::set<std::string>& attached) const;
   void JudgeHold(Outcome& out, const std::set<std::string>& attached) const;
 
   TickNode node_;
   FakeEnv env_;
+  std::string configBefore_;
 };
 
-std::string AreaFile(const TickNode& node) { return node.Path(std::string("areas/test/") + kName); }
 
 // A flow line without its leading kill/truncate mark.
 std::string FlowLinePath(const std::string& line) {
@@ -135,7 +177,8 @@ std::string FlowLinePath(const std::string& line) {
                                                                                : line;
 }
 
-Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits) const {
+Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits,
+                         const std::function<bool(const TempDir&)>& othersSafe) const {
   Outcome out;
   const TempDir& dir = node_.dir();
   const std::string& data = Data();
@@ -146,6 +189,7 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits) const
   const bool storedWhole = stored && dir.Read(std::string("areas/test/") + kName) == data;
   if (storedWhole) out.delivered.insert("stored");
   if (!storedWhole && !waits(dir)) out.problems.push_back("arriving data lost");
+  if (othersSafe && !othersSafe(dir)) out.problems.push_back("data of another arrival lost");
 
   // A list the run could neither rewrite nor put back stands as the backup.
   if (dir.Exists("areas/test/FILES.BBS"))
@@ -154,16 +198,19 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits) const
     out.list = dir.Read("areas/test/FILES.BAK");
   else
     out.list = "<none>";
-  out.dupes = dir.Exists("dupes/TEST.DUP") ? dir.Read("dupes/TEST.DUP") : "<none>";
-
-  JudgeFlowFiles(out);
-
-  for (const StoredMsg& msg : node_.Netmail())
-    if (msg.subject == AreaFile(node_)) out.delivered.insert("005 netmail");
-  for (const std::string& name : dir.List("netmail")) {
-    const std::string bytes = dir.Read("netmail/" + name);
-    if (bytes.size() < 190 || bytes.back() != '\0') out.problems.push_back(name + " not whole");
+  // A file the list names is there (a replaced one goes only with its entry).
+  for (const std::string& line : SplitCrLf(out.list)) {
+    const std::string listed = line.substr(0, line.find(' '));
+    if (!listed.empty() && line != "<none>" && !dir.Exists("areas/test/" + listed))
+      out.problems.push_back("FILES.BBS lists " + listed + ", which is gone");
   }
+  out.dupes = dir.Exists("dupes/TEST.DUP") ? dir.Read("dupes/TEST.DUP") : "<none>";
+  out.config = Rooted(dir, dir.Read("quarvelt.cfg"));
+
+  std::set<std::string> attached;
+  JudgeFlowFiles(out, attached);
+  JudgeNetmail(out, attached);
+  JudgeHold(out, attached);
 
   for (const char* sub : {"in", "hold", "areas/test", "dupes", "out/outbound", "netmail"})
     for (const std::string& name : dir.List(sub))
@@ -181,9 +228,8 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits) const
   return out;
 }
 
-void SweepNode::JudgeFlowFiles(Outcome& out) const {
+void SweepNode::JudgeFlowFiles(Outcome& out, std::set<std::string>& attached) const {
   const TempDir& dir = node_.dir();
-  std::set<std::string> attached;
   for (const std::string& name : dir.List("out/outbound")) {
     const std::string text = dir.Read("out/outbound/" + name);
     // A flag that could not be removed stays; it holds this process' id, so
@@ -198,24 +244,43 @@ void SweepNode::JudgeFlowFiles(Outcome& out) const {
     for (const std::string& line : SplitCrLf(text)) {
       const std::string path = FlowLinePath(line);
       if (path == "/elsewhere/earlier.pkt") continue;
-      if (!FileExists(DefaultEnv(), path)) {
+      if (!JudgeAttached(out, node, path, attached))
         out.problems.push_back(name + " names missing " + path);
-        continue;
-      }
-      attached.insert(path);
-      if (path == AreaFile(node_)) out.delivered.insert(node + " file");
-      if (EndsWith(Lower(path), ".tic")) {
-        const TicFields tic = ParseTic(ReadFile(path));
-        if (tic.count("file") && tic.at("file").front() == kName) out.delivered.insert(node + " tic");
-      }
-      if (EndsWith(Lower(path), ".zrp")) {
-        const ArchiveRead archive = ReadArchive(path);
-        for (const std::string& file : archive.files)
-          if (file == kName) out.delivered.insert(node + " zrp");
-      }
     }
   }
-  JudgeHold(out, attached);
+}
+
+void SweepNode::JudgeNetmail(Outcome& out, std::set<std::string>& attached) const {
+  const TempDir& dir = node_.dir();
+  for (const std::string& name : dir.List("netmail")) {
+    const std::string bytes = dir.Read("netmail/" + name);
+    if (bytes.size() < 190 || bytes.back() != '\0') {
+      out.problems.push_back(name + " not whole");
+      continue;
+    }
+    const auto message = DecodeMessage(bytes);
+    if (!message || !(message->header.attributes & kMsgFileAttached)) continue;
+    char node[8];
+    std::snprintf(node, sizeof node, "%03d", message->header.destination.node);
+    if (!JudgeAttached(out, node, message->header.subject, attached))
+      out.problems.push_back(name + " attaches missing " + message->header.subject);
+  }
+}
+
+bool SweepNode::JudgeAttached(Outcome& out, const std::string& node, const std::string& path,
+                              std::set<std::string>& attached) const {
+  if (!FileExists(DefaultEnv(), path)) return false;
+  attached.insert(path);
+  const std::string areaDir = node_.Path("areas/test/");
+  if (path.rfind(areaDir, 0) == 0) out.delivered.insert(node + " file " + path.substr(areaDir.size()));
+  if (EndsWith(Lower(path), ".tic")) {
+    const TicFields tic = ParseTic(ReadFile(path));
+    if (tic.count("file")) out.delivered.insert(node + " tic " + tic.at("file").front());
+  }
+  if (EndsWith(Lower(path), ".zrp"))
+    for (const std::string& file : ReadArchive(path).files)
+      if (file != "EARLIER.ZIP") out.delivered.insert(node + " zrp " + file);
+  return true;
 }
 
 void SweepNode::JudgeHold(Outcome& out, const std::set<std::string>& attached) const {
@@ -256,6 +321,8 @@ constexpr SweepKind kSweeps[] = {
     {"EachCallAlone", FakeEnv::kFaultAnyKind & ~FakeEnv::kFaultRemove, false},
     {"EachRemovalAlone", FakeEnv::kFaultRemove, false},
     {"EveryCallFromOneOn", FakeEnv::kFaultAnyKind & ~FakeEnv::kFaultRemove, true},
+    {"EachOpenForReadingAlone", FakeEnv::kFaultOpenForRead, false},
+    {"EachReadAlone", FakeEnv::kFaultRead, false},
 };
 
 // How a file arrives: laid out in the inbound by lay, and whether what is
@@ -263,8 +330,10 @@ constexpr SweepKind kSweeps[] = {
 struct Arrival {
   const char* command;
   int links;  // that a clean run sends it to
+  Layout layout;
   std::function<void(TickNode&)> lay;
   std::function<bool(const TempDir&)> waits;
+  std::function<bool(const TempDir&)> othersSafe = {};
 };
 
 constexpr int kMaxOperations = 400;
@@ -273,29 +342,34 @@ constexpr int kMaxOperations = 400;
 // problems found, one line each.
 std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
   std::vector<std::string> problems;
-  SweepNode clean;
+  SweepNode clean(arrival.layout);
   arrival.lay(clean.node());
   clean.env().FailOperation(0, sweep.kinds);
   clean.Run(arrival.command);
-  const Outcome baseline = clean.Judge(arrival.waits);
+  const Outcome baseline = clean.Judge(arrival.waits, arrival.othersSafe);
   EXPECT_TRUE(baseline.problems.empty()) << baseline.problems.front();
   EXPECT_EQ(LinksReached(baseline), arrival.links);
+  EXPECT_EQ(baseline.delivered.count("stored"), arrival.links > 0 || arrival.layout.newAreas);
+  EXPECT_EQ(baseline.config != clean.configBefore(), arrival.layout.newAreas);
   EXPECT_GT(clean.env().OperationsCounted(), 0);
 
   int n = 1;
   for (; n <= kMaxOperations; ++n) {
-    SweepNode node;
+    SweepNode node(arrival.layout);
     arrival.lay(node.node());
     node.env().FailOperation(n, sweep.kinds, sweep.andAfter);
     node.Run(arrival.command);
     if (!node.env().OperationFailed()) break;
-    const Outcome got = node.Judge(arrival.waits);
+    const Outcome got = node.Judge(arrival.waits, arrival.othersSafe);
     const std::string where = "#" + std::to_string(n) + " " + node.env().FailedOperation() + ": ";
     for (const std::string& problem : got.problems) problems.push_back(where + problem);
-    if (got.list != kOldList && got.list != baseline.list)
+    // With several files the lists pass through more states than these.
+    if (!arrival.othersSafe && got.list != kOldList && got.list != baseline.list)
       problems.push_back(where + "FILES.BBS neither old nor new: " + got.list);
-    if (got.dupes != OldDupes() && got.dupes != baseline.dupes)
+    if (!arrival.othersSafe && got.dupes != OldDupes() && got.dupes != baseline.dupes)
       problems.push_back(where + "dupe list neither old nor new");
+    if (got.config != node.configBefore() && got.config != baseline.config)
+      problems.push_back(where + "configuration neither old nor new");
     if (!got.delivered.count("stored") && got.list != kOldList && got.list == baseline.list)
       problems.push_back(where + "FILES.BBS lists a file not stored");
     if (!got.delivered.count("stored") && got.dupes != OldDupes() && got.dupes == baseline.dupes)
@@ -314,10 +388,10 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     // A later run without failures loses nothing that was there before.
     node.env().ClearFailures();
     node.Run(arrival.command);
-    const Outcome later = node.Judge(arrival.waits);
+    const Outcome later = node.Judge(arrival.waits, arrival.othersSafe);
     for (const std::string& problem : later.problems)
       problems.push_back(where + "then a clean run: " + problem);
-    if (later.list.rfind(kOldList, 0) != 0)
+    if (baseline.list.rfind(kOldList, 0) == 0 && later.list.rfind(kOldList, 0) != 0)
       problems.push_back(where + "then a clean run: FILES.BBS lost its earlier entry");
     if (later.dupes.rfind(OldDupes(), 0) != 0)
       problems.push_back(where + "then a clean run: dupe list lost its earlier entry");
@@ -331,14 +405,19 @@ bool Holds(const TempDir& dir, const std::string& name, const std::string& conte
 }
 
 // The data file and its control file, still waiting or kept as ".BAD".
-Arrival TicArrival() {
-  static const std::string tic = TickNode().UplinkTic(kName, Data()).Text();
-  return {"TICK", 4,
-          [](TickNode& node) {
+// With an area tag other than the one configured the file goes into a new
+// area of that name (which no link receives from), made in the same directory.
+Arrival TicArrival(Layout layout = {}, const std::string& area = "TESTAREA",
+                   bool replacesOld = false) {
+  TicLines lines = TickNode().UplinkTic(kName, Data()).Set("Area", area);
+  if (replacesOld) lines.Add("Replaces", "OLD.ZIP");
+  const std::string tic = lines.Text();
+  return {"TICK", layout.newAreas ? 0 : 4, layout,
+          [tic](TickNode& node) {
             node.Arrive(kName, Data());
             node.Arrive("ARRIVE.TIC", tic);
           },
-          [](const TempDir& dir) {
+          [tic](const TempDir& dir) {
             return Holds(dir, std::string("in/") + kName, Data()) &&
                    (Holds(dir, "in/ARRIVE.TIC", tic) || dir.Exists("in/ARRIVE.BAD"));
           }};
@@ -360,7 +439,7 @@ Arrival ZrpArrival(bool wrongCrc = false) {
     record.seenBy = {{2, 240, 1, 0}};
     return ZrpArchiveBytes({{record, Data()}});
   }();
-  return {"ZORP", wrongCrc ? 0 : 4, [archive](TickNode& node) { node.Arrive("ARRIVE.ZRP", archive); },
+  return {"ZORP", wrongCrc ? 0 : 4, Layout{}, [archive](TickNode& node) { node.Arrive("ARRIVE.ZRP", archive); },
           [archive](const TempDir& dir) {
             if (Holds(dir, "in/ARRIVE.ZRP", archive) || Holds(dir, "in/ARRIVE.BAD", archive))
               return true;
@@ -392,6 +471,46 @@ class InboundFaultSweep : public testing::TestWithParam<SweepKind> {};
 
 TEST_P(InboundFaultSweep, TickKeepsEveryPromise) {
   for (const std::string& problem : Sweep(GetParam(), TicArrival())) ADD_FAILURE() << problem;
+}
+
+// A second file arriving in the same run, after the first: the links' flags,
+// flow files and archive are then in the state the first one left them in.
+TEST_P(InboundFaultSweep, TickOfTwoFiles) {
+  Arrival arrival = TicArrival();
+  static const std::string second = TestBytes(2000, 8);
+  const std::string tic = TickNode().UplinkTic("SECOND.ZIP", second).Text();
+  arrival.lay = [lay = arrival.lay, tic](TickNode& node) {
+    lay(node);
+    node.Arrive("SECOND.ZIP", second);
+    node.Arrive("SECOND.TIC", tic);
+  };
+  arrival.othersSafe = [tic](const TempDir& dir) {
+    return Holds(dir, "areas/test/SECOND.ZIP", second) ||
+           (Holds(dir, "in/SECOND.ZIP", second) &&
+            (Holds(dir, "in/SECOND.TIC", tic) || dir.Exists("in/SECOND.BAD")));
+  };
+  arrival.links = 8;
+  for (const std::string& problem : Sweep(GetParam(), arrival)) ADD_FAILURE() << problem;
+}
+
+TEST_P(InboundFaultSweep, TickPackingIntoANewArchive) {
+  for (const std::string& problem : Sweep(GetParam(), TicArrival(Layout{.waitingArchive = false})))
+    ADD_FAILURE() << problem;
+}
+
+TEST_P(InboundFaultSweep, TickReplacingAFileOfTheArea) {
+  for (const std::string& problem : Sweep(GetParam(), TicArrival({}, "TESTAREA", true)))
+    ADD_FAILURE() << problem;
+}
+
+TEST_P(InboundFaultSweep, TickWithNetmailAttachesOnly) {
+  for (const std::string& problem : Sweep(GetParam(), TicArrival(Layout{.mailer = false})))
+    ADD_FAILURE() << problem;
+}
+
+TEST_P(InboundFaultSweep, TickIntoANewArea) {
+  const Arrival arrival = TicArrival(Layout{.newAreas = true}, "test");
+  for (const std::string& problem : Sweep(GetParam(), arrival)) ADD_FAILURE() << problem;
 }
 
 TEST_P(InboundFaultSweep, ZorpKeepsEveryPromise) {

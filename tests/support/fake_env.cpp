@@ -22,6 +22,8 @@ std::string KindName(unsigned kind) {
     case FakeEnv::kFaultSync: return "sync";
     case FakeEnv::kFaultRename: return "rename";
     case FakeEnv::kFaultRemove: return "remove";
+    case FakeEnv::kFaultOpenForRead: return "read-open";
+    case FakeEnv::kFaultRead: return "read";
     default: return "mkdir";
   }
 }
@@ -74,7 +76,10 @@ class FakeFile : public FileHandle {
         failWrites_(failWrites),
         key_(std::move(key)) {}
 
-  int64_t Read(void* buffer, size_t count) override { return real_->Read(buffer, count); }
+  int64_t Read(void* buffer, size_t count) override {
+    if (count > 0 && state_->Fails(FakeEnv::kFaultRead, key_)) return -1;
+    return real_->Read(buffer, count);
+  }
   int64_t Write(const void* buffer, size_t count) override {
     if (failWrites_) return -1;
     size_t allowed = count;
@@ -187,7 +192,7 @@ OpenResult FakeEnv::Open(const std::string& path, OpenMode mode) {
     result.error = it->second == OpenStatus::kMissing ? ENOENT : EIO;
     return result;
   }
-  if (mode != OpenMode::kRead && state_->Fails(kFaultOpenForWrite, key)) {
+  if (state_->Fails(mode == OpenMode::kRead ? kFaultOpenForRead : kFaultOpenForWrite, key)) {
     result.status = OpenStatus::kFailed;
     result.error = EIO;
     return result;

@@ -163,6 +163,20 @@ TEST_F(ForwardTest, WithoutAnOutboundTwoNetmailsCarryFileAndControlFile) {
   EXPECT_FALSE(node.dir.Exists("mail/outbound"));
 }
 
+TEST_F(ForwardTest, WithoutAnOutboundNeitherNetmailGoesWhenOneCannotBeWritten) {
+  node.run.config.mailerBase.clear();
+  for (const char* failing : {"netmail/2.msg", "netmail/3.msg"}) {  // file, control file
+    SCOPED_TRACE(failing);
+    node.env.ClearFailures();
+    node.env.FailOpen(node.dir / failing);
+    Forward(kLinkReceives | kLinkWithTic);
+    EXPECT_EQ(node.env.OpenCount(node.dir / failing), 1);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(ControlFiles().empty());
+    EXPECT_EQ(node.LogLines().back().rfind("Can't write netmail message for ", 0), 0u);
+  }
+}
+
 TEST_F(ForwardTest, NetmailAttachLinkGetsTheDescriptionEvenWithAnOutbound) {
   Forward(kLinkReceives | kLinkNetmailAttach);
   const auto messages = Messages();

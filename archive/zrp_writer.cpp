@@ -66,7 +66,9 @@ BufFile ReopenFromFlowFile(RunContext& run, User& user) {
   BusyClaim flag = ClaimBusyFlag(run, busyName);
   if (!flag.ok()) return {};
   BufFile flow = BufFile(OpenRetrying(run.env, flowName, OpenMode::kRead).file);
-  if (!flow.IsOpen()) return {};
+  // A pipe in its place names nothing: its lines would come when its writer
+  // pleased, or never.
+  if (!flow.IsOpen() || !flow.handle()->IsRegularFile()) return {};
   while (const auto line = flow.ReadLine(kMaxFlowLine)) {
     if (!EndsWithZrp(*line)) continue;
     const std::string candidate = FlowLinePath(*line);

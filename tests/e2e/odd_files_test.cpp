@@ -66,6 +66,45 @@ TEST(OddFiles, PipeHeldOpenWhereAFlagOrCounterIsReadIsNotWaitedFor) {
   }
 }
 
+// The same where the run reads a list or flow file another program may
+// have left: the area's list, its duplicate list, the flow file a waiting
+// archive is looked for in.
+TEST(OddFiles, PipeHeldOpenWhereAListOrFlowFileIsReadIsNotWaitedFor) {
+  const struct {
+    const char* name;
+    const char* globals;
+    const char* areas;
+  } cases[] = {
+      {"areas/test/FILES.BBS", "", TickNode::kDefaultAreas},
+      {"dupes/TEST.DUP", "", TickNode::kDefaultAreas},
+      {"out/outbound/00f00002.flo", "MaxArchiveSize 1mb\r\n",
+       "Area TESTAREA @areas/test/ Test_files -C 2:240/1 P2:240/2 2:240/3\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TickNode node;
+    node.Configure(c.globals, c.areas);
+    const std::string pipe = node.Path(c.name);
+    MakeFifo(pipe);
+    const int writer = ::open(pipe.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    node.Arrive("TEST.ZIP", kData);
+    node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData));
+    const ProcessResult r = node.Run({"TICK"});
+    ::close(writer);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(node.Inbound().empty());
+    EXPECT_EQ(node.dir().Read("areas/test/TEST.ZIP"), kData);
+    EXPECT_EQ(node.FlowLines(3).size(), 2u) << node.Log();
+    EXPECT_TRUE(IsFifo(pipe));
+    // Nor are lines written into a pipe in place of a flow file: the mailer
+    // would never see them.
+    if (std::string(c.name).ends_with(".flo")) {
+      EXPECT_TRUE(HasLine(LogMessages(node), "  couldn't write to FLO-File")) << node.Log();
+    }
+  }
+}
+
 // A pipe is no file that arrived: it counts as missing, and is not stored,
 // listed or sent on as an empty file.
 TEST(OddFiles, PipeNamedAsTheDataFileCountsAsMissing) {

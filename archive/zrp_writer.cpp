@@ -66,7 +66,9 @@ BufFile ReopenFromFlowFile(RunContext& run, User& user) {
   BusyClaim flag = ClaimBusyFlag(run, busyName);
   if (!flag.ok()) return {};
   BufFile flow = BufFile(OpenRetrying(run.env, flowName, OpenMode::kRead).file);
-  if (!flow.IsOpen()) return {};
+  // A pipe in its place names nothing: its lines would come when its writer
+  // pleased, or never.
+  if (!flow.IsOpen() || !flow.handle()->IsRegularFile()) return {};
   while (const auto line = flow.ReadLine(kMaxFlowLine)) {
     if (!EndsWithZrp(*line)) continue;
     const std::string candidate = FlowLinePath(*line);
@@ -104,7 +106,9 @@ BufFile ReopenFromNetmail(RunContext& run, User& user) {
     run.log.Message("Oops, illegal netmail path specified");
     return {};
   }
-  for (uint32_t number = 1; number <= area->HighMsg(); ++number) {
+  // Counting up to the highest number would never end when that is the
+  // largest number there is.
+  for (uint32_t number = area->NextMsg(0); number != 0; number = area->NextMsg(number)) {
     const std::unique_ptr<MsgHandle> message = area->OpenMsg(number);
     if (!message) continue;
     MsgHeader header;

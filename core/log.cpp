@@ -34,7 +34,9 @@ void Log::Message(const char* format, ...) {
 
 void Log::Line(const std::string& text) {
   if (!IsOpen()) return;
-  const std::string message = text.substr(0, kMaxLogMessage);
+  // Names and texts from outside end up in messages; a line end among them
+  // would start a line of its own, in the log and on the console.
+  const std::string message = OnOneLine(text.substr(0, kMaxLogMessage));
   stream_.Write(LogStamp(env_.Now()) + " " + message + "\r\n");
   if (console_) {
     std::fwrite(message.data(), 1, message.size(), console_);
@@ -54,7 +56,9 @@ void StatusText::Add(const char* format, ...) {
 void StatusText::AddLine(const std::string& message) {
   std::string piece;
   if (text_.empty()) piece = "QUARVELT Status Mail:\r\n\r\n";
-  piece += message;
+  // One line of the message: a line end from a name or text from outside
+  // would start a line of its own there, a kludge line even.
+  piece += OnOneLine(message);
   piece += "\r\n";
   const size_t limit = summary_ ? kCapacity : kCapacity - kSummaryReserve;
   if (text_.size() + piece.size() > limit) return;

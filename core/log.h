@@ -1,6 +1,7 @@
 // The run's log and its status text. A log line carries a time stamp and goes
 // to the log file (CR LF) and the console (LF); without an open log nothing is
-// shown at all. Status lines collect the text of the sysop's status mail.
+// shown at all. Status lines collect the text of the sysop's status mail. A
+// message is always one line: a CR or LF inside it is written as a blank.
 #pragma once
 
 #include <cstdio>

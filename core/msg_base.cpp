@@ -307,6 +307,11 @@ void MsgArea::Scan() {
 
 uint32_t MsgArea::HighMsg() const { return files_.empty() ? 0 : files_.rbegin()->first; }
 
+uint32_t MsgArea::NextMsg(uint32_t after) const {
+  const auto it = files_.upper_bound(after);
+  return it == files_.end() ? 0 : it->first;
+}
+
 std::unique_ptr<MsgHandle> MsgArea::CreateMsg() {
   if (std::max(HighMsg(), highestSeen_) == std::numeric_limits<uint32_t>::max()) return nullptr;
   return std::unique_ptr<MsgHandle>(new MsgHandle(*this, true));

@@ -164,6 +164,10 @@ class MsgArea {
 
   // The highest message number; 0 for an empty area.
   uint32_t HighMsg() const;
+  // The lowest message number above after; 0 when there is none. A walk
+  // over the messages takes only numbers that are there: the numbers below
+  // the highest one may be billions, nearly all without a message.
+  uint32_t NextMsg(uint32_t after) const;
   // Mode 0, number 0: a new message. Fails only when the area can take no
   // more numbers.
   std::unique_ptr<MsgHandle> CreateMsg();

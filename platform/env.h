@@ -15,7 +15,9 @@ namespace qv {
 
 enum class OpenMode {
   kRead,            // read only
-  kWriteTruncate,   // write only, create, truncate
+  kWriteTruncate,   // write only, create, truncate; never through a
+                    // symbolic link: a link left under the name of a file
+                    // rewritten in place must not have its target replaced
   kWriteAppend,     // write only, create, append
   kCreateExclusive, // write only, fails when the file exists (busy flags)
 };

@@ -114,7 +114,7 @@ OpenResult PosixEnv::Open(const std::string& path, OpenMode mode) {
       forWriting = false;
       break;
     // Truncation waits until we know nobody holds the file.
-    case OpenMode::kWriteTruncate: flags |= O_WRONLY | O_CREAT; break;
+    case OpenMode::kWriteTruncate: flags |= O_WRONLY | O_CREAT | O_NOFOLLOW; break;
     case OpenMode::kWriteAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
     case OpenMode::kCreateExclusive: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
   }

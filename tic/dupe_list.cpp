@@ -20,7 +20,8 @@ bool ReadEntries(Env& env, const std::string& path, size_t capacity,
                  std::vector<DupeEntry>& entries) {
   OpenResult opened = OpenRetrying(env, path, OpenMode::kRead);
   if (opened.status == OpenStatus::kMissing) return true;
-  if (!opened.ok()) return false;
+  // A pipe in its place holds no list: a read would wait for its writer.
+  if (!opened.ok() || !opened.file->IsRegularFile()) return false;
   std::vector<unsigned char> bytes(capacity * kDupeEntrySize);
   size_t filled = 0;
   while (filled < bytes.size()) {

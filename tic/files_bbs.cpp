@@ -43,6 +43,11 @@ std::optional<std::string> ReadBackup(RunContext& run, const std::string& backup
     if (opened.status == OpenStatus::kMissing) return std::string();
     return std::nullopt;
   }
+  // A pipe in its place holds no list: a read would wait for its writer.
+  if (!opened.file->IsRegularFile()) {
+    run.log.Message("Couldn't open FILES.BAK for read (%d)", EINVAL);
+    return std::nullopt;
+  }
   std::string text;
   char chunk[16384];
   for (;;) {

@@ -37,6 +37,11 @@ bool AttachUnderFlag(RunContext& run, const User& user, const std::optional<std:
     LogCannotWrite(run, opened.status == OpenStatus::kHeld ? &flowName : nullptr);
     return false;
   }
+  // Lines written into a pipe in its place would never reach the mailer.
+  if (!opened.file->IsRegularFile()) {
+    LogCannotWrite(run, nullptr);
+    return false;
+  }
   BufFile flow(std::move(opened.file));
   run.log.Message("  attaching to %s", flowName.c_str());
   std::string lines;

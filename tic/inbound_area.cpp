@@ -57,13 +57,16 @@ Area* RefuseUnknownArea(RunContext& run, const std::string& tag) {
 Area* FindOrCreateArea(RunContext& run, const TicInfo& tic, User& sender) {
   // A control file without an Area line names no area: it is unknown, and
   // no area can be made without a tag. Nor from a tag with a blank: the
-  // rewritten configuration would read it back as several values.
+  // rewritten configuration would read it back as several values. Nor from
+  // one longer than a text of the configuration: its line could be too long
+  // to read back, and the whole rewrite would be given up.
   if (tic.area)
     if (Area* area = run.config.FindArea(*tic.area)) return area;
   ++run.stats.unknownArea;
   const std::string tag = tic.area.value_or("");
   std::string dirName;
-  if (run.config.newAreas.empty() || !IsConfigWord(tag) || !DirectoryNameFor(tag, dirName))
+  if (run.config.newAreas.empty() || !IsConfigWord(tag) || tag.size() > kMaxTextLength ||
+      !DirectoryNameFor(tag, dirName))
     return RefuseUnknownArea(run, tag);
   return &CreateArea(run, tag, dirName, sender);
 }

@@ -1,4 +1,5 @@
 #include "core/msg_base.h"
+#include "core/text.h"
 #include "tic/outbound.h"
 
 namespace qv {
@@ -43,6 +44,13 @@ bool NetmailAttach(RunContext& run, const NodeAddress& origin, const User& user,
   // would send the mailer after a file that does not exist.
   if (file.size() >= kMsgSubjectField) {
     run.log.Message("Name too long for a netmail attach: %s", file.c_str());
+    return false;
+  }
+  // The tosser reads the subject as names separated by blanks: a name from
+  // outside holding one ("x QUARVELT.CFG") would have it send other files,
+  // one of them relative to wherever it happens to run.
+  if (file.find_first_of(kBlankTab) != std::string::npos) {
+    run.log.Message("Name with a blank can't be attached by netmail: %s", file.c_str());
     return false;
   }
   std::unique_ptr<MsgHandle> message = area->CreateMsg();

@@ -6,7 +6,9 @@
 namespace qv {
 
 void ToolMessage(std::FILE* out, const std::string& message) {
-  std::fputs(message.c_str(), out);
+  // Names of archives and entries come from outside: a line end in one
+  // would start an output line of its own.
+  std::fputs(OnOneLine(message).c_str(), out);
   std::fputc('\n', out);
   std::fflush(out);
 }

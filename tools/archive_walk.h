@@ -14,7 +14,7 @@
 
 namespace qv {
 
-// Prints one message and its line feed.
+// Prints one message, kept on one line, and its line feed.
 void ToolMessage(std::FILE* out, const std::string& message);
 
 // An accepted archive, open and positioned after its version word. The

@@ -1,6 +1,7 @@
 #include "archive/zrp_writer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "archive/zrp_format.h"
 #include "core/msg_base.h"
@@ -455,6 +456,25 @@ TEST_F(ZrpWriterNetmailTest, FileThatIsNoArchiveOfOursIsNeverReopenedFromAnAttac
   user.archive.Close();
   EXPECT_EQ(node.dir.Read("area/WEEKLY.ZRP").size(), 2u);
   EXPECT_EQ(CountLogLines("Creating"), 1u);
+}
+
+// Numbers are walked only as far as the highest message there is: one at the
+// very top of the number range (another program's, or a stray file) must not
+// send the walk round for ever, nor through billions of numbers no file has.
+TEST_F(ZrpWriterNetmailTest, MessageNumberAtTheTopOfTheRangeEndsTheWalk) {
+  StoreAttach(Hold("0ABCDEF0.ZRP"), node.run.config.address, {2, 240, 101, 0});
+  const std::string stray = node.dir.Read("netmail/2.msg");
+  // At the top no new attach can be made, so no archive either.
+  node.dir.Write("netmail/4294967295.msg", stray);
+  ReopenNetmailArea(node.run);
+  EXPECT_NE(Add("a.zip", 10), 0);
+  // Below it the new archive gets the next number.
+  ::unlink((node.dir / "netmail/4294967295.msg").c_str());
+  node.dir.Write("netmail/4000000000.msg", stray);
+  ReopenNetmailArea(node.run);
+  EXPECT_EQ(Add("b.zip", 10), 0);
+  user.archive.Close();
+  EXPECT_TRUE(node.dir.Exists("netmail/4000000001.msg"));
 }
 
 TEST_F(ZrpWriterNetmailTest, MissingNetmailAreaMeansANewArchive) {

@@ -292,6 +292,16 @@ TEST_F(MsgAreaTest, KillAndNearestLowerIdentifier) {
   EXPECT_EQ(area->HighMsg(), 3u);
 }
 
+TEST_F(MsgAreaTest, NextMsgGivesOnlyNumbersThatAreThere) {
+  for (const char* name : {"2.msg", "5.msg", "4294967295.msg"}) dir.Write(name, StoredMessage("x"));
+  auto area = OpenArea();
+  std::vector<uint32_t> walked;
+  for (uint32_t n = area->NextMsg(0); n != 0; n = area->NextMsg(n)) walked.push_back(n);
+  EXPECT_EQ(walked, (std::vector<uint32_t>{2, 5, 4294967295u}));
+  EXPECT_EQ(area->NextMsg(2), 5u);
+  EXPECT_EQ(area->NextMsg(3), 5u);
+}
+
 // The walk of a reader that deletes what it handled and keeps its place by
 // the identifier of the deleted message.
 TEST_F(MsgAreaTest, WalkThatDeletesVisitsEveryMessageOnce) {

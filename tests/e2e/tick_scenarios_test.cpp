@@ -370,6 +370,26 @@ TEST(TickScenarios, AreaTagThatWouldLeaveNewAreasIsUnknown) {
   }
 }
 
+// A tag longer than a text of the configuration may be is not made an area:
+// its line could be too long to read back, and the rewrite of the whole
+// configuration would be given up, the other areas made in the run with it.
+TEST(TickScenarios, AreaTagTooLongForTheConfigurationIsUnknown) {
+  TickNode node;
+  node.dir().MakeDir("new");
+  node.Configure("NewAreas @new/\r\n");
+  node.Arrive("TEST.ZIP", kData);
+  node.ArriveTic("LONG.TIC", node.UplinkTic("TEST.ZIP", kData).Set("Area", std::string(900, 'L')));
+  const std::string other = TestBytes(100, 3);
+  node.Arrive("OTHER.ZIP", other);
+  node.ArriveTic("OTHER.TIC", node.UplinkTic("OTHER.ZIP", other).Set("Area", "OTHERECHO"));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_EQ(node.Inbound(), (std::vector<std::string>{"LONG.BAD", "TEST.ZIP"}));
+  EXPECT_EQ(node.dir().List("new"), std::vector<std::string>{"OTHERECH"});
+  const std::string config = node.dir().Read("quarvelt.cfg");
+  EXPECT_NE(config.find("Area       OTHERECHO "), std::string::npos) << config;
+  EXPECT_EQ(config.find("LLLL"), std::string::npos);
+}
+
 TEST(TickScenarios, SenderGetsItsFileBackOnlyWhenItReceivesAndIsNotInSeenBy) {
   struct Case {
     const char* uplinkLink;

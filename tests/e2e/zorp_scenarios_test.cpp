@@ -166,6 +166,20 @@ TEST(ZorpScenarios, NewerVersionIsRefused) {
   EXPECT_TRUE(node.dir().List("areas/test").empty());
 }
 
+// The archive's name comes from the sender; a carriage return in it must not
+// start a line of its own in the status mail (a kludge line, say) or the log.
+TEST(ZorpScenarios, CarriageReturnInAnArchiveNameStartsNoLineOfItsOwn) {
+  TickNode node;
+  node.Configure();
+  const std::string name = "NEW\r\x01" "FLAGS KFS.ZRP";
+  node.Arrive(name, Archive({UplinkEntry("A.ZIP", "abc")}, 0x0104));
+  ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+  const std::string mail = node.StatusMail();
+  EXPECT_NE(mail.find("NEW \x01" "FLAGS KFS.ZRP' has newer version"), std::string::npos) << mail;
+  EXPECT_EQ(mail.find("\r\x01"), std::string::npos) << mail;
+  EXPECT_EQ(node.Log().find("\r\x01"), std::string::npos) << node.Log();
+}
+
 TEST(ZorpScenarios, ArchiveOfOnlyTheVersionWordIsDeletedSilently) {
   TickNode node;
   node.Configure();

@@ -112,5 +112,18 @@ TEST_F(NetmailAttachTest, NameTooLongForTheSubjectIsRefusedNotCut) {
             Lines{"Name too long for a netmail attach: " + tooLong});
 }
 
+// The tosser reads the subject as file names separated by blanks: a name
+// with a blank in it would send other files than the one meant, one of them
+// relative to wherever the tosser runs (a configuration with passwords).
+TEST_F(NetmailAttachTest, NameWithABlankIsRefusedNotSplit) {
+  const User& user = node.AddUser({2, 240, 100, 0});
+  for (const std::string name : {"/area/x QUARVELT.CFG", "/area/x\tQUARVELT.CFG"})
+    EXPECT_FALSE(NetmailAttach(node.run, origin, user, name, std::nullopt, false)) << name;
+  EXPECT_TRUE(StoredFiles().empty());
+  EXPECT_EQ(node.LogLines(),
+            (Lines{"Name with a blank can't be attached by netmail: /area/x QUARVELT.CFG",
+                   "Name with a blank can't be attached by netmail: /area/x\tQUARVELT.CFG"}));
+}
+
 }  // namespace
 }  // namespace qv::test

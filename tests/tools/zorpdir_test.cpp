@@ -98,6 +98,16 @@ TEST_F(ZorpDirRun, RefusedArchivesGetTheirBadName) {
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"NEWER.BAD", "OTHER.TXT", "SHORT.BAD"}));
 }
 
+// Names come from outside; a line end in one must not start an output line
+// of its own.
+TEST_F(ZorpDirRun, LineEndInANameStartsNoLineOfItsOwn) {
+  dir_.Write("A\nB.ZRP", ZrpArchiveBytes({}, 0x0104));
+  EXPECT_EQ(RunTool("zorpdir", {dir_.path()}),
+            std::vector<std::string>{"Archive '" + dir_.path() +
+                                     "A B.ZRP' has newer version than QUARVELT"});
+  EXPECT_EQ(dir_.List(), std::vector<std::string>{"A\nB.BAD"});
+}
+
 TEST_F(ZorpDirRun, DamagedArchiveIsListedUpToTheDamage) {
   const std::string whole = ZrpArchiveBytes(
       {{ZrpTestRecord("FOO.ZIP", kUnknownDate), "data"}, {ZrpTestRecord("CUT.ZIP", 0), "more"}});

@@ -15,6 +15,17 @@ void LogCannotWrite(RunContext& run, const std::string* busyFile) {
   if (busyFile) run.log.Message("    %s is busy", busyFile->c_str());
 }
 
+// Whether the flow file's last line has no line end (written by hand, or by a
+// program stopped part way): lines appended to it must start on a line of
+// their own, or the first would run on from that one.
+bool EndsInsideALine(Env& env, const std::string& path, int64_t size) {
+  if (size <= 0) return false;
+  OpenResult opened = env.Open(path, OpenMode::kRead);
+  if (!opened.ok() || opened.file->Seek(size - 1, 0) < 0) return false;
+  char last = '\n';
+  return opened.file->Read(&last, 1) == 1 && last != '\n';
+}
+
 // FloAttach under a claim of the node's busy flag; with holder the claim is
 // kept for it once the lines are written.
 bool AttachUnderFlag(RunContext& run, const User& user, const std::optional<std::string>& keepFile,
@@ -44,7 +55,8 @@ bool AttachUnderFlag(RunContext& run, const User& user, const std::optional<std:
   }
   BufFile flow(std::move(opened.file));
   run.log.Message("  attaching to %s", flowName.c_str());
-  std::string lines;
+  const int64_t start = flow.Size();
+  std::string lines = EndsInsideALine(env, flowName, start) ? "\r\n" : "";
   if (keepFile) {
     run.log.Message("    file %s", keepFile->c_str());
     lines += *keepFile + "\r\n";
@@ -55,7 +67,6 @@ bool AttachUnderFlag(RunContext& run, const User& user, const std::optional<std:
   }
   // A write cut short (a full disk) is taken back: the mailer would go after
   // a file of half a name, and the next line appended would run on from it.
-  const int64_t start = flow.Size();
   flow.Write(lines);
   if (flow.WriteFailed()) {
     if (flow.handle()) flow.handle()->Truncate(start);

@@ -24,6 +24,7 @@ std::string KindName(unsigned kind) {
     case FakeEnv::kFaultRemove: return "remove";
     case FakeEnv::kFaultOpenForRead: return "read-open";
     case FakeEnv::kFaultRead: return "read";
+    case FakeEnv::kFaultTruncate: return "truncate";
     default: return "mkdir";
   }
 }
@@ -93,7 +94,9 @@ class FakeFile : public FileHandle {
   int64_t Seek(int64_t offset, int origin) override { return real_->Seek(offset, origin); }
   int64_t Position() override { return real_->Position(); }
   int64_t Size() override { return real_->Size(); }
-  bool Truncate(int64_t length) override { return real_->Truncate(length); }
+  bool Truncate(int64_t length) override {
+    return !state_->Fails(FakeEnv::kFaultTruncate, key_) && real_->Truncate(length);
+  }
   bool Sync() override {
     return !state_->failSyncs && !state_->Fails(FakeEnv::kFaultSync, key_) && real_->Sync();
   }

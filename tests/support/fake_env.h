@@ -74,9 +74,10 @@ class FakeEnv : public Env {
     kFaultRename = 0x08,
     kFaultRemove = 0x10,
     kFaultMakeDirectory = 0x20,
-    kFaultAnyKind = 0x3F,      // every kind that changes files
-    kFaultOpenForRead = 0x40,  // these two counted only when asked for by name
+    kFaultAnyKind = 0x3F,      // every kind above
+    kFaultOpenForRead = 0x40,  // these counted only when asked for by name
     kFaultRead = 0x80,         // -1, an I/O error
+    kFaultTruncate = 0x100,
   };
   // From now on the nth operation of the kinds (1: the next one) fails; with
   // andAfter every one after it fails too, as when the disk is gone. Counting

@@ -148,6 +148,17 @@ TEST_F(FloAttachTest, WriteCutShortLeavesTheFlowFileAsItWas) {
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "/old/waiting.zip\r\n/area/file.zip\r\n");
 }
 
+TEST_F(FloAttachTest, LastLineWithoutALineEndIsNotRunOnFrom) {
+  const User& user = node.AddUser({2, 240, 100, 0});
+  for (const char* before : {"/old/waiting.zip", "/old/waiting.zip\n"}) {
+    SCOPED_TRACE(before);
+    node.dir.Write("mail/outbound/00f00064.flo", before);
+    EXPECT_TRUE(FloAttach(node.run, user, "/area/file.zip", std::nullopt));
+    EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"),
+              std::string("/old/waiting.zip") + (before[16] ? "\n" : "\r\n") + "/area/file.zip\r\n");
+  }
+}
+
 TEST_F(FloAttachTest, UnwritableOutboundIsLogged) {
   const User& user = node.AddUser({2, 240, 100, 0});
   node.run.config.mailerBase = node.dir / "missing/deeper/";

@@ -519,6 +519,25 @@ TEST(ZorpFaults, RefusedEntryWhoseControlFileCannotBeWrittenStaysInTheArchive) {
   EXPECT_TRUE(arrival.waits(node.node().dir()));
 }
 
+TEST(ZorpFaults, ArchiveThatCannotBeRemovedIsNotTakenInAgain) {
+  const Arrival arrival = ZrpArrival();
+  for (int n = 1;; ++n) {
+    SweepNode node;
+    arrival.lay(node.node());
+    node.env().FailOperation(n, FakeEnv::kFaultRemove);
+    node.Run(arrival.command);
+    ASSERT_TRUE(node.env().OperationFailed()) << "the archive was never removed";
+    if (node.env().FailedOperation() != "remove " + node.node().Path("in/ARRIVE.ZRP")) continue;
+    node.env().ClearFailures();
+    node.Run(arrival.command);
+    const std::vector<std::string> log = LogMessages(node.node());
+    EXPECT_EQ(CountLines(log, std::string("Processing file '") + kName + "' in area 'TESTAREA'"), 1u);
+    EXPECT_TRUE(HasLine(log, "Couldn't remove archive '" + node.node().Path("in/ARRIVE.ZRP") + "'"));
+    EXPECT_EQ(node.node().Inbound(), std::vector<std::string>{"ARRIVE.BAD"});
+    break;
+  }
+}
+
 class InboundFaultSweep : public testing::TestWithParam<SweepKind> {};
 
 TEST_P(InboundFaultSweep, TickKeepsEveryPromise) {

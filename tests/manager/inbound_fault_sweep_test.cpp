@@ -538,6 +538,23 @@ TEST(ZorpFaults, ArchiveThatCannotBeRemovedIsNotTakenInAgain) {
   }
 }
 
+TEST(TickFaults, FilesThatCannotBeRemovedAreNamedInTheLog) {
+  const Arrival arrival = TicArrival();
+  for (const char* name : {"in/REPORT.ZIP", "in/ARRIVE.TIC"}) {
+    SCOPED_TRACE(name);
+    for (int n = 1;; ++n) {
+      SweepNode node;
+      arrival.lay(node.node());
+      node.env().FailOperation(n, FakeEnv::kFaultRemove);
+      node.Run(arrival.command);
+      ASSERT_TRUE(node.env().OperationFailed()) << "never removed";
+      if (node.env().FailedOperation() != "remove " + node.node().Path(name)) continue;
+      EXPECT_TRUE(HasLine(LogMessages(node.node()), "Couldn't remove " + node.node().Path(name)));
+      break;
+    }
+  }
+}
+
 class InboundFaultSweep : public testing::TestWithParam<SweepKind> {};
 
 TEST_P(InboundFaultSweep, TickKeepsEveryPromise) {

@@ -110,10 +110,15 @@ void TakeInArchive(RunContext& run, ZrpWriter& writer, const std::string& path) 
   }
   const ArchiveEnd end = TakeInEntries(run, writer, archive, path);
   archive.Close();
-  if (end == ArchiveEnd::kKeep)
+  if (end == ArchiveEnd::kKeep) {
     ZrpRenameBad(run.env, path);
-  else
-    run.env.Remove(path);
+    return;
+  }
+  if (run.env.Remove(path) || !run.env.Stat(path)) return;
+  // Taken in again by the next run, every entry would go out once more: the
+  // archive is kept out of the way under its ".BAD" name.
+  run.log.Message("Couldn't remove archive '%s'", path.c_str());
+  ZrpRenameBad(run.env, path);
 }
 
 }  // namespace

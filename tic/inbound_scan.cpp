@@ -47,8 +47,11 @@ DataOpen OpenDataFile(Env& env, const std::string& inbound, const std::string& n
 // file), else the control file kept as ".BAD" beside its data file.
 void Finish(RunContext& run, int result, const std::string& ticPath, const std::string& dataPath) {
   if (run.config.killOnError[result]) {
-    if (!dataPath.empty()) run.env.Remove(dataPath);
-    run.env.Remove(ticPath);
+    // A file left behind is told of: the sysop finds it without its partner
+    // (a control file the next run keeps as ".BAD" for want of its data).
+    for (const std::string& path : {dataPath, ticPath})
+      if (!path.empty() && !run.env.Remove(path) && run.env.Stat(path))
+        run.log.Message("Couldn't remove %s", path.c_str());
   } else {
     RenameToBad(run.env, ticPath);
   }

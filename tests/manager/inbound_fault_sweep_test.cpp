@@ -135,11 +135,14 @@ class SweepNode {
     if (layout.mailer) {
       node_.dir().Write("out/outbound/00f00002.flo", kOldFlow);
     }
-    if (layout.mailer && layout.waitingArchive) {
+    if (layout.waitingArchive) {
+      const std::string archive = node_.dir() / "hold/00000001.ZRP";
       node_.dir().Write("hold/00000001.ZRP",
                         ZrpArchiveBytes({{ZrpTestRecord("EARLIER.ZIP", 0x3A000000), "earlier"}}));
-      node_.dir().Write("out/outbound/00f00004.flo",
-                        "^" + (node_.dir() / "hold/00000001.ZRP") + "\r\n");
+      if (layout.mailer)
+        node_.dir().Write("out/outbound/00f00004.flo", "^" + archive + "\r\n");
+      else
+        AttachByNetmail(archive, {2, 240, 4, 0});
     }
     env_.SetNow(ClockFromLocal({2026, 12, 24, 12, 0, 0}));
     env_.Spare(node_.Path("quarvelt.log"));
@@ -152,6 +155,21 @@ class SweepNode {
   void CleanupMayFail() { cleanupMayFail_ = true; }
 
   TickNode& node() { return node_; }
+
+  // A file attach of an earlier run, not yet sent.
+  void AttachByNetmail(const std::string& file, const NodeAddress& to) {
+    const auto area = MsgArea::Open(DefaultEnv(), node_.Path("netmail"));
+    const auto message = area->CreateMsg();
+    MsgHeader header;
+    header.attributes = kMsgPrivate | kMsgFileAttached | kMsgKillSent | kMsgLocal;
+    header.fromName = kNetmailFromName;
+    header.toName = "Sysop";
+    header.subject = file;
+    header.origin = {2, 240, 100, 0};
+    header.destination = to;
+    message->Write(false, &header, "", 0);
+    ASSERT_TRUE(message->Close());
+  }
   FakeEnv& env() { return env_; }
 
   void Run(const char* command) {
@@ -499,6 +517,42 @@ TEST(ZorpFaults, RefusedEntryWhoseControlFileCannotBeWrittenStaysInTheArchive) {
   EXPECT_EQ(node.env().OpenCount(badTic), 1);
   EXPECT_EQ(node.node().Inbound(), std::vector<std::string>{"ARRIVE.BAD"});
   EXPECT_TRUE(arrival.waits(node.node().dir()));
+}
+
+TEST(ZorpFaults, ArchiveThatCannotBeRemovedIsNotTakenInAgain) {
+  const Arrival arrival = ZrpArrival();
+  for (int n = 1;; ++n) {
+    SweepNode node;
+    arrival.lay(node.node());
+    node.env().FailOperation(n, FakeEnv::kFaultRemove);
+    node.Run(arrival.command);
+    ASSERT_TRUE(node.env().OperationFailed()) << "the archive was never removed";
+    if (node.env().FailedOperation() != "remove " + node.node().Path("in/ARRIVE.ZRP")) continue;
+    node.env().ClearFailures();
+    node.Run(arrival.command);
+    const std::vector<std::string> log = LogMessages(node.node());
+    EXPECT_EQ(CountLines(log, std::string("Processing file '") + kName + "' in area 'TESTAREA'"), 1u);
+    EXPECT_TRUE(HasLine(log, "Couldn't remove archive '" + node.node().Path("in/ARRIVE.ZRP") + "'"));
+    EXPECT_EQ(node.node().Inbound(), std::vector<std::string>{"ARRIVE.BAD"});
+    break;
+  }
+}
+
+TEST(TickFaults, FilesThatCannotBeRemovedAreNamedInTheLog) {
+  const Arrival arrival = TicArrival();
+  for (const char* name : {"in/REPORT.ZIP", "in/ARRIVE.TIC"}) {
+    SCOPED_TRACE(name);
+    for (int n = 1;; ++n) {
+      SweepNode node;
+      arrival.lay(node.node());
+      node.env().FailOperation(n, FakeEnv::kFaultRemove);
+      node.Run(arrival.command);
+      ASSERT_TRUE(node.env().OperationFailed()) << "never removed";
+      if (node.env().FailedOperation() != "remove " + node.node().Path(name)) continue;
+      EXPECT_TRUE(HasLine(LogMessages(node.node()), "Couldn't remove " + node.node().Path(name)));
+      break;
+    }
+  }
 }
 
 class InboundFaultSweep : public testing::TestWithParam<SweepKind> {};

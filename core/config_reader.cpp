@@ -1,6 +1,8 @@
 #include "core/config_reader.h"
 
 #include <algorithm>
+#include <limits>
+#include <type_traits>
 
 #include "core/buf_file.h"
 #include "core/config_lines.h"
@@ -54,7 +56,15 @@ template <auto field>
 bool SetNumber(ConfigReadState& state, ConfigValues values) {
   if (values.size() != 1) return false;
   using Field = std::remove_reference_t<decltype(state.config.*field)>;
-  state.config.*field = static_cast<Field>(ParseConfigNumber(values[0]));
+  const int32_t number = ParseConfigNumber(values[0]);
+  if constexpr (std::is_unsigned_v<Field>) {
+    // A count (list entries, files per announcement) that wrapped round would
+    // be a small one: DupeSize 70000 would cut the duplicate lists to 4464.
+    constexpr int32_t kMax = std::numeric_limits<Field>::max();
+    state.config.*field = static_cast<Field>(std::clamp(number, int32_t{0}, kMax));
+  } else {
+    state.config.*field = static_cast<Field>(number);
+  }
   return true;
 }
 

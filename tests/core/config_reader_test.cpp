@@ -256,6 +256,12 @@ TEST_F(ConfigReaderTest, NumbersAreSignedDecimalConversions) {
   EXPECT_EQ(c.afterRequest, static_cast<int16_t>(0x7FFFFFFF));
 }
 
+TEST_F(ConfigReaderTest, CountsStayWithinTheirRangeInsteadOfWrappingRound) {
+  const Config& c = ReadOk("DupeSize 70000\nAnnCount -1\n");
+  EXPECT_EQ(c.dupeSize, 65535);
+  EXPECT_EQ(c.annCount, 0);
+}
+
 TEST_F(ConfigReaderTest, SyntaxErrorsWithTheirLineNumbers) {
   const std::string base = kRequiredSettings;  // lines 1 to 4
   const std::string user = "User Bob pw 2:240/200\n";

@@ -18,16 +18,27 @@ bool ListIsCurrent(Env& env, const std::string& listPath, const std::string& con
   return config && config->modified < list->modified;
 }
 
-std::optional<std::vector<std::string>> ReadTemplate(Env& env, const std::string& path) {
-  BufFile file = BufFile::Open(env, path, OpenMode::kRead);
-  if (!file.IsOpen()) return std::nullopt;
+struct Template {
+  AreaListResult failure = AreaListResult::kWritten;  // kWritten: read whole
   std::vector<std::string> lines;
-  while (lines.size() < kMaxTemplateLines) {
+};
+
+Template ReadTemplate(Env& env, const std::string& path) {
+  Template read;
+  BufFile file = BufFile::Open(env, path, OpenMode::kRead);
+  if (!file.IsOpen()) {
+    read.failure = file.status() == OpenStatus::kMissing ? AreaListResult::kNoTemplate
+                                                         : AreaListResult::kTemplateUnreadable;
+    return read;
+  }
+  while (read.lines.size() < kMaxTemplateLines) {
     auto line = file.ReadLine(kMaxTemplateLine);
     if (!line) break;
-    lines.push_back(std::move(*line));
+    read.lines.push_back(std::move(*line));
   }
-  return lines;
+  // Lines lost to a read error would leave every area's entry short.
+  if (file.ReadFailed()) read.failure = AreaListResult::kTemplateUnreadable;
+  return read;
 }
 
 void AddCode(std::string& out, char code, const Area& area) {
@@ -61,12 +72,12 @@ std::string ExpandTemplateLine(std::string_view line, const Area& area) {
 AreaListResult GenerateAreaList(Env& env, const Config& config, const std::string& configPath) {
   if (config.areaFile.empty() || config.areaTemplate.empty()) return AreaListResult::kNotConfigured;
   if (ListIsCurrent(env, config.areaFile, configPath)) return AreaListResult::kUpToDate;
-  const auto lines = ReadTemplate(env, config.areaTemplate);
-  if (!lines) return AreaListResult::kNoTemplate;
+  const Template read = ReadTemplate(env, config.areaTemplate);
+  if (read.failure != AreaListResult::kWritten) return read.failure;
   std::string out;
   for (const auto& area : config.areas) {
     if ((area->options & kAreaHidden) || area->passThrough()) continue;
-    for (const std::string& line : *lines) out += ExpandTemplateLine(line, *area) + "\r\n";
+    for (const std::string& line : read.lines) out += ExpandTemplateLine(line, *area) + "\r\n";
   }
   return ReplaceFileAtomically(env, config.areaFile, out) ? AreaListResult::kWritten
                                                            : AreaListResult::kWriteFailed;

@@ -17,7 +17,9 @@ inline constexpr size_t kMaxAreaListLine = 2000;
 enum class AreaListResult {
   kNotConfigured,  // no AreaFile or no AreaTemplate
   kUpToDate,       // the list is newer than the configuration file
-  kNoTemplate,     // the template cannot be read; the old list stays
+  kNoTemplate,     // there is no template; the old list stays
+  kTemplateUnreadable,  // the template is there but could not be read whole;
+                        // the old list stays
   kWriteFailed,    // the new list could not be written; the old list stays
   kWritten,
 };

@@ -98,8 +98,12 @@ void RewriteConfig(RunContext& run, bool configWasRead) {
                       OverlongConfigLine(FormatConfig(run.config))->c_str());
     return;
   }
-  if (GenerateAreaList(run.env, run.config, run.configPath) == AreaListResult::kWriteFailed)
+  const AreaListResult list = GenerateAreaList(run.env, run.config, run.configPath);
+  if (list == AreaListResult::kWriteFailed)
     run.log.Message("Can't write area list file %s", run.config.areaFile.c_str());
+  if (list == AreaListResult::kTemplateUnreadable)
+    run.log.Message("Can't read area template %s; area list file %s not rewritten",
+                    run.config.areaTemplate.c_str(), run.config.areaFile.c_str());
 }
 
 void ReleaseLists(Config& config) {

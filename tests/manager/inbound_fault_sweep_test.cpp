@@ -6,7 +6,10 @@
 // whole (still waiting, stored in the area, or kept as a .BAD pair), no file
 // under a real name is half written, nothing is attached that is not there,
 // no busy flag is left, and a run whose log reads like a clean run's has done
-// all a clean run does.
+// all a clean run does. The same holds for the end of a run: the rewritten
+// configuration (SORT, or a run that made an area) is the old or the new
+// text with the old permission bits, the area list made from its template
+// is the old or the new one, and a status mail not written is named.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -39,6 +42,12 @@ const std::string kAreas = [] {
 constexpr const char* kName = "REPORT.ZIP";
 constexpr const char* kOldList = "OLD.ZIP      An earlier file\r\n";
 constexpr const char* kOldFlow = "/elsewhere/earlier.pkt\r\n";
+// The area list a rewritten configuration brings, from a template of two
+// lines, and the one an earlier run left.
+constexpr const char* kAreaTemplate = "%T\r\n  %D\r\n";
+constexpr const char* kOldAreaList = "EARLIER\r\n  An earlier list\r\n";
+// The configuration holds passwords: only its owner may read it.
+constexpr uint32_t kConfigMode = 0600;
 
 const std::string& Data() {
   static const std::string data = TestBytes(3000, 7);
@@ -88,6 +97,8 @@ struct Outcome {
   std::vector<std::string> log;       // messages, clock-made names blanked
   std::string list, dupes;            // FILES.BBS and the dupe list
   std::string config;
+  std::string areaList;               // the list made from the template
+  bool statusMail = false;            // a status mail was written
   int sentCount = 0;                  // files sent to downlinks, by the status mail
 };
 
@@ -120,7 +131,9 @@ std::string Rooted(const TempDir& dir, std::string text) {
 class SweepNode {
  public:
   explicit SweepNode(Layout layout = {}) {
-    node_.Configure(std::string("MaxArchiveSize 100000\r\n") +
+    node_.Configure(std::string("MaxArchiveSize 100000\r\n"
+                                "AreaFile @AREAS.BBS\r\n"
+                                "AreaTemplate @areas.tpl\r\n") +
                         (layout.newAreas ? "NewAreas @areas/\r\n" : ""),
                     kAreas);
     if (!layout.mailer) {
@@ -129,6 +142,8 @@ class SweepNode {
       text.erase(line, text.find('\n', line) + 1 - line);
       node_.dir().Write("quarvelt.cfg", text);
     }
+    node_.dir().Write("areas.tpl", kAreaTemplate);
+    node_.dir().Write("AREAS.BBS", kOldAreaList);
     node_.dir().Write("areas/test/FILES.BBS", kOldList);
     node_.dir().Write("areas/test/OLD.ZIP", "an earlier file");
     node_.dir().Write("dupes/TEST.DUP", OldDupes());
@@ -146,6 +161,7 @@ class SweepNode {
     }
     env_.SetNow(ClockFromLocal({2026, 12, 24, 12, 0, 0}));
     env_.Spare(node_.Path("quarvelt.log"));
+    DefaultEnv().SetMode(node_.Path("quarvelt.cfg"), kConfigMode);
     configBefore_ = Rooted(node_.dir(), node_.dir().Read("quarvelt.cfg"));
   }
 
@@ -175,7 +191,10 @@ class SweepNode {
   void Run(const char* command) {
     const std::string option = "-C" + node_.Path("quarvelt.cfg");
     const char* argv[] = {"quarvelt", option.c_str(), command};
+    // Without a configuration there is no log: what failed goes to stderr.
+    testing::internal::CaptureStderr();
     RunQuarvelt(env_, 3, argv, nullptr);
+    errors_ = testing::internal::GetCapturedStderr();
   }
 
   // waits: whether the arrival is still in the inbound whole, to be taken
@@ -195,6 +214,7 @@ class SweepNode {
   TickNode node_;
   FakeEnv env_;
   std::string configBefore_;
+  std::string errors_;  // of the last run
   bool cleanupMayFail_ = false;
 };
 
@@ -234,13 +254,17 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits,
   }
   out.dupes = dir.Exists("dupes/TEST.DUP") ? dir.Read("dupes/TEST.DUP") : "<none>";
   out.config = Rooted(dir, dir.Read("quarvelt.cfg"));
+  const auto config = DefaultEnv().Stat(node_.Path("quarvelt.cfg"));
+  if (!config || (config->mode & 0777) != kConfigMode)
+    out.problems.push_back("configuration readable by others");
+  out.areaList = dir.Exists("AREAS.BBS") ? dir.Read("AREAS.BBS") : "<none>";
 
   std::set<std::string> attached;
   JudgeFlowFiles(out, attached);
   JudgeNetmail(out, attached);
   JudgeHold(out, attached);
 
-  for (const char* sub : {"in", "hold", "areas/test", "dupes", "out/outbound", "netmail"})
+  for (const char* sub : {"", "in", "hold", "areas/test", "dupes", "out/outbound", "netmail"})
     for (const std::string& name : dir.List(sub))
       if (EndsWith(name, ".qv-new") && !cleanupMayFail_) out.problems.push_back(std::string(sub) + "/" + name + " left over");
 
@@ -249,10 +273,12 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits,
   std::smatch sent;
   const std::string status = node_.StatusMail();
   out.sentCount = std::regex_search(status, sent, sentLine) ? std::stoi(sent[1]) : 0;
+  out.statusMail = !status.empty();
 
   static const std::regex clockNames("TK[A-Z0-9]{6}|[0-9A-F]{8}\\.ZRP|[0-9]+\\.msg");
   for (const std::string& line : LogMessages(node_))
     out.log.push_back(std::regex_replace(line, clockNames, "#"));
+  if (!errors_.empty()) out.log.push_back("stderr: " + errors_);
   return out;
 }
 
@@ -348,6 +374,7 @@ struct SweepKind {
   const char* name;
   unsigned kinds;
   bool andAfter;
+  bool everyRun = true;  // every run makes such calls
 };
 
 void PrintTo(const SweepKind& sweep, std::ostream* os) { *os << sweep.name; }
@@ -359,6 +386,7 @@ constexpr SweepKind kSweeps[] = {
     {"EachOpenForReadingAlone", FakeEnv::kFaultOpenForRead, false},
     {"EachReadAlone", FakeEnv::kFaultRead, false},
     {"EveryCallAndRemovalFromOneOn", FakeEnv::kFaultAnyKind, true},
+    {"TheRunLock", FakeEnv::kFaultLockRun, false},
 };
 
 // How a file arrives: laid out in the inbound by lay, and whether what is
@@ -370,6 +398,7 @@ struct Arrival {
   std::function<void(TickNode&)> lay;
   std::function<bool(const TempDir&)> waits;
   std::function<bool(const TempDir&)> othersSafe = {};
+  bool rewritesConfig = false;  // also without a new area
 };
 
 constexpr int kMaxOperations = 400;
@@ -386,8 +415,12 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
   EXPECT_TRUE(baseline.problems.empty()) << baseline.problems.front();
   EXPECT_EQ(LinksReached(baseline), arrival.links);
   EXPECT_EQ(baseline.delivered.count("stored"), arrival.links > 0 || arrival.layout.newAreas);
-  EXPECT_EQ(baseline.config != clean.configBefore(), arrival.layout.newAreas);
-  EXPECT_GT(clean.env().OperationsCounted(), 0);
+  const bool rewrites = arrival.layout.newAreas || arrival.rewritesConfig;
+  EXPECT_EQ(baseline.config != clean.configBefore(), rewrites);
+  EXPECT_EQ(baseline.areaList != kOldAreaList, rewrites);
+  if (sweep.everyRun) {
+    EXPECT_GT(clean.env().OperationsCounted(), 0);
+  }
 
   int n = 1;
   for (; n <= kMaxOperations; ++n) {
@@ -407,6 +440,8 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
       problems.push_back(where + "dupe list neither old nor new");
     if (got.config != node.configBefore() && got.config != baseline.config)
       problems.push_back(where + "configuration neither old nor new");
+    if (got.areaList != kOldAreaList && got.areaList != baseline.areaList)
+      problems.push_back(where + "area list neither old nor new: " + got.areaList);
     if (!got.delivered.count("stored") && got.list != kOldList && got.list == baseline.list)
       problems.push_back(where + "FILES.BBS lists a file not stored");
     if (!got.delivered.count("stored") && got.dupes != OldDupes() && got.dupes == baseline.dupes)
@@ -416,6 +451,9 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
       if (!got.delivered.count(item)) missing.insert(item);
     if (got.list != baseline.list) missing.insert("listed");
     if (got.dupes != baseline.dupes) missing.insert("dupe recorded");
+    if (got.config != baseline.config) missing.insert("configuration rewritten");
+    if (got.areaList != baseline.areaList) missing.insert("area list written");
+    if (baseline.statusMail && !got.statusMail) missing.insert("status mail");
     if (got.sentCount > LinksReached(got))
       problems.push_back(where + "status mail counts " + std::to_string(got.sentCount) +
                          " files sent, " + std::to_string(LinksReached(got)) + " reached a link");
@@ -432,6 +470,8 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
       problems.push_back(where + "then a clean run: FILES.BBS lost its earlier entry");
     if (later.dupes.rfind(OldDupes(), 0) != 0)
       problems.push_back(where + "then a clean run: dupe list lost its earlier entry");
+    if (arrival.rewritesConfig && (later.config != baseline.config || later.areaList != baseline.areaList))
+      problems.push_back(where + "then a clean run: configuration or area list not as a clean run writes them");
   }
   EXPECT_LE(n, kMaxOperations) << "the run never stopped hitting failures";
   return problems;
@@ -599,6 +639,14 @@ TEST_P(InboundFaultSweep, TickWithNetmailAttachesOnly) {
 TEST_P(InboundFaultSweep, TickIntoANewArea) {
   const Arrival arrival = TicArrival(Layout{.newAreas = true}, "test");
   for (const std::string& problem : Sweep(GetParam(), arrival)) ADD_FAILURE() << problem;
+}
+
+// Nothing arrives; the configuration is rewritten in the writer's layout and
+// the area list made anew.
+TEST_P(InboundFaultSweep, Sort) {
+  const Arrival sort{"SORT", 0, Layout{}, [](TickNode&) {}, [](const TempDir&) { return true; },
+                     {}, true};
+  for (const std::string& problem : Sweep(GetParam(), sort)) ADD_FAILURE() << problem;
 }
 
 TEST_P(InboundFaultSweep, ZorpKeepsEveryPromise) {

@@ -25,6 +25,8 @@ std::string KindName(unsigned kind) {
     case FakeEnv::kFaultOpenForRead: return "read-open";
     case FakeEnv::kFaultRead: return "read";
     case FakeEnv::kFaultTruncate: return "truncate";
+    case FakeEnv::kFaultSetMode: return "chmod";
+    case FakeEnv::kFaultLockRun: return "lock";
     default: return "mkdir";
   }
 }
@@ -227,7 +229,7 @@ bool FakeEnv::SetFileTime(const std::string& path, int64_t clockValue) {
 }
 
 bool FakeEnv::SetMode(const std::string& path, uint32_t mode) {
-  return real_.SetMode(path, mode);
+  return !state_->Fails(kFaultSetMode, Key(path)) && real_.SetMode(path, mode);
 }
 
 std::vector<DirEntry> FakeEnv::Search(const std::string& dir, const std::string& pattern,
@@ -276,6 +278,7 @@ std::unique_ptr<RunLock> FakeEnv::LockRun(const std::string& path,
     Sleep(timeout);
     return nullptr;
   }
+  if (state_->Fails(kFaultLockRun, Key(path))) return nullptr;
   return real_.LockRun(path, timeout);
 }
 

@@ -78,6 +78,8 @@ class FakeEnv : public Env {
     kFaultOpenForRead = 0x40,  // these counted only when asked for by name
     kFaultRead = 0x80,         // -1, an I/O error
     kFaultTruncate = 0x100,
+    kFaultSetMode = 0x200,     // SetMode reports failure, the bits unchanged
+    kFaultLockRun = 0x400,     // LockRun fails without taking the lock
   };
   // From now on the nth operation of the kinds (1: the next one) fails; with
   // andAfter every one after it fails too, as when the disk is gone. Counting

@@ -100,7 +100,16 @@ bool ReplaceFileAtomically(Env& env, const std::string& path, std::string_view c
     if (!r.ok()) return false;
     // The old file's bits go on before any of the contents do: a
     // configuration holds passwords and must not be readable on the way.
-    if (old) env.SetMode(temp, old->mode);
+    if (old && !env.SetMode(temp, old->mode)) {
+      // Where the bits cannot be set (a file system without them), the new
+      // file may have them already; otherwise it would not keep them.
+      const auto made = env.Stat(temp);
+      if (!made || made->mode != old->mode) {
+        r.file.reset();
+        env.Remove(temp);
+        return false;
+      }
+    }
     const bool written =
         r.file->Write(contents.data(), contents.size()) == static_cast<int64_t>(contents.size()) &&
         (!durable || r.file->Sync());

@@ -44,8 +44,9 @@ std::string BaseNameOf(const std::string& path);
 std::optional<std::string> ReadWholeFile(Env& env, const std::string& path);
 
 // Writes contents to a new file beside path, flushes it and renames it over
-// path, keeping the old file's permission bits. On any failure the old file
-// stays untouched and the new one is removed. durable=false skips the flush to
+// path, keeping the old file's permission bits. On any failure (a new file
+// that cannot be given those bits among them) the old file stays untouched
+// and the new one is removed. durable=false skips the flush to
 // stable storage, for small bookkeeping files rewritten very often.
 bool ReplaceFileAtomically(Env& env, const std::string& path, std::string_view contents,
                            bool durable = true);

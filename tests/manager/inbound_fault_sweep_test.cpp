@@ -386,6 +386,7 @@ constexpr SweepKind kSweeps[] = {
     {"EachOpenForReadingAlone", FakeEnv::kFaultOpenForRead, false},
     {"EachReadAlone", FakeEnv::kFaultRead, false},
     {"EveryCallAndRemovalFromOneOn", FakeEnv::kFaultAnyKind, true},
+    {"EachModeChangeAlone", FakeEnv::kFaultSetMode, false, false},
     {"TheRunLock", FakeEnv::kFaultLockRun, false},
 };
 

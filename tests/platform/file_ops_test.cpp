@@ -65,6 +65,22 @@ TEST_F(ReplaceFileTest, FailingFlushOrRenameLeavesTheOldFile) {
   ExpectOldFileKept();
 }
 
+// Bits that cannot be set leave the old file, unless the new one has them
+// already, as on a file system that gives every file the same bits.
+TEST_F(ReplaceFileTest, BitsThatCannotBeSetLeaveTheOldFile) {
+  env_.FailOperation(1, test::FakeEnv::kFaultSetMode);
+  EXPECT_FALSE(ReplaceFileAtomically(env_, path_, "new"));
+  EXPECT_TRUE(env_.OperationFailed());
+  ExpectOldFileKept();
+  dir_.Write("NEW.LST", "old");
+  const uint32_t asCreated = ModeOf(dir_ / "NEW.LST");
+  env_.FailOperation(1, test::FakeEnv::kFaultSetMode);
+  EXPECT_TRUE(ReplaceFileAtomically(env_, dir_ / "NEW.LST", "new"));
+  EXPECT_TRUE(env_.OperationFailed());
+  EXPECT_EQ(dir_.Read("NEW.LST"), "new");
+  EXPECT_EQ(ModeOf(dir_ / "NEW.LST"), asCreated);
+}
+
 TEST_F(ReplaceFileTest, ALeftoverTemporaryFileDoesNotGetInTheWay) {
   dir_.Write("QUARVELT.CFG.qv-new", "half written");
   ASSERT_TRUE(ReplaceFileAtomically(env_, path_, "new"));

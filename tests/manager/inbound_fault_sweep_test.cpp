@@ -119,6 +119,7 @@ struct Layout {
   bool mailer = true;
   bool newAreas = false;
   bool waitingArchive = true;  // else the packed link's archive is made anew
+  bool logFails = false;       // the log's calls fail too (else they never do)
 };
 
 // text with the node's directory written as '@', as in the templates.
@@ -160,7 +161,7 @@ class SweepNode {
         AttachByNetmail(archive, {2, 240, 4, 0});
     }
     env_.SetNow(ClockFromLocal({2026, 12, 24, 12, 0, 0}));
-    env_.Spare(node_.Path("quarvelt.log"));
+    if (!layout.logFails) env_.Spare(node_.Path("quarvelt.log"));
     DefaultEnv().SetMode(node_.Path("quarvelt.cfg"), kConfigMode);
     configBefore_ = Rooted(node_.dir(), node_.dir().Read("quarvelt.cfg"));
   }
@@ -375,6 +376,7 @@ struct SweepKind {
   unsigned kinds;
   bool andAfter;
   bool everyRun = true;  // every run makes such calls
+  bool logToo = false;   // the log's calls among them
 };
 
 void PrintTo(const SweepKind& sweep, std::ostream* os) { *os << sweep.name; }
@@ -388,6 +390,7 @@ constexpr SweepKind kSweeps[] = {
     {"EveryCallAndRemovalFromOneOn", FakeEnv::kFaultAnyKind, true},
     {"EachModeChangeAlone", FakeEnv::kFaultSetMode, false, false},
     {"TheRunLock", FakeEnv::kFaultLockRun, false},
+    {"EachCallAloneTheLogsToo", FakeEnv::kFaultAnyKind & ~FakeEnv::kFaultRemove, false, true, true},
 };
 
 // How a file arrives: laid out in the inbound by lay, and whether what is
@@ -424,8 +427,10 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
   }
 
   int n = 1;
+  Layout layout = arrival.layout;
+  layout.logFails = sweep.logToo;
   for (; n <= kMaxOperations; ++n) {
-    SweepNode node(arrival.layout);
+    SweepNode node(layout);
     arrival.lay(node.node());
     if (sweep.andAfter && (sweep.kinds & FakeEnv::kFaultRemove)) node.CleanupMayFail();
     node.env().FailOperation(n, sweep.kinds, sweep.andAfter);

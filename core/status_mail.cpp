@@ -57,13 +57,14 @@ void WriteStatusMail(RunContext& run) {
     run.log.Message("Illegal netmail path given, can't proceed correctly");
     return;
   }
+  // An area whose numbers are used up takes no message.
   std::unique_ptr<MsgHandle> message = area->CreateMsg();
-  if (!message) return;
-  const MsgHeader header = StatusHeader(run);
-  const std::string& text = run.status.text();
-  const auto length = static_cast<uint32_t>(text.size());
-  message->Write(false, &header, text, length);
-  if (!message->Close())
+  if (message) {
+    const MsgHeader header = StatusHeader(run);
+    const std::string& text = run.status.text();
+    message->Write(false, &header, text, static_cast<uint32_t>(text.size()));
+  }
+  if (!message || !message->Close())
     run.log.Message("Can't write the status mail into %s", area->directory().c_str());
 }
 

@@ -54,7 +54,10 @@ bool NetmailAttach(RunContext& run, const NodeAddress& origin, const User& user,
     return false;
   }
   std::unique_ptr<MsgHandle> message = area->CreateMsg();
-  if (!message) return false;
+  if (!message) {
+    run.log.Message("Can't write netmail message for %s", file.c_str());
+    return false;
+  }
   const MsgHeader header = AttachHeader(run, origin, user, file);
   const std::string kludge = FlagsKludge(user.options & kUserDirect, killFileSent);
   const std::string body = text.value_or("");

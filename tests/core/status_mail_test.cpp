@@ -127,6 +127,15 @@ TEST_F(StatusMailTest, BadNetmailPathIsLogged) {
   EXPECT_NE(log.find(" Illegal netmail path given, can't proceed correctly\r\n"), std::string::npos);
 }
 
+TEST_F(StatusMailTest, AreaWithNoNumberLeftIsLogged) {
+  dir.Write("netmail/4294967295.msg", "");
+  run.stats.badCrc = 1;
+  WriteStatusMail(run);
+  EXPECT_EQ(dir.List("netmail"), std::vector<std::string>{"4294967295.msg"});
+  EXPECT_NE(dir.Read("quarvelt.log").find(" Can't write the status mail into " + dir / "netmail/"),
+            std::string::npos);
+}
+
 TEST_F(StatusMailTest, UsesTheRunsOpenArea) {
   MsgArea* area = NetmailArea(run);
   ASSERT_NE(area, nullptr);

@@ -99,6 +99,13 @@ TEST_F(NetmailAttachTest, MissingAreaIsLoggedForEveryAttachAndTriedAgain) {
   EXPECT_EQ(HeaderOf(node.dir.Read("later/2.msg")).subject, "/c.zip");
 }
 
+TEST_F(NetmailAttachTest, AreaWithNoNumberLeftIsLogged) {
+  const User& user = node.AddUser({2, 240, 100, 0});
+  node.dir.Write("netmail/4294967295.msg", "");
+  EXPECT_FALSE(NetmailAttach(node.run, origin, user, "/a.zip", std::nullopt, false));
+  EXPECT_EQ(node.LogLines(), Lines{"Can't write netmail message for /a.zip"});
+}
+
 TEST_F(NetmailAttachTest, NameTooLongForTheSubjectIsRefusedNotCut) {
   const User& user = node.AddUser({2, 240, 100, 0});
   const std::string fits = "/" + std::string(70, 'f');

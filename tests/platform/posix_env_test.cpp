@@ -293,5 +293,16 @@ TEST(PosixEnvCopy, CopiesTheRangeWhereverTheFilesAre) {
   }
 }
 
+TEST(PosixEnvSync, DirectoriesAreFlushedByTheirName) {
+  TempDir dir;
+  dir.Write("file", "x");
+  PosixEnv env;
+  EXPECT_TRUE(env.SyncDirectory(dir.path()));
+  EXPECT_TRUE(env.SyncDirectory(dir / "."));
+  EXPECT_TRUE(env.SyncDirectory(""));  // the working directory
+  EXPECT_FALSE(env.SyncDirectory(dir / "nowhere/"));
+  EXPECT_FALSE(env.SyncDirectory(dir / "file"));
+}
+
 }  // namespace
 }  // namespace qv

@@ -96,6 +96,11 @@ class Env {
   virtual bool Remove(const std::string& path) = 0;
   // Replaces an existing target.
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  // Flushes the entries of dir (names created, renamed or removed in it) to
+  // stable storage: a file's own flush does not make its name durable, so a
+  // file renamed into place may be gone after a crash while the copy it
+  // stands for, removed elsewhere, is gone too. dir empty: the working one.
+  virtual bool SyncDirectory(const std::string& dir) = 0;
   virtual bool MakeDirectory(const std::string& path) = 0;
   virtual bool RemoveDirectory(const std::string& path) = 0;
   virtual std::optional<FileInfo> Stat(const std::string& path) = 0;

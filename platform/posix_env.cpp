@@ -163,6 +163,20 @@ bool PosixEnv::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool PosixEnv::SyncDirectory(const std::string& dir) {
+  const std::string path = dir.empty() ? std::string(".") : dir;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  // Some file systems cannot flush a directory at all (EINVAL); there is
+  // nothing more to be had from them than what was done.
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+  ::close(fd);
+  return synced;
+}
+
 bool PosixEnv::MakeDirectory(const std::string& path) {
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();

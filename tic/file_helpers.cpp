@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/crc32.h"
+#include "platform/file_ops.h"
 
 namespace qv {
 
@@ -49,6 +50,10 @@ CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length, const std::
     env.Remove(partial);
     return copied ? CopyStatus::kCreateFailed : CopyStatus::kWriteFailed;
   }
+  // The caller may remove the source once the copy is done, on a file system
+  // of its own: only the flushed directory keeps the name of the copy (the
+  // copy stays under it either way; the source is kept).
+  if (!env.SyncDirectory(DirectoryOf(target))) return CopyStatus::kWriteFailed;
   return CopyStatus::kOk;
 }
 

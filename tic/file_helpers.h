@@ -28,7 +28,9 @@ enum class CopyStatus {
 // Copies length bytes from the current position of source into a new file
 // target; the position of source is restored, also on failure. The target
 // appears only when it is complete, so an existing file of that name survives
-// a failed copy. A date other than kUnknownDate becomes the target's
+// a failed copy. The copy and its name are on stable storage when this
+// returns kOk; a failure to flush the name leaves the copy in place and
+// reports kWriteFailed. A date other than kUnknownDate becomes the target's
 // modification time. Nothing is logged.
 CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length, const std::string& target,
                          int64_t date);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,85 @@ TEST(RunLock, FailsWhenTheLockFileCannotBeMade) {
   TempDir dir;
   PosixEnv env;
   EXPECT_EQ(env.LockRun(dir / "nowhere/quarvelt.lck", milliseconds(0)), nullptr);
+}
+
+// A directory on another file system than the temp directory (the kernel
+// refuses its copy between some of them), removed afterwards; none when the
+// machine has no such place.
+class OtherFileSystemDir {
+ public:
+  explicit OtherFileSystemDir(const std::string& near) {
+    struct stat nearInfo, shmInfo;
+    std::string pattern = "/dev/shm/qvtest-XXXXXX";
+    if (::stat(near.c_str(), &nearInfo) != 0 || ::stat("/dev/shm", &shmInfo) != 0 ||
+        nearInfo.st_dev == shmInfo.st_dev || !::mkdtemp(pattern.data()))
+      return;
+    path_ = pattern + "/";
+  }
+  ~OtherFileSystemDir() {
+    if (path_.empty()) return;
+    ::unlink((path_ + "source").c_str());
+    ::rmdir(path_.c_str());
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The copy takes the bytes from the source's position on to the target's
+// position, whether the kernel copies them or refuses (across file systems,
+// into a file opened for appending) and the plain loop does; both positions
+// move on by what was copied.
+TEST(PosixEnvCopy, CopiesTheRangeWhereverTheFilesAre) {
+  TempDir dir;
+  OtherFileSystemDir other(dir.path());
+  std::string contents;
+  for (int i = 0; i < 300000; ++i) contents += static_cast<char>((i * 7 + i / 251) & 0xFF);
+  struct Case {
+    const char* name;
+    std::string sourceDir;
+    OpenMode targetMode;
+  };
+  const Case cases[] = {
+      {"same file system", dir.path(), OpenMode::kWriteTruncate},
+      {"into an appended file", dir.path(), OpenMode::kWriteAppend},
+      {"across file systems", other.path(), OpenMode::kWriteTruncate},
+  };
+  PosixEnv env;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.sourceDir.empty()) {
+      std::printf("no second file system at /dev/shm: cross-file-system copy not tried\n");
+      continue;
+    }
+    test::WriteFile(c.sourceDir + "source", contents);
+    test::WriteFile(dir / "target", "head");
+    OpenResult source = env.Open(c.sourceDir + "source", OpenMode::kRead);
+    OpenResult target = env.Open(dir / "target", c.targetMode);
+    ASSERT_TRUE(source.ok() && target.ok());
+    ASSERT_EQ(source.file->Seek(1000, 0), 1000);
+    const int64_t at = target.file->Seek(0, 2);
+    EXPECT_EQ(env.CopyData(*source.file, *target.file, 250000), 250000);
+    EXPECT_EQ(source.file->Position(), 251000);
+    EXPECT_EQ(target.file->Position(), at + 250000);
+    // Past the end of the source: what is there.
+    EXPECT_EQ(env.CopyData(*source.file, *target.file, 250000), 49000);
+    target.file.reset();
+    const std::string kept = c.targetMode == OpenMode::kWriteAppend ? "head" : "";
+    EXPECT_TRUE(test::ReadFile(dir / "target") == kept + contents.substr(1000));
+  }
+}
+
+TEST(PosixEnvSync, DirectoriesAreFlushedByTheirName) {
+  TempDir dir;
+  dir.Write("file", "x");
+  PosixEnv env;
+  EXPECT_TRUE(env.SyncDirectory(dir.path()));
+  EXPECT_TRUE(env.SyncDirectory(dir / "."));
+  EXPECT_TRUE(env.SyncDirectory(""));  // the working directory
+  EXPECT_FALSE(env.SyncDirectory(dir / "nowhere/"));
+  EXPECT_FALSE(env.SyncDirectory(dir / "file"));
 }
 
 }  // namespace

@@ -218,6 +218,11 @@ bool FakeEnv::Rename(const std::string& from, const std::string& to) {
          real_.Rename(from, to);
 }
 
+bool FakeEnv::SyncDirectory(const std::string& dir) {
+  return !state_->failSyncs && !state_->Fails(kFaultSync, Key(dir.empty() ? "." : dir)) &&
+         real_.SyncDirectory(dir);
+}
+
 bool FakeEnv::MakeDirectory(const std::string& path) {
   return !state_->Fails(kFaultMakeDirectory, Key(path)) && real_.MakeDirectory(path);
 }

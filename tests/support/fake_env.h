@@ -58,7 +58,8 @@ class FakeEnv : public Env {
   void FailWrites(const std::string& path);
   // Opens of path fail with this status (kFailed, kMissing, ...).
   void FailOpen(const std::string& path, OpenStatus status = OpenStatus::kFailed);
-  // Sync() of every file, or Rename() of every path, reports failure.
+  // Sync() of every file (SyncDirectory() of every directory too), or
+  // Rename() of every path, reports failure.
   void FailSyncs(bool fail = true);
   void FailRenames(bool fail = true);
   // Lifts every failure and hold set above (the clock stays as it is).
@@ -70,7 +71,7 @@ class FakeEnv : public Env {
   enum FaultKind : unsigned {
     kFaultOpenForWrite = 0x01,  // Open in a writing mode
     kFaultWrite = 0x02,         // delivers half the bytes, as a disk filling up
-    kFaultSync = 0x04,
+    kFaultSync = 0x04,          // a file's Sync() or a SyncDirectory()
     kFaultRename = 0x08,
     kFaultRemove = 0x10,
     kFaultMakeDirectory = 0x20,
@@ -106,6 +107,7 @@ class FakeEnv : public Env {
   OpenResult Open(const std::string& path, OpenMode mode) override;
   bool Remove(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
+  bool SyncDirectory(const std::string& dir) override;
   bool MakeDirectory(const std::string& path) override;
   bool RemoveDirectory(const std::string& path) override;
   std::optional<FileInfo> Stat(const std::string& path) override;

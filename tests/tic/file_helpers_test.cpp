@@ -5,6 +5,7 @@
 
 #include "core/crc32.h"
 #include "platform/clock.h"
+#include "platform/file_ops.h"
 #include "tic_test_node.h"
 
 namespace qv::test {
@@ -113,6 +114,37 @@ TEST_F(FileHelpersTest, FailedSyncCountsAsFailure) {
   node.env.FailSyncs();
   EXPECT_EQ(CopyFileData(node.run, source, 100, node.dir / "area/NOSYNC.DAT", date), 1);
   EXPECT_FALSE(node.dir.Exists("area/NOSYNC.DAT"));
+}
+
+// Renames and directory flushes in the order they were made.
+class FlushRecorder : public FakeEnv {
+ public:
+  bool Rename(const std::string& from, const std::string& to) override {
+    calls.push_back("rename " + BaseNameOf(to));
+    return FakeEnv::Rename(from, to);
+  }
+  bool SyncDirectory(const std::string& dir) override {
+    calls.push_back("sync " + dir);
+    return failDirectorySync ? false : FakeEnv::SyncDirectory(dir);
+  }
+  std::vector<std::string> calls;
+  bool failDirectorySync = false;
+};
+
+// The source of a copy is removed once it returns (a data file leaves the
+// inbound), so the copy's name must be on disk by then, not only its bytes:
+// the directory it was renamed in is flushed after the rename, and a flush
+// that fails counts as a failed copy.
+TEST_F(FileHelpersTest, TheNameOfTheCopyIsFlushedAfterTheRename) {
+  FlushRecorder env;
+  const std::string area = node.dir / "area/";
+  ASSERT_EQ(CopyFileBytes(env, source, 100, area + "KEPT.DAT", date), CopyStatus::kOk);
+  EXPECT_EQ(env.calls, (std::vector<std::string>{"rename KEPT.DAT", "sync " + area}));
+  EXPECT_EQ(source.Position(), 1000);
+
+  env.failDirectorySync = true;
+  EXPECT_EQ(CopyFileBytes(env, source, 100, area + "UNSURE.DAT", date), CopyStatus::kWriteFailed);
+  EXPECT_EQ(source.Position(), 1000);
 }
 
 }  // namespace

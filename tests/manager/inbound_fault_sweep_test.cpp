@@ -143,6 +143,8 @@ class SweepNode {
       text.erase(line, text.find('\n', line) + 1 - line);
       node_.dir().Write("quarvelt.cfg", text);
     }
+    // Every earlier run leaves its lock file.
+    node_.dir().Write("quarvelt.cfg.lock", "");
     node_.dir().Write("areas.tpl", kAreaTemplate);
     node_.dir().Write("AREAS.BBS", kOldAreaList);
     node_.dir().Write("areas/test/FILES.BBS", kOldList);

@@ -86,6 +86,8 @@ class RunLock {
   virtual ~RunLock() = default;
 };
 
+enum class MoveStatus { kMoved, kExists, kFailed, kUnsupported };
+
 class Env {
  public:
   virtual ~Env() = default;
@@ -96,6 +98,10 @@ class Env {
   virtual bool Remove(const std::string& path) = 0;
   // Replaces an existing target.
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  // Gives from the name to unless a file of that name exists, in one step:
+  // nobody ever finds to empty or in part. kUnsupported: the file system has
+  // no such step (nor hard links), and nothing was done.
+  virtual MoveStatus RenameNoReplace(const std::string& from, const std::string& to) = 0;
   // Flushes the entries of dir (names created, renamed or removed in it) to
   // stable storage: a file's own flush does not make its name durable, so a
   // file renamed into place may be gone after a crash while the copy it

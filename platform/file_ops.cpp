@@ -67,25 +67,52 @@ std::optional<std::string> ReadWholeFile(Env& env, const std::string& path) {
   return data;
 }
 
-NewFileStatus WriteNewFile(Env& env, const std::string& path, std::string_view contents) {
+namespace {
+
+// Where a file system cannot move a name without replacing: the name is
+// claimed by creating it empty, and the whole file renamed over the claim.
+NewFileStatus ClaimAndRename(Env& env, const std::string& temp, const std::string& path) {
   OpenResult claim = env.Open(path, OpenMode::kCreateExclusive);
-  if (claim.status == OpenStatus::kExists) return NewFileStatus::kExists;
-  if (!claim.ok()) return NewFileStatus::kCreateFailed;
+  if (!claim.ok()) {
+    env.Remove(temp);
+    return claim.status == OpenStatus::kExists ? NewFileStatus::kExists
+                                               : NewFileStatus::kCreateFailed;
+  }
   claim.file.reset();
+  if (env.Rename(temp, path)) return NewFileStatus::kWritten;
+  env.Remove(temp);
+  env.Remove(path);
+  return NewFileStatus::kCreateFailed;
+}
+
+}  // namespace
+
+NewFileStatus WriteNewFile(Env& env, const std::string& path, std::string_view contents) {
+  if (env.Stat(path)) return NewFileStatus::kExists;
   const std::string temp = path + ".qv-new";
   env.Remove(temp);
   OpenResult r = env.Open(temp, OpenMode::kCreateExclusive);
-  NewFileStatus status = NewFileStatus::kCreateFailed;
-  if (r.ok()) {
-    const bool written =
-        r.file->Write(contents.data(), contents.size()) == static_cast<int64_t>(contents.size());
-    r.file.reset();
-    if (written && env.Rename(temp, path)) return NewFileStatus::kWritten;
+  if (!r.ok()) return NewFileStatus::kCreateFailed;
+  const bool written =
+      r.file->Write(contents.data(), contents.size()) == static_cast<int64_t>(contents.size());
+  r.file.reset();
+  if (!written) {
     env.Remove(temp);
-    status = written ? NewFileStatus::kCreateFailed : NewFileStatus::kWriteFailed;
+    return NewFileStatus::kWriteFailed;
   }
-  env.Remove(path);
-  return status;
+  switch (env.RenameNoReplace(temp, path)) {
+    case MoveStatus::kMoved:
+      return NewFileStatus::kWritten;
+    case MoveStatus::kExists:
+      env.Remove(temp);
+      return NewFileStatus::kExists;
+    case MoveStatus::kUnsupported:
+      return ClaimAndRename(env, temp, path);
+    case MoveStatus::kFailed:
+      break;
+  }
+  env.Remove(temp);
+  return NewFileStatus::kCreateFailed;
 }
 
 bool ReplaceFileAtomically(Env& env, const std::string& path, std::string_view contents,

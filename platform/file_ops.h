@@ -58,10 +58,11 @@ enum class NewFileStatus {
   kWriteFailed,   // not all of the contents could be written (a full disk)
 };
 
-// Writes contents as the new file path. The name is claimed by creating it
-// exclusively; the contents go into a file beside it that replaces the claim
-// once whole, so nobody reading path (a tosser, a mailer) ever finds a part
-// of them there. On failure the claim is removed again.
+// Writes contents as the new file path, never replacing a file of that name:
+// the contents go into a file beside it that takes the name once whole, so
+// nobody reading path (a tosser, a mailer) ever finds it empty or in part.
+// Where the file system cannot do that, the name is claimed empty first and
+// the claim is removed again on failure.
 NewFileStatus WriteNewFile(Env& env, const std::string& path, std::string_view contents);
 
 }  // namespace qv

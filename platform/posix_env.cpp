@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <thread>
@@ -161,6 +162,23 @@ bool PosixEnv::Remove(const std::string& path) { return ::unlink(path.c_str()) =
 
 bool PosixEnv::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+MoveStatus PosixEnv::RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return MoveStatus::kMoved;
+  if (errno == EEXIST) return MoveStatus::kExists;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return MoveStatus::kFailed;
+  // File systems without the no-replace rename mostly still have hard links,
+  // and a link is never made over an existing name either.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return MoveStatus::kMoved;
+  }
+  if (errno == EEXIST) return MoveStatus::kExists;
+  if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EMLINK)
+    return MoveStatus::kUnsupported;
+  return MoveStatus::kFailed;
 }
 
 bool PosixEnv::SyncDirectory(const std::string& dir) {

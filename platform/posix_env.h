@@ -11,6 +11,7 @@ class PosixEnv : public Env {
   OpenResult Open(const std::string& path, OpenMode mode) override;
   bool Remove(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
+  MoveStatus RenameNoReplace(const std::string& from, const std::string& to) override;
   bool SyncDirectory(const std::string& dir) override;
   bool MakeDirectory(const std::string& path) override;
   bool RemoveDirectory(const std::string& path) override;

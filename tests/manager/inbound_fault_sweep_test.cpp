@@ -560,9 +560,10 @@ TEST(ZorpFaults, RefusedEntryWhoseControlFileCannotBeWrittenStaysInTheArchive) {
   // The control file's name comes from the clock, which stands still.
   const std::string badTic =
       node.node().Path("in/" + TicNameStem(static_cast<uint64_t>(node.env().UtcNow())) + ".BAD");
-  node.env().FailOpen(badTic);
+  // It is written beside its name before it takes it.
+  node.env().FailOpen(badTic + ".qv-new");
   node.Run(arrival.command);
-  EXPECT_EQ(node.env().OpenCount(badTic), 1);
+  EXPECT_EQ(node.env().OpenCount(badTic + ".qv-new"), 1);
   EXPECT_EQ(node.node().Inbound(), std::vector<std::string>{"ARRIVE.BAD"});
   EXPECT_TRUE(arrival.waits(node.node().dir()));
 }

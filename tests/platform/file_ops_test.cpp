@@ -1,6 +1,7 @@
 #include "platform/file_ops.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -88,17 +89,25 @@ TEST_F(ReplaceFileTest, ALeftoverTemporaryFileDoesNotGetInTheWay) {
   EXPECT_EQ(dir_.List(), std::vector<std::string>{"QUARVELT.CFG"});
 }
 
-TEST(WriteNewFile, NeverLeavesAPartUnderTheName) {
+// Where the file system can move a name without replacing, nobody ever finds
+// the new file empty or in part; without that, at most empty for a moment.
+class WriteNewFileTest : public ::testing::TestWithParam<bool> {
+ protected:
+  bool lacksNoReplace() const { return GetParam(); }
+};
+
+TEST_P(WriteNewFileTest, NeverLeavesAPartUnderTheName) {
   test::TempDir dir;
   test::FakeEnv env;
+  env.LackRenameNoReplace(lacksNoReplace());
   const std::string path = dir / "7.msg";
   EXPECT_EQ(WriteNewFile(env, path, "whole message"), NewFileStatus::kWritten);
   EXPECT_EQ(dir.Read("7.msg"), "whole message");
   EXPECT_EQ(WriteNewFile(env, path, "another"), NewFileStatus::kExists);
   EXPECT_EQ(dir.Read("7.msg"), "whole message");
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"7.msg"});
 
-  // Every failure from the nth call on, the cleanup's included: the name
-  // holds the whole contents, nothing, or is gone.
+  // Every failure from the nth call on, the cleanup's included.
   using F = test::FakeEnv;
   for (int n = 1;; ++n) {
     SCOPED_TRACE(n);
@@ -108,11 +117,36 @@ TEST(WriteNewFile, NeverLeavesAPartUnderTheName) {
     const NewFileStatus status = WriteNewFile(env, path, "whole message");
     if (!env.OperationFailed()) break;
     EXPECT_NE(status, NewFileStatus::kWritten);
-    if (dir.Exists("7.msg")) {
-      EXPECT_EQ(dir.Read("7.msg"), "") << env.FailedOperation();
+    if (lacksNoReplace()) {
+      if (dir.Exists("7.msg")) {
+        EXPECT_EQ(dir.Read("7.msg"), "") << env.FailedOperation();
+      }
+    } else {
+      EXPECT_FALSE(dir.Exists("7.msg")) << env.FailedOperation();
     }
   }
   env.ClearFailures();
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, WriteNewFileTest, ::testing::Bool(),
+                         [](const auto& info) {
+                           return info.param ? "WithoutNoReplaceMove" : "WithNoReplaceMove";
+                         });
+
+TEST(RenameNoReplace, NeverReplacesWhatIsThere) {
+  test::TempDir dir;
+  Env& env = DefaultEnv();
+  dir.Write("new", "new");
+  dir.Write("taken", "theirs");
+  EXPECT_EQ(env.RenameNoReplace(dir / "new", dir / "taken"), MoveStatus::kExists);
+  EXPECT_EQ(dir.Read("taken"), "theirs");
+  ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "link").c_str()), 0);
+  EXPECT_EQ(env.RenameNoReplace(dir / "new", dir / "link"), MoveStatus::kExists);
+  EXPECT_FALSE(dir.Exists("nowhere"));
+  EXPECT_EQ(env.RenameNoReplace(dir / "new", dir / "free"), MoveStatus::kMoved);
+  EXPECT_EQ(dir.Read("free"), "new");
+  EXPECT_FALSE(dir.Exists("new"));
+  EXPECT_EQ(env.RenameNoReplace(dir / "new", dir / "other"), MoveStatus::kFailed);
 }
 
 TEST(FileOps, PathPieces) {

@@ -45,6 +45,7 @@ struct FakeEnv::State {
   std::optional<uint64_t> diskSpace;
   bool failSyncs = false;
   bool failRenames = false;
+  bool lackRenameNoReplace = false;
   std::optional<int64_t> processId;
   std::map<int64_t, bool> processes;  // faked answers of ProcessExists
   // Counted failures.
@@ -148,6 +149,7 @@ void FakeEnv::FailOpen(const std::string& path, OpenStatus status) {
 }
 void FakeEnv::FailSyncs(bool fail) { state_->failSyncs = fail; }
 void FakeEnv::FailRenames(bool fail) { state_->failRenames = fail; }
+void FakeEnv::LackRenameNoReplace(bool lack) { state_->lackRenameNoReplace = lack; }
 
 void FakeEnv::ClearFailures() {
   state_->held.clear();
@@ -156,6 +158,7 @@ void FakeEnv::ClearFailures() {
   state_->diskSpace.reset();
   state_->failSyncs = false;
   state_->failRenames = false;
+  state_->lackRenameNoReplace = false;
   state_->faultKinds = 0;
   state_->failAt = 0;
 }
@@ -216,6 +219,12 @@ bool FakeEnv::Remove(const std::string& path) {
 bool FakeEnv::Rename(const std::string& from, const std::string& to) {
   return !state_->failRenames && !state_->Fails(kFaultRename, Key(from)) &&
          real_.Rename(from, to);
+}
+
+MoveStatus FakeEnv::RenameNoReplace(const std::string& from, const std::string& to) {
+  if (state_->lackRenameNoReplace) return MoveStatus::kUnsupported;
+  if (state_->failRenames || state_->Fails(kFaultRename, Key(from))) return MoveStatus::kFailed;
+  return real_.RenameNoReplace(from, to);
 }
 
 bool FakeEnv::SyncDirectory(const std::string& dir) {

@@ -62,6 +62,8 @@ class FakeEnv : public Env {
   // Rename() of every path, reports failure.
   void FailSyncs(bool fail = true);
   void FailRenames(bool fail = true);
+  // RenameNoReplace() answers kUnsupported, as on a file system without it.
+  void LackRenameNoReplace(bool lack = true);
   // Lifts every failure and hold set above (the clock stays as it is).
   void ClearFailures();
 
@@ -107,6 +109,7 @@ class FakeEnv : public Env {
   OpenResult Open(const std::string& path, OpenMode mode) override;
   bool Remove(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
+  MoveStatus RenameNoReplace(const std::string& from, const std::string& to) override;
   bool SyncDirectory(const std::string& dir) override;
   bool MakeDirectory(const std::string& path) override;
   bool RemoveDirectory(const std::string& path) override;

@@ -165,8 +165,9 @@ TEST_F(ForwardTest, WithoutAnOutboundTwoNetmailsCarryFileAndControlFile) {
 
 TEST_F(ForwardTest, WithoutAnOutboundNeitherNetmailGoesWhenOneCannotBeWritten) {
   node.run.config.mailerBase.clear();
-  for (const char* failing : {"netmail/2.msg", "netmail/3.msg"}) {  // file, control file
-    SCOPED_TRACE(failing);
+  // A message is written beside its number before it takes it.
+  for (const char* failing : {"netmail/2.msg.qv-new", "netmail/3.msg.qv-new"}) {
+    SCOPED_TRACE(failing);  // the file's message, the control file's
     node.env.ClearFailures();
     node.env.FailOpen(node.dir / failing);
     Forward(kLinkReceives | kLinkWithTic);

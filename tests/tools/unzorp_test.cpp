@@ -210,7 +210,7 @@ TEST_F(UnZorpRun, ControlFileThatCannotBeCreatedKeepsTheArchive) {
   test::FakeEnv env;
   env.SetUtcNow(1000000000);
   const std::string control = In(TicNameStem(1000000000) + ".TIC");
-  env.FailOpen(control);
+  env.FailOpen(control + ".qv-new");  // written there before it takes its name
   dir_.Write("in/A.ZRP", ZrpArchiveBytes({{ZrpTestRecord("FOO.ZIP", kUnknownDate), "x"}}));
   EXPECT_EQ(InProcess(env), (std::vector<std::string>{
                                 "Processing ZRP archive '" + In("A.ZRP") + "'",

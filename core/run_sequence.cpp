@@ -58,6 +58,15 @@ bool TakeRunLock(Env& env, const std::string& configPath, std::unique_ptr<RunLoc
   return lock || !env.Stat(lockPath);
 }
 
+// Why the lock could not be had. A lock file another run holds refuses a
+// writer; one that opens is not held, so locking itself failed (a file system
+// without locks, a lock file made by another user).
+std::string RunLockFailure(Env& env, const std::string& lockPath) {
+  const OpenResult probe = env.Open(lockPath, OpenMode::kWriteAppend);
+  if (probe.status == OpenStatus::kHeld) return "Another run holds " + lockPath;
+  return "Can't take the run lock " + lockPath;
+}
+
 void OpenLog(RunContext& run) {
   if (run.config.logFile.empty()) return;
   if (!run.log.Open(run.config.logFile)) std::fputs("Can't open logfile...\n", stderr);
@@ -133,7 +142,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console)
   // only now, so it sees what the other run wrote.
   std::unique_ptr<RunLock> lock;
   if (!TakeRunLock(env, run.configPath, lock)) {
-    std::fprintf(stderr, "Another run holds %s; giving up\n", LockPathFor(run.configPath).c_str());
+    std::fprintf(stderr, "%s; giving up\n", RunLockFailure(env, LockPathFor(run.configPath)).c_str());
     return 0;
   }
 

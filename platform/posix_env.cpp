@@ -299,7 +299,9 @@ std::unique_ptr<RunLock> PosixEnv::LockRun(const std::string& path,
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     if (::fcntl(fd, kSetLockCommand, &lock) == 0) return std::make_unique<PosixRunLock>(fd);
-    if (std::chrono::steady_clock::now() >= deadline) break;
+    // Only another holder is worth waiting for (ENOLCK and the like stay).
+    const bool held = errno == EACCES || errno == EAGAIN || errno == EINTR;
+    if (!held || std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ::close(fd);

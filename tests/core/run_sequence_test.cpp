@@ -31,20 +31,36 @@ TEST(RunExitCode, AnnouncementsWinOverRequests) {
   }
 }
 
-TEST(RunQuarvelt, GivesUpWhenAnotherRunKeepsTheLock) {
-  test::TempDir dir;
-  dir.Write("quarvelt.cfg", "Bogus\n");
-  dir.Write("quarvelt.cfg.lock", "");
-  test::FakeEnv env;
-  env.Hold(dir / "quarvelt.cfg.lock");
-  std::FILE* console = std::tmpfile();
-  const std::string option = "-C" + dir / "quarvelt.cfg";
-  const char* argv[] = {"quarvelt", option.c_str(), "SORT"};
-  EXPECT_EQ(RunQuarvelt(env, 3, argv, console), 0);
-  // The configuration was never looked at: its syntax error went unreported.
-  EXPECT_EQ(std::ftell(console), 0);
-  EXPECT_EQ(env.OpenCount(dir / "quarvelt.cfg"), 0);
-  std::fclose(console);
+// Without the run lock nothing is done, and the one line says why: another
+// run, or a lock that cannot be taken at all (no locks on the file system).
+TEST(RunQuarvelt, GivesUpWithoutTheLockAndSaysWhy) {
+  const struct {
+    bool heldByAnotherRun;
+    const char* says;
+  } cases[] = {{true, "Another run holds "}, {false, "Can't take the run lock "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    test::TempDir dir;
+    dir.Write("quarvelt.cfg", "Bogus\n");
+    dir.Write("quarvelt.cfg.lock", "");
+    test::FakeEnv env;
+    const std::string lockPath = dir / "quarvelt.cfg.lock";
+    if (c.heldByAnotherRun) {
+      env.Hold(lockPath);
+    } else {
+      env.FailOperation(1, test::FakeEnv::kFaultLockRun);
+    }
+    std::FILE* console = std::tmpfile();
+    const std::string option = "-C" + dir / "quarvelt.cfg";
+    const char* argv[] = {"quarvelt", option.c_str(), "SORT"};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunQuarvelt(env, 3, argv, console), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.says + lockPath + "; giving up\n");
+    // The configuration was never looked at: its syntax error went unreported.
+    EXPECT_EQ(std::ftell(console), 0);
+    EXPECT_EQ(env.OpenCount(dir / "quarvelt.cfg"), 0);
+    std::fclose(console);
+  }
 }
 
 }  // namespace

@@ -38,10 +38,16 @@ bool WalkToolEntries(BufFile& archive, const std::string& path, std::FILE* out,
   const ZrpReport report = [out](const std::string& message) { ToolMessage(out, message); };
   for (;;) {
     ZrpEntryHeader entry = ZrpReadEntry(archive, report);
-    if (entry.status == ZrpEntryStatus::kEnd) return true;
+    if (entry.status == ZrpEntryStatus::kEnd && !archive.ReadFailed()) return true;
     const std::optional<uint32_t> length = entry.status == ZrpEntryStatus::kEntry
                                                ? ZrpReadDataLength(archive)
                                                : std::nullopt;
+    // A read error is no end of the archive: the entries after it are only
+    // in there.
+    if (archive.ReadFailed()) {
+      ToolMessage(out, Format("Can't read archive '%s'", path.c_str()));
+      return false;
+    }
     if (!length) {
       ToolMessage(out, Format("Damaged entry in archive '%s'", path.c_str()));
       return false;

@@ -34,8 +34,9 @@ using ToolEntryHandler = std::function<void(TicInfo& tic, uint32_t dataLength)>;
 
 // Reads the entries of an accepted archive up to its end, reporting unknown
 // items. An entry that cannot be read whole (cut off, or an item of a length
-// no writer produces) is not handed on: the walk says so, stops there and
-// returns false, so the caller keeps the archive rather than lose the entry.
+// no writer produces, or a read error) is not handed on: the walk says so,
+// stops there and returns false, so the caller keeps the archive rather than
+// lose the entry.
 bool WalkToolEntries(BufFile& archive, const std::string& path, std::FILE* out,
                      const ToolEntryHandler& handle);
 

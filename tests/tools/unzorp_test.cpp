@@ -279,6 +279,27 @@ TEST_F(UnZorpRun, CutAtEveryOffset) {
   }
 }
 
+// A read that fails is no end of the archive: whatever read fails, every
+// entry is either unpacked whole or still in the kept archive.
+TEST_F(UnZorpRun, ReadErrorKeepsTheArchive) {
+  const std::string foo(3000, 'f');
+  const std::string bar(3000, 'b');
+  const std::string whole = ZrpArchiveBytes({{ZrpTestRecord("FOO.ZIP", kUnknownDate), foo},
+                                             {ZrpTestRecord("BAR.ZIP", kUnknownDate), bar}});
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    TempDir dir;
+    dir.Write("in/A.ZRP", whole);
+    test::FakeEnv env;
+    env.FailOperation(n, test::FakeEnv::kFaultRead);
+    RunInProcess(RunUnZorp, env, dir / "in/");
+    if (!env.OperationFailed()) break;
+    const bool kept = dir.Exists("in/A.BAD") && dir.Read("in/A.BAD") == whole;
+    EXPECT_TRUE(kept || (dir.Exists("in/FOO.ZIP") && dir.Read("in/FOO.ZIP") == foo));
+    EXPECT_TRUE(kept || (dir.Exists("in/BAR.ZIP") && dir.Read("in/BAR.ZIP") == bar));
+  }
+}
+
 TEST_F(UnZorpRun, RandomBytes) {
   std::mt19937 random(6);
   for (int round = 0; round < 200; ++round) {

@@ -47,12 +47,16 @@ void ExecuteCommandFile(RunContext& run, const std::string& fileName) {
   if (!file.IsOpen()) return;
   int lineNumber = 0;
   while (const auto line = file.ReadLine(kMaxCommandFileLine)) {
+    // The piece a read error cut off is no command of the sysop's (SORT out
+    // of SORTX); nothing after it can be read either.
+    if (file.ReadFailed()) break;
     ++lineNumber;
     const auto words = SplitCommandLine(*line);
     if (words && words->empty()) continue;
     if (!words || ExecuteCommand(run, *words) == kCommandSyntaxError)
       run.log.Message("Syntax error in line %d of cmd-file %s", lineNumber, fileName.c_str());
   }
+  if (file.ReadFailed()) run.log.Message("Can't read cmd-file %s", fileName.c_str());
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "manager/manager_test_support.h"
+#include "support/fake_env.h"
 
 namespace qv {
 namespace {
@@ -77,6 +78,27 @@ TEST_F(CommandFileTest, LongLinesComeInPiecesOfAThousand) {
   EXPECT_TRUE(t.run.configChanged);
   ASSERT_EQ(t.LogLines().size(), 1u);
   EXPECT_EQ(t.LogLines()[0].rfind("Syntax error in line 3 of cmd-file ", 0), 0u);
+}
+
+// What a read error cut off is no line: the piece before it is not carried
+// out (here SORT out of SORTX), nor is anything after it.
+TEST(CommandFileFaults, ReadErrorEndsTheFileWithoutItsCutLine) {
+  test::TempDir dir;
+  const std::string blanks(500, ' ');
+  // The first 1024 bytes read end right after "SORT".
+  const std::string text = blanks + "\n" + blanks + "\n" + std::string(18, ' ') + "SORTX\nSORT\n";
+  ASSERT_EQ(text.find("SORTX") + 4, BufFile::kBufferSize);
+  dir.Write("cmds.txt", text);
+  test::FakeEnv env;
+  RunContext run(env, nullptr);
+  run.log.Open(dir / "quarvelt.log");
+  env.Spare(dir / "quarvelt.log");
+  env.FailOperation(2, test::FakeEnv::kFaultRead);
+  ExecuteCommandFile(run, dir / "cmds.txt");
+  EXPECT_TRUE(env.OperationFailed());
+  EXPECT_FALSE(run.configChanged);
+  const std::string log = dir.Read("quarvelt.log");
+  EXPECT_NE(log.find(" Can't read cmd-file " + dir / "cmds.txt\r\n"), std::string::npos) << log;
 }
 
 TEST_F(CommandFileTest, MissingFileDoesNothing) {

@@ -34,18 +34,26 @@ std::vector<std::string> SplitListLines(const std::string& text) {
   return lines;
 }
 
-// The old list as kept in the backup. None when it exists but cannot be read:
-// rewriting the list then would lose it.
-std::optional<std::string> ReadBackup(RunContext& run, const std::string& backup) {
-  OpenResult opened = OpenRetrying(run.env, backup, OpenMode::kRead);
-  if (!opened.ok()) {
+// The old list. An area without one starts a list of its own (the backup of
+// the last update has nothing to give then). None when the list exists but
+// cannot be read, or another program holds it: rewriting it would lose it.
+std::optional<std::string> ReadOldList(RunContext& run, const std::string& list) {
+  OpenResult opened = OpenRetrying(run.env, list, OpenMode::kRead);
+  if (opened.status == OpenStatus::kMissing) {
     run.log.Message("Couldn't open FILES.BAK for read (%d)", opened.error);
-    if (opened.status == OpenStatus::kMissing) return std::string();
+    return std::string();
+  }
+  if (opened.status == OpenStatus::kHeld) {
+    run.log.Message("Couldn't rename %s to FILES.BAK", list.c_str());
+    return std::nullopt;
+  }
+  if (!opened.ok()) {
+    run.log.Message("Couldn't open %s for read (%d)", list.c_str(), opened.error);
     return std::nullopt;
   }
   // A pipe in its place holds no list: a read would wait for its writer.
   if (!opened.file->IsRegularFile()) {
-    run.log.Message("Couldn't open FILES.BAK for read (%d)", EINVAL);
+    run.log.Message("Couldn't open %s for read (%d)", list.c_str(), EINVAL);
     return std::nullopt;
   }
   std::string text;
@@ -53,7 +61,7 @@ std::optional<std::string> ReadBackup(RunContext& run, const std::string& backup
   for (;;) {
     const int64_t n = opened.file->Read(chunk, sizeof chunk);
     if (n < 0) {
-      run.log.Message("Couldn't open FILES.BAK for read (%d)", EIO);
+      run.log.Message("Couldn't open %s for read (%d)", list.c_str(), EIO);
       return std::nullopt;
     }
     if (n == 0) return text;
@@ -81,26 +89,35 @@ std::string BuildList(const std::string& old, const std::string& file,
   return out;
 }
 
-// The new list is written beside its name and takes the name once whole, so
-// no part of a list that could not be written (a full disk) is ever found
-// under the list's name, whatever the cleanup after it manages; neither does
-// a bulletin-board program reading the list meanwhile see a part of it.
-bool WriteList(Env& env, const std::string& path, const std::string& text, int& error) {
+// The new list is written beside its name and takes the name once whole. The
+// list itself never leaves its name: no part of a list that could not be
+// written (a full disk) is ever found under it, nor is the area ever without
+// its list, whatever the cleanup after a failure manages; neither does a
+// bulletin-board program reading the list meanwhile see a part of it.
+std::optional<std::string> WriteNewList(Env& env, const std::string& path,
+                                        const std::string& text, int& error) {
   const std::string temp = path + ".qv-new";
   // A leftover of an earlier failed attempt goes first; creating the new
   // file exclusively never follows a link someone left in its place.
   env.Remove(temp);
   OpenResult created = env.Open(temp, OpenMode::kCreateExclusive);
   error = created.error;
-  if (!created.ok()) return false;
+  if (!created.ok()) return std::nullopt;
   BufFile list(std::move(created.file));
   list.Write(text);
   const bool whole = !list.WriteFailed() && list.Sync();
   list.Close();
-  if (whole && env.Rename(temp, path)) return true;
-  error = whole ? EIO : ENOSPC;
+  if (whole) return temp;
+  error = ENOSPC;
   env.Remove(temp);
-  return false;
+  return std::nullopt;
+}
+
+// FILES.BAK holds the list as it was before this update. It is written from
+// the old text rather than renamed from the list, which keeps its name.
+bool WriteBackup(Env& env, const ListNames& names, const std::string& old, bool hadList) {
+  if (!hadList) return !env.Stat(names.backup) || env.Remove(names.backup);
+  return ReplaceFileAtomically(env, names.backup, old);
 }
 
 // The list, its backup and the replaced files live in the area directory;
@@ -111,21 +128,6 @@ void DeleteReplaced(Env& env, const std::string& dir, const std::vector<std::str
     const std::string path = ExistingPathNoCase(env, dir, name);
     if (FileExists(env, path)) env.Remove(path);
   }
-}
-
-// Moves the old list aside; false when a list exists and could not be moved.
-// A backup without a list is what an update leaves that could neither write
-// the new list nor put the old one back: it is the area's list, read as the
-// old one rather than deleted.
-bool MoveToBackup(Env& env, const ListNames& names) {
-  if (!FileExists(env, names.list)) return true;
-  env.Remove(names.backup);
-  return env.Rename(names.list, names.backup);
-}
-
-void RestoreBackup(Env& env, const ListNames& names) {
-  env.Remove(names.list);
-  env.Rename(names.backup, names.list);
 }
 
 }  // namespace
@@ -159,22 +161,26 @@ void FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   // control file gives.
   file = BaseNameOf(ExistingPathNoCase(run.env, dir, file));
   const ListNames names{ExistingPathNoCase(run.env, dir, "FILES.BBS"), dir + "FILES.BAK"};
-  if (!MoveToBackup(run.env, names)) {
-    run.log.Message("Couldn't rename %s to FILES.BAK", names.list.c_str());
-    return;
-  }
-  const auto old = ReadBackup(run, names.backup);
-  if (!old) {
-    RestoreBackup(run.env, names);
-    return;
-  }
+  const bool hadList = run.env.Stat(names.list).has_value();
+  const auto old = ReadOldList(run, names.list);
+  if (!old) return;
   std::vector<std::string> toDelete;
   const std::string text =
       BuildList(*old, file, replaces, run.config.fileCount, tic.desc.value_or(""), toDelete);
   int error = 0;
-  if (!WriteList(run.env, names.list, text, error)) {
+  const auto written = WriteNewList(run.env, names.list, text, error);
+  if (!written) {
     run.log.Message("Huh, can't create %s (%d)", names.list.c_str(), error);
-    RestoreBackup(run.env, names);
+    return;
+  }
+  if (!WriteBackup(run.env, names, *old, hadList)) {
+    run.log.Message("Couldn't rename %s to FILES.BAK", names.list.c_str());
+    run.env.Remove(*written);
+    return;
+  }
+  if (!run.env.Rename(*written, names.list)) {
+    run.log.Message("Huh, can't create %s (%d)", names.list.c_str(), EIO);
+    run.env.Remove(*written);
     return;
   }
   DeleteReplaced(run.env, dir, toDelete);

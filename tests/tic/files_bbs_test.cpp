@@ -123,47 +123,62 @@ TEST_F(FilesBbsTest, FailedRewritePutsTheOldListBack) {
   EXPECT_EQ(node.LogLines().back(), "Huh, can't create " + node.dir / "area/FILES.BBS (28)");
 }
 
-TEST_F(FilesBbsTest, ListLeftAsTheBackupByAFailedUpdateIsKept) {
-  const std::string old = "A.ZIP        a\r\n";
-  node.dir.Write("area/FILES.BBS", old);
-  // The list goes to the backup name, then creating the new one and putting
-  // the old one back both fail.
-  node.env.FailOperation(2, FakeEnv::kFaultOpenForWrite | FakeEnv::kFaultRename, true);
+// FILES.BAK is the list before the last update, nothing more: an area whose
+// list is gone (deleted by the sysop, or a new area in an old directory)
+// starts a list of its own, and the stale backup goes.
+TEST_F(FilesBbsTest, BackupWithoutAListIsNotBroughtBack) {
+  node.dir.Write("area/FILES.BAK", "STALE.ZIP    gone long ago\r\n");
   Add("B.ZIP", "b");
-  node.env.ClearFailures();
-  ASSERT_FALSE(node.dir.Exists("area/FILES.BBS"));
-  EXPECT_EQ(node.dir.Read("area/FILES.BAK"), old);
-
-  Add("C.ZIP", "c");
-  EXPECT_EQ(List(), old + "C.ZIP        c\r\n");
+  EXPECT_EQ(List(), "B.ZIP        b\r\n");
+  EXPECT_FALSE(node.dir.Exists("area/FILES.BAK"));
+  EXPECT_EQ(node.LogLines().back(), "Couldn't open FILES.BAK for read (2)");
 }
 
-TEST_F(FilesBbsTest, ListThatCannotBeWrittenIsNeverLeftInPart) {
-  const std::string old = "A.ZIP        a\r\nC.ZIP        c\r\n";
+TEST_F(FilesBbsTest, BackupHoldsTheListBeforeTheUpdate) {
+  const std::string old = "A.ZIP        a\r\n";
   node.dir.Write("area/FILES.BBS", old);
-  // The backup is made (a removal and a rename), then nothing succeeds any
-  // more: the new list's write is cut short, and no removal or rename
-  // cleans up after it.
-  node.env.Spare(node.dir / "run.log");
-  node.env.FailOperation(3, FakeEnv::kFaultWrite | FakeEnv::kFaultRemove | FakeEnv::kFaultRename,
-                         true);
+  node.dir.Write("area/FILES.BAK", "older\r\n");
   Add("B.ZIP", "b");
-  node.env.ClearFailures();
-  EXPECT_TRUE(node.env.OperationFailed());
-  if (node.dir.Exists("area/FILES.BBS")) {
-    EXPECT_EQ(List(), old);
-  }
+  EXPECT_EQ(List(), old + "B.ZIP        b\r\n");
   EXPECT_EQ(node.dir.Read("area/FILES.BAK"), old);
+}
+
+// Every failure from the nth file-changing call on, the cleanup's included:
+// the area never goes without its list, which is the old one or the new one
+// whole, and the backup is the old list or as it was.
+TEST_F(FilesBbsTest, FailedUpdateNeverTakesTheListAwayNorLeavesAPart) {
+  const std::string old = "A.ZIP        a\r\nC.ZIP        c\r\n";
+  const std::string updated = old + "B.ZIP        b\r\n";
+  node.env.Spare(node.dir / "run.log");
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    node.dir.Write("area/FILES.BBS", old);
+    node.dir.Write("area/FILES.BAK", "older\r\n");
+    node.env.FailOperation(n, FakeEnv::kFaultAnyKind, true);
+    Add("B.ZIP", "b");
+    const bool failed = node.env.OperationFailed();
+    node.env.ClearFailures();
+    ASSERT_TRUE(node.dir.Exists("area/FILES.BBS"));
+    const std::string list = List();
+    EXPECT_TRUE(list == old || list == updated) << list;
+    const std::string backup = node.dir.Read("area/FILES.BAK");
+    EXPECT_TRUE(backup == old || backup == "older\r\n") << backup;
+    if (list == updated) {
+      EXPECT_EQ(backup, old);
+    }
+    if (!failed) break;
+  }
 }
 
 TEST_F(FilesBbsTest, HeldListIsLeftAlone) {
   const std::string old = "A.ZIP        a\r\n";
   node.dir.Write("area/FILES.BBS", old);
-  node.env.Hold(node.dir / "area/FILES.BAK");
+  node.env.Hold(node.dir / "area/FILES.BBS");
   Add("B.ZIP", "b");
   node.env.ClearFailures();
   EXPECT_EQ(List(), old);
-  EXPECT_EQ(node.LogLines().back(), "Couldn't open FILES.BAK for read (11)");
+  EXPECT_EQ(node.LogLines().back(),
+            "Couldn't rename " + node.dir / "area/FILES.BBS" + " to FILES.BAK");
 }
 
 TEST_F(FilesBbsTest, LongLinesOfOtherProgramsStayWhole) {

@@ -44,37 +44,18 @@ TEST(OddFiles, PipeWhereANodesFlagOrFlowFileGoesCostsOnlyThatNode) {
 }
 
 // A pipe someone holds open for writing, without writing, where the run reads
-// a small file of its own kind: a node's busy flag, the counter behind the
-// names of control files.
-TEST(OddFiles, PipeHeldOpenWhereAFlagOrCounterIsReadIsNotWaitedFor) {
-  for (const char* name : {"out/outbound/00f00002.bsy", "hold/.qv-tk.seq"}) {
-    SCOPED_TRACE(name);
-    TickNode node;
-    node.Configure();
-    const std::string pipe = node.Path(name);
-    MakeFifo(pipe);
-    const int writer = ::open(pipe.c_str(), O_RDWR);
-    ASSERT_GE(writer, 0);
-    node.Arrive("TEST.ZIP", kData);
-    node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData));
-    const ProcessResult r = node.Run({"TICK"});
-    ::close(writer);
-    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_TRUE(node.Inbound().empty());
-    EXPECT_EQ(node.FlowLines(3).size(), 2u) << node.Log();
-    EXPECT_TRUE(IsFifo(pipe));
-  }
-}
-
-// The same where the run reads a list or flow file another program may
-// have left: the area's list, its duplicate list, the flow file a waiting
-// archive is looked for in.
-TEST(OddFiles, PipeHeldOpenWhereAListOrFlowFileIsReadIsNotWaitedFor) {
+// a file of its own or one another program may have left: a node's busy flag,
+// the counter behind the names of control files, the area's list, its
+// duplicate list, the flow file a waiting archive is looked for in. None is
+// waited for, and the file still goes everywhere else.
+TEST(OddFiles, PipeHeldOpenWhereTheRunReadsIsNotWaitedFor) {
   const struct {
     const char* name;
     const char* globals;
     const char* areas;
   } cases[] = {
+      {"out/outbound/00f00002.bsy", "", TickNode::kDefaultAreas},
+      {"hold/.qv-tk.seq", "", TickNode::kDefaultAreas},
       {"areas/test/FILES.BBS", "", TickNode::kDefaultAreas},
       {"dupes/TEST.DUP", "", TickNode::kDefaultAreas},
       {"out/outbound/00f00002.flo", "MaxArchiveSize 1mb\r\n",

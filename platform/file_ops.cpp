@@ -1,6 +1,7 @@
 #include "platform/file_ops.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 #include "platform/wildcard.h"
@@ -67,6 +68,46 @@ std::optional<std::string> ReadWholeFile(Env& env, const std::string& path) {
   return data;
 }
 
+std::string NewVersionName(const std::string& path) {
+  return path + std::string(kNewVersionSuffix);
+}
+
+OpenResult CreateNewVersion(Env& env, const std::string& path) {
+  const std::string temp = NewVersionName(path);
+  env.Remove(temp);
+  return env.Open(temp, OpenMode::kCreateExclusive);
+}
+
+NewFileStatus WriteNewVersion(Env& env, const std::string& path, std::string_view contents,
+                              bool durable, int* error) {
+  const std::string temp = NewVersionName(path);
+  const auto old = env.Stat(path);
+  OpenResult r = CreateNewVersion(env, path);
+  if (error) *error = r.error;
+  if (!r.ok()) return NewFileStatus::kCreateFailed;
+  // The old file's bits go on before any of the contents do: a
+  // configuration holds passwords and must not be readable on the way.
+  if (old && !env.SetMode(temp, old->mode)) {
+    // Where the bits cannot be set (a file system without them), the new
+    // file may have them already; otherwise it would not keep them.
+    const auto made = env.Stat(temp);
+    if (!made || made->mode != old->mode) {
+      r.file.reset();
+      env.Remove(temp);
+      if (error) *error = EPERM;
+      return NewFileStatus::kCreateFailed;
+    }
+  }
+  const bool written =
+      r.file->Write(contents.data(), contents.size()) == static_cast<int64_t>(contents.size()) &&
+      (!durable || r.file->Sync());
+  r.file.reset();
+  if (written) return NewFileStatus::kWritten;
+  env.Remove(temp);
+  if (error) *error = ENOSPC;
+  return NewFileStatus::kWriteFailed;
+}
+
 namespace {
 
 // Where a file system cannot move a name without replacing: the name is
@@ -89,17 +130,9 @@ NewFileStatus ClaimAndRename(Env& env, const std::string& temp, const std::strin
 
 NewFileStatus WriteNewFile(Env& env, const std::string& path, std::string_view contents) {
   if (env.Stat(path)) return NewFileStatus::kExists;
-  const std::string temp = path + ".qv-new";
-  env.Remove(temp);
-  OpenResult r = env.Open(temp, OpenMode::kCreateExclusive);
-  if (!r.ok()) return NewFileStatus::kCreateFailed;
-  const bool written =
-      r.file->Write(contents.data(), contents.size()) == static_cast<int64_t>(contents.size());
-  r.file.reset();
-  if (!written) {
-    env.Remove(temp);
-    return NewFileStatus::kWriteFailed;
-  }
+  const NewFileStatus written = WriteNewVersion(env, path, contents, false);
+  if (written != NewFileStatus::kWritten) return written;
+  const std::string temp = NewVersionName(path);
   switch (env.RenameNoReplace(temp, path)) {
     case MoveStatus::kMoved:
       return NewFileStatus::kWritten;
@@ -117,40 +150,11 @@ NewFileStatus WriteNewFile(Env& env, const std::string& path, std::string_view c
 
 bool ReplaceFileAtomically(Env& env, const std::string& path, std::string_view contents,
                            bool durable) {
-  const std::string temp = path + ".qv-new";
-  const auto old = env.Stat(path);
-  {
-    // A leftover of an earlier failed attempt goes first; creating the new
-    // file exclusively never follows a link someone left in its place.
-    env.Remove(temp);
-    OpenResult r = env.Open(temp, OpenMode::kCreateExclusive);
-    if (!r.ok()) return false;
-    // The old file's bits go on before any of the contents do: a
-    // configuration holds passwords and must not be readable on the way.
-    if (old && !env.SetMode(temp, old->mode)) {
-      // Where the bits cannot be set (a file system without them), the new
-      // file may have them already; otherwise it would not keep them.
-      const auto made = env.Stat(temp);
-      if (!made || made->mode != old->mode) {
-        r.file.reset();
-        env.Remove(temp);
-        return false;
-      }
-    }
-    const bool written =
-        r.file->Write(contents.data(), contents.size()) == static_cast<int64_t>(contents.size()) &&
-        (!durable || r.file->Sync());
-    if (!written) {
-      r.file.reset();
-      env.Remove(temp);
-      return false;
-    }
-  }
-  if (!env.Rename(temp, path)) {
-    env.Remove(temp);
-    return false;
-  }
-  return true;
+  if (WriteNewVersion(env, path, contents, durable) != NewFileStatus::kWritten) return false;
+  const std::string temp = NewVersionName(path);
+  if (env.Rename(temp, path)) return true;
+  env.Remove(temp);
+  return false;
 }
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/env.h"
 
@@ -43,13 +44,15 @@ std::string BaseNameOf(const std::string& path);
 // device rather than a file.
 std::optional<std::string> ReadWholeFile(Env& env, const std::string& path);
 
-// Writes contents to a new file beside path, flushes it and renames it over
-// path, keeping the old file's permission bits. On any failure (a new file
-// that cannot be given those bits among them) the old file stays untouched
-// and the new one is removed. durable=false skips the flush to
-// stable storage, for small bookkeeping files rewritten very often.
-bool ReplaceFileAtomically(Env& env, const std::string& path, std::string_view contents,
-                           bool durable = true);
+// A new version of a file is written beside it, under its name with this
+// suffix, and takes the file's name only once whole.
+inline constexpr std::string_view kNewVersionSuffix = ".qv-new";
+std::string NewVersionName(const std::string& path);
+
+// Creates the file path's new version is written into, afresh: a leftover of
+// an earlier attempt goes first, and creating it exclusively never follows a
+// link someone left under its name.
+OpenResult CreateNewVersion(Env& env, const std::string& path);
 
 enum class NewFileStatus {
   kWritten,
@@ -57,6 +60,22 @@ enum class NewFileStatus {
   kCreateFailed,  // the file could not be created
   kWriteFailed,   // not all of the contents could be written (a full disk)
 };
+
+// Writes contents as path's new version, with the permission bits of the file
+// at path (when there is one) set before any contents go in, flushed to
+// stable storage when durable. kWritten leaves it for the caller to move into
+// place; on failure nothing is left beside path. error, when given, tells
+// why: the open's error, or ENOSPC for contents not written whole.
+NewFileStatus WriteNewVersion(Env& env, const std::string& path, std::string_view contents,
+                              bool durable, int* error = nullptr);
+
+// Writes contents to a new file beside path, flushes it and renames it over
+// path, keeping the old file's permission bits. On any failure (a new file
+// that cannot be given those bits among them) the old file stays untouched
+// and the new one is removed. durable=false skips the flush to
+// stable storage, for small bookkeeping files rewritten very often.
+bool ReplaceFileAtomically(Env& env, const std::string& path, std::string_view contents,
+                           bool durable = true);
 
 // Writes contents as the new file path, never replacing a file of that name:
 // the contents go into a file beside it that takes the name once whole, so

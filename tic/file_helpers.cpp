@@ -11,9 +11,6 @@ namespace {
 
 constexpr size_t kChunkSize = 65536;
 
-// Name beside the target while the copy is not complete yet.
-std::string PartialName(const std::string& target) { return target + ".qv-new"; }
-
 // Copies into an open new file and makes it durable; false on any shortfall.
 bool CopyInto(Env& env, BufFile& source, uint32_t length, FileHandle& target) {
   FileHandle* in = source.handle();
@@ -35,11 +32,9 @@ std::string ShortFileName(std::string_view name) {
 CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length, const std::string& target,
                          int64_t date) {
   const int64_t start = source.Position();
-  const std::string partial = PartialName(target);
-  // A leftover of a killed run goes first; creating the copy exclusively
-  // never follows a link someone left under its name.
-  env.Remove(partial);
-  OpenResult created = env.Open(partial, OpenMode::kCreateExclusive);
+  // The copy lies beside the target until it is complete.
+  const std::string partial = NewVersionName(target);
+  OpenResult created = CreateNewVersion(env, target);
   if (!created.ok()) return CopyStatus::kCreateFailed;
   source.Seek(start, 0);
   const bool copied = CopyInto(env, source, length, *created.file);

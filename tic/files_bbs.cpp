@@ -89,30 +89,6 @@ std::string BuildList(const std::string& old, const std::string& file,
   return out;
 }
 
-// The new list is written beside its name and takes the name once whole. The
-// list itself never leaves its name: no part of a list that could not be
-// written (a full disk) is ever found under it, nor is the area ever without
-// its list, whatever the cleanup after a failure manages; neither does a
-// bulletin-board program reading the list meanwhile see a part of it.
-std::optional<std::string> WriteNewList(Env& env, const std::string& path,
-                                        const std::string& text, int& error) {
-  const std::string temp = path + ".qv-new";
-  // A leftover of an earlier failed attempt goes first; creating the new
-  // file exclusively never follows a link someone left in its place.
-  env.Remove(temp);
-  OpenResult created = env.Open(temp, OpenMode::kCreateExclusive);
-  error = created.error;
-  if (!created.ok()) return std::nullopt;
-  BufFile list(std::move(created.file));
-  list.Write(text);
-  const bool whole = !list.WriteFailed() && list.Sync();
-  list.Close();
-  if (whole) return temp;
-  error = ENOSPC;
-  env.Remove(temp);
-  return std::nullopt;
-}
-
 // FILES.BAK holds the list as it was before this update. It is written from
 // the old text rather than renamed from the list, which keeps its name.
 bool WriteBackup(Env& env, const ListNames& names, const std::string& old, bool hadList) {
@@ -167,20 +143,25 @@ void FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   std::vector<std::string> toDelete;
   const std::string text =
       BuildList(*old, file, replaces, run.config.fileCount, tic.desc.value_or(""), toDelete);
+  // The new list is written beside the list and takes its name once whole;
+  // the list never leaves its name. No part of a list that could not be
+  // written (a full disk) is ever found under it, nor is the area ever
+  // without its list, and a bulletin-board program reading it meanwhile sees
+  // no part of one either.
   int error = 0;
-  const auto written = WriteNewList(run.env, names.list, text, error);
-  if (!written) {
+  if (WriteNewVersion(run.env, names.list, text, true, &error) != NewFileStatus::kWritten) {
     run.log.Message("Huh, can't create %s (%d)", names.list.c_str(), error);
     return;
   }
+  const std::string written = NewVersionName(names.list);
   if (!WriteBackup(run.env, names, *old, hadList)) {
     run.log.Message("Couldn't rename %s to FILES.BAK", names.list.c_str());
-    run.env.Remove(*written);
+    run.env.Remove(written);
     return;
   }
-  if (!run.env.Rename(*written, names.list)) {
+  if (!run.env.Rename(written, names.list)) {
     run.log.Message("Huh, can't create %s (%d)", names.list.c_str(), EIO);
-    run.env.Remove(*written);
+    run.env.Remove(written);
     return;
   }
   DeleteReplaced(run.env, dir, toDelete);

@@ -47,7 +47,7 @@ int StoreFailed(RunContext& run) {
 // overwrite the list or a half-written copy.
 bool IsReservedName(const std::string& name) {
   return EqualsNoCase(name, "FILES.BBS") || EqualsNoCase(name, "FILES.BAK") ||
-         WildcardMatch("*.qv-new", name);
+         WildcardMatch("*" + std::string(kNewVersionSuffix), name);
 }
 
 int ReservedName(RunContext& run, const std::string& name) {

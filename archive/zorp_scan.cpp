@@ -114,7 +114,7 @@ void TakeInArchive(RunContext& run, ZrpWriter& writer, const std::string& path) 
     ZrpRenameBad(run.env, path);
     return;
   }
-  if (run.env.Remove(path) || !run.env.Stat(path)) return;
+  if (RemoveIfThere(run.env, path)) return;
   // Taken in again by the next run, every entry would go out once more: the
   // archive is kept out of the way under its ".BAD" name.
   run.log.Message("Couldn't remove archive '%s'", path.c_str());

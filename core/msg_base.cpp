@@ -354,7 +354,7 @@ bool MsgArea::KillMsg(uint32_t number) {
   const auto it = files_.find(number);
   if (it == files_.end()) return false;
   const std::string path = directory_ + it->second;
-  if (!env_.Remove(path) && env_.Stat(path)) return false;
+  if (!RemoveIfThere(env_, path)) return false;
   files_.erase(it);
   return true;
 }

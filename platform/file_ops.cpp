@@ -43,6 +43,10 @@ bool FileExists(Env& env, const std::string& path) {
   return info && !info->isDirectory;
 }
 
+bool RemoveIfThere(Env& env, const std::string& path) {
+  return env.Remove(path) || !env.Stat(path);
+}
+
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

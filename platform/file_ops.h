@@ -34,6 +34,10 @@ std::string ExistingPathNoCase(Env& env, const std::string& dir, const std::stri
 
 bool FileExists(Env& env, const std::string& path);
 
+// Removes path; true when nothing is left under its name, also when there
+// was nothing to remove (a failed removal of a file that is gone is none).
+bool RemoveIfThere(Env& env, const std::string& path);
+
 // Directory part of a path, up to and including its last '/'; empty when the
 // path has none.
 std::string DirectoryOf(const std::string& path);

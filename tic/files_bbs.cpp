@@ -92,7 +92,7 @@ std::string BuildList(const std::string& old, const std::string& file,
 // FILES.BAK holds the list as it was before this update. It is written from
 // the old text rather than renamed from the list, which keeps its name.
 bool WriteBackup(Env& env, const ListNames& names, const std::string& old, bool hadList) {
-  if (!hadList) return !env.Stat(names.backup) || env.Remove(names.backup);
+  if (!hadList) return RemoveIfThere(env, names.backup);
   return ReplaceFileAtomically(env, names.backup, old);
 }
 

@@ -50,7 +50,7 @@ void Finish(RunContext& run, int result, const std::string& ticPath, const std::
     // A file left behind is told of: the sysop finds it without its partner
     // (a control file the next run keeps as ".BAD" for want of its data).
     for (const std::string& path : {dataPath, ticPath})
-      if (!path.empty() && !run.env.Remove(path) && run.env.Stat(path))
+      if (!path.empty() && !RemoveIfThere(run.env, path))
         run.log.Message("Couldn't remove %s", path.c_str());
   } else {
     RenameToBad(run.env, ticPath);

@@ -49,6 +49,8 @@ ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, BufFile& archive,
     // damaged header (an item of a length no writer makes) is not guessed at:
     // the entry and all after it stay in the archive.
     ZrpEntryHeader entry = ZrpReadEntry(archive, report);
+    std::optional<uint32_t> length;
+    if (entry.status == ZrpEntryStatus::kEntry) length = ZrpReadDataLength(archive);
     // A read error is no end of the archive: what follows it is kept.
     if (archive.ReadFailed()) {
       run.log.Message("Can't read archive '%s'", path.c_str());
@@ -61,11 +63,6 @@ ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, BufFile& archive,
     if (entry.status == ZrpEntryStatus::kCut)
       run.log.Message("Archive '%s' is cut off", path.c_str());
     if (entry.status != ZrpEntryStatus::kEntry) return end;
-    const std::optional<uint32_t> length = ZrpReadDataLength(archive);
-    if (archive.ReadFailed()) {
-      run.log.Message("Can't read archive '%s'", path.c_str());
-      return ArchiveEnd::kKeep;
-    }
     if (!length) {
       run.log.Message("Archive '%s' is cut off", path.c_str());
       return ArchiveEnd::kKeep;

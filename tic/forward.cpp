@@ -32,24 +32,25 @@ bool ForwardPacked(RunContext& run, ArchivePacker* packer, Area& area, TicInfo& 
   return packer->ZrpAddFile(run, tic, area, user, data, static_cast<uint32_t>(length)) == 0;
 }
 
+// Both files in the flow file, or two file-attach netmails: either both
+// messages or neither, since the file alone could not be taken in.
+bool AttachBoth(RunContext& run, const NodeAddress& origin, const User& user,
+                const std::string& file, const std::string& ticFile) {
+  if (!run.config.mailerBase.empty()) return FloAttach(run, user, file, ticFile);
+  uint32_t fileMessage = 0;
+  if (!NetmailAttach(run, origin, user, file, std::nullopt, false, &fileMessage)) return false;
+  if (NetmailAttach(run, origin, user, ticFile, std::nullopt, true)) return true;
+  if (MsgArea* area = NetmailArea(run)) area->KillMsg(fileMessage);
+  return false;
+}
+
 }  // namespace
 
 bool AttachWithTic(RunContext& run, const NodeAddress& origin, const User& user,
                    const std::string& file, const std::string& ticFile) {
-  if (!run.config.mailerBase.empty()) {
-    if (FloAttach(run, user, file, ticFile)) return true;
-    // A control file no flow file names would lie in the hold directory for
-    // ever: nothing sends it and nothing deletes it.
-    if (!ticFile.empty()) run.env.Remove(ticFile);
-    return false;
-  }
-  // Either both messages or neither: the file alone could not be taken in,
-  // and a control file nothing sends would lie in the hold directory.
-  uint32_t fileMessage = 0;
-  if (NetmailAttach(run, origin, user, file, std::nullopt, false, &fileMessage)) {
-    if (NetmailAttach(run, origin, user, ticFile, std::nullopt, true)) return true;
-    if (MsgArea* area = NetmailArea(run)) area->KillMsg(fileMessage);
-  }
+  if (AttachBoth(run, origin, user, file, ticFile)) return true;
+  // A control file nothing names would lie in the hold directory for ever:
+  // nothing sends it and nothing deletes it.
   if (!ticFile.empty()) run.env.Remove(ticFile);
   return false;
 }

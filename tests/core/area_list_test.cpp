@@ -114,6 +114,23 @@ TEST_F(AreaListTest, ListNewerThanTheConfigurationIsKept) {
   EXPECT_EQ(GenerateAreaList(env, config, dir / "quarvelt.cfg"), AreaListResult::kWritten);
 }
 
+// A template that is there but cannot be read whole would give every area a
+// short entry, or none: the old list stays.
+TEST_F(AreaListTest, UnreadableTemplateKeepsTheOldList) {
+  for (const auto kind : {test::FakeEnv::kFaultOpenForRead, test::FakeEnv::kFaultRead}) {
+    SCOPED_TRACE(kind);
+    dir.Write("areas.tpl", "%t\n");
+    dir.Write("areas.bbs", "old");
+    env.SetFileTime(dir / "areas.bbs", 0);
+    env.FailOperation(1, kind);
+    EXPECT_EQ(GenerateAreaList(env, config, dir / "quarvelt.cfg"),
+              AreaListResult::kTemplateUnreadable);
+    EXPECT_TRUE(env.OperationFailed());
+    env.ClearFailures();
+    EXPECT_EQ(dir.Read("areas.bbs"), "old");
+  }
+}
+
 TEST_F(AreaListTest, FailedWriteKeepsTheOldList) {
   dir.Write("areas.tpl", "%t\n");
   dir.Write("areas.bbs", "old");

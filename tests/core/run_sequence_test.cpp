@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config_test_support.h"
 #include "support/fake_env.h"
 #include "support/temp_dir.h"
 
@@ -60,6 +61,35 @@ TEST(RunQuarvelt, GivesUpWithoutTheLockAndSaysWhy) {
     EXPECT_EQ(std::ftell(console), 0);
     EXPECT_EQ(env.OpenCount(dir / "quarvelt.cfg"), 0);
     std::fclose(console);
+  }
+}
+
+// The area list the rewritten configuration calls for cannot be made: the
+// log says why, and the old list stays.
+TEST(RunQuarvelt, AreaListThatCannotBeMadeIsLogged) {
+  const struct {
+    const char* failing;
+    const char* says;
+  } cases[] = {{"areas.tpl", "Can't read area template "},
+               {"areas.bbs.qv-new", "Can't write area list file "}};  // written beside
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing);
+    test::TempDir dir;
+    dir.Write("quarvelt.cfg", "Address 2:240/100\nInbound " + dir / "in/" + "\nHoldDir " +
+                                  dir / "hold/" + "\nNetmail " + dir / "netmail/" +
+                                  "\nLogFile " + dir / "run.log" + "\nAreaFile " +
+                                  dir / "areas.bbs" + "\nAreaTemplate " + dir / "areas.tpl" +
+                                  "\n" + test::kOneUserAndArea);
+    dir.Write("areas.tpl", "%t\n");
+    dir.Write("areas.bbs", "old");
+    test::FakeEnv env;
+    env.SetFileTime(dir / "areas.bbs", 0);
+    env.FailOpen(dir / c.failing);
+    const std::string option = "-C" + dir / "quarvelt.cfg";
+    const char* argv[] = {"quarvelt", option.c_str(), "SORT"};
+    EXPECT_EQ(RunQuarvelt(env, 3, argv, nullptr), 0);
+    EXPECT_NE(dir.Read("run.log").find(c.says), std::string::npos) << dir.Read("run.log");
+    EXPECT_EQ(dir.Read("areas.bbs"), "old");
   }
 }
 

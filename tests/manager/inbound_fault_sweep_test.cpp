@@ -568,22 +568,51 @@ TEST(ZorpFaults, RefusedEntryWhoseControlFileCannotBeWrittenStaysInTheArchive) {
   EXPECT_TRUE(arrival.waits(node.node().dir()));
 }
 
+// A run of arrival on a fresh node in which the nth call of the kind on name
+// (relative to the node) fails; none when the run makes fewer such calls.
+std::unique_ptr<SweepNode> RunFailingOn(const Arrival& arrival, FakeEnv::FaultKind kind,
+                                        const std::string& call, const std::string& name,
+                                        int nth = 1) {
+  for (int n = 1;; ++n) {
+    auto node = std::make_unique<SweepNode>();
+    arrival.lay(node->node());
+    node->env().FailOperation(n, kind);
+    node->Run(arrival.command);
+    if (!node->env().OperationFailed()) return nullptr;
+    if (node->env().FailedOperation() == call + " " + node->node().Path(name) && --nth == 0)
+      return node;
+  }
+}
+
 TEST(ZorpFaults, ArchiveThatCannotBeRemovedIsNotTakenInAgain) {
   const Arrival arrival = ZrpArrival();
-  for (int n = 1;; ++n) {
-    SweepNode node;
-    arrival.lay(node.node());
-    node.env().FailOperation(n, FakeEnv::kFaultRemove);
-    node.Run(arrival.command);
-    ASSERT_TRUE(node.env().OperationFailed()) << "the archive was never removed";
-    if (node.env().FailedOperation() != "remove " + node.node().Path("in/ARRIVE.ZRP")) continue;
-    node.env().ClearFailures();
-    node.Run(arrival.command);
-    const std::vector<std::string> log = LogMessages(node.node());
-    EXPECT_EQ(CountLines(log, std::string("Processing file '") + kName + "' in area 'TESTAREA'"), 1u);
-    EXPECT_TRUE(HasLine(log, "Couldn't remove archive '" + node.node().Path("in/ARRIVE.ZRP") + "'"));
-    EXPECT_EQ(node.node().Inbound(), std::vector<std::string>{"ARRIVE.BAD"});
-    break;
+  const auto node = RunFailingOn(arrival, FakeEnv::kFaultRemove, "remove", "in/ARRIVE.ZRP");
+  ASSERT_TRUE(node) << "the archive was never removed";
+  node->env().ClearFailures();
+  node->Run(arrival.command);
+  const std::vector<std::string> log = LogMessages(node->node());
+  EXPECT_EQ(CountLines(log, std::string("Processing file '") + kName + "' in area 'TESTAREA'"), 1u);
+  EXPECT_TRUE(HasLine(log, "Couldn't remove archive '" + node->node().Path("in/ARRIVE.ZRP") + "'"));
+  EXPECT_EQ(node->node().Inbound(), std::vector<std::string>{"ARRIVE.BAD"});
+}
+
+// The first read of an archive is its version word; the next ones its first
+// entry's header. Neither failure loses the archive, and each is logged.
+TEST(ZorpFaults, ArchiveWithAReadErrorIsKeptAndTheErrorLogged) {
+  const Arrival arrival = ZrpArrival();
+  const struct {
+    int nthRead;
+    const char* says;
+  } cases[] = {{1, "Couldn't access archive '"}, {2, "Can't read archive '"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const auto node =
+        RunFailingOn(arrival, FakeEnv::kFaultRead, "read", "in/ARRIVE.ZRP", c.nthRead);
+    ASSERT_TRUE(node) << "the archive was never read so often";
+    EXPECT_TRUE(HasLine(LogMessages(node->node()),
+                        c.says + node->node().Path("in/ARRIVE.ZRP") + "'"));
+    EXPECT_EQ(node->node().Inbound(), std::vector<std::string>{"ARRIVE.BAD"});
+    EXPECT_TRUE(arrival.waits(node->node().dir()));
   }
 }
 
@@ -591,16 +620,9 @@ TEST(TickFaults, FilesThatCannotBeRemovedAreNamedInTheLog) {
   const Arrival arrival = TicArrival();
   for (const char* name : {"in/REPORT.ZIP", "in/ARRIVE.TIC"}) {
     SCOPED_TRACE(name);
-    for (int n = 1;; ++n) {
-      SweepNode node;
-      arrival.lay(node.node());
-      node.env().FailOperation(n, FakeEnv::kFaultRemove);
-      node.Run(arrival.command);
-      ASSERT_TRUE(node.env().OperationFailed()) << "never removed";
-      if (node.env().FailedOperation() != "remove " + node.node().Path(name)) continue;
-      EXPECT_TRUE(HasLine(LogMessages(node.node()), "Couldn't remove " + node.node().Path(name)));
-      break;
-    }
+    const auto node = RunFailingOn(arrival, FakeEnv::kFaultRemove, "remove", name);
+    ASSERT_TRUE(node) << "never removed";
+    EXPECT_TRUE(HasLine(LogMessages(node->node()), "Couldn't remove " + node->node().Path(name)));
   }
 }
 

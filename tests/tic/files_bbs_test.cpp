@@ -170,6 +170,30 @@ TEST_F(FilesBbsTest, FailedUpdateNeverTakesTheListAwayNorLeavesAPart) {
   }
 }
 
+// A list that cannot be read, or whose backup cannot be written, is left as
+// it is: nothing of the update stays beside it, and the log says why.
+TEST_F(FilesBbsTest, ListThatCannotBeReadOrBackedUpIsLeftAlone) {
+  const std::string old = "A.ZIP        a\r\n";
+  const std::string list = node.dir / "area/FILES.BBS";
+  const struct {
+    std::string failing;
+    std::string says;
+  } cases[] = {
+      {list, "Couldn't open " + list + " for read ("},
+      {node.dir / "area/FILES.BAK.qv-new", "Couldn't rename " + list + " to FILES.BAK"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing);
+    node.dir.Write("area/FILES.BBS", old);
+    node.env.FailOpen(c.failing);
+    Add("B.ZIP", "b");
+    node.env.ClearFailures();
+    EXPECT_EQ(List(), old);
+    EXPECT_FALSE(node.dir.Exists("area/FILES.BBS.qv-new"));
+    EXPECT_EQ(node.LogLines().back().rfind(c.says, 0), 0u) << node.LogLines().back();
+  }
+}
+
 TEST_F(FilesBbsTest, HeldListIsLeftAlone) {
   const std::string old = "A.ZIP        a\r\n";
   node.dir.Write("area/FILES.BBS", old);

@@ -34,14 +34,20 @@ std::vector<std::string> SplitListLines(const std::string& text) {
   return lines;
 }
 
+struct OldList {
+  bool exists = false;
+  std::string text;
+};
+
 // The old list. An area without one starts a list of its own (the backup of
 // the last update has nothing to give then). None when the list exists but
 // cannot be read, or another program holds it: rewriting it would lose it.
-std::optional<std::string> ReadOldList(RunContext& run, const std::string& list) {
+
+std::optional<OldList> ReadOldList(RunContext& run, const std::string& list) {
   OpenResult opened = OpenRetrying(run.env, list, OpenMode::kRead);
   if (opened.status == OpenStatus::kMissing) {
     run.log.Message("Couldn't open FILES.BAK for read (%d)", opened.error);
-    return std::string();
+    return OldList{};
   }
   if (opened.status == OpenStatus::kHeld) {
     run.log.Message("Couldn't rename %s to FILES.BAK", list.c_str());
@@ -56,7 +62,7 @@ std::optional<std::string> ReadOldList(RunContext& run, const std::string& list)
     run.log.Message("Couldn't open %s for read (%d)", list.c_str(), EINVAL);
     return std::nullopt;
   }
-  std::string text;
+  OldList old{true, {}};
   char chunk[16384];
   for (;;) {
     const int64_t n = opened.file->Read(chunk, sizeof chunk);
@@ -64,8 +70,8 @@ std::optional<std::string> ReadOldList(RunContext& run, const std::string& list)
       run.log.Message("Couldn't open %s for read (%d)", list.c_str(), EIO);
       return std::nullopt;
     }
-    if (n == 0) return text;
-    text.append(chunk, static_cast<size_t>(n));
+    if (n == 0) return old;
+    old.text.append(chunk, static_cast<size_t>(n));
   }
 }
 
@@ -91,9 +97,9 @@ std::string BuildList(const std::string& old, const std::string& file,
 
 // FILES.BAK holds the list as it was before this update. It is written from
 // the old text rather than renamed from the list, which keeps its name.
-bool WriteBackup(Env& env, const ListNames& names, const std::string& old, bool hadList) {
-  if (!hadList) return RemoveIfThere(env, names.backup);
-  return ReplaceFileAtomically(env, names.backup, old);
+bool WriteBackup(Env& env, const ListNames& names, const OldList& old) {
+  if (!old.exists) return RemoveIfThere(env, names.backup);
+  return ReplaceFileAtomically(env, names.backup, old.text);
 }
 
 // The list, its backup and the replaced files live in the area directory;
@@ -137,12 +143,11 @@ void FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   // control file gives.
   file = BaseNameOf(ExistingPathNoCase(run.env, dir, file));
   const ListNames names{ExistingPathNoCase(run.env, dir, "FILES.BBS"), dir + "FILES.BAK"};
-  const bool hadList = run.env.Stat(names.list).has_value();
   const auto old = ReadOldList(run, names.list);
   if (!old) return;
   std::vector<std::string> toDelete;
   const std::string text =
-      BuildList(*old, file, replaces, run.config.fileCount, tic.desc.value_or(""), toDelete);
+      BuildList(old->text, file, replaces, run.config.fileCount, tic.desc.value_or(""), toDelete);
   // The new list is written beside the list and takes its name once whole;
   // the list never leaves its name. No part of a list that could not be
   // written (a full disk) is ever found under it, nor is the area ever
@@ -154,7 +159,7 @@ void FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
     return;
   }
   const std::string written = NewVersionName(names.list);
-  if (!WriteBackup(run.env, names, *old, hadList)) {
+  if (!WriteBackup(run.env, names, *old)) {
     run.log.Message("Couldn't rename %s to FILES.BAK", names.list.c_str());
     run.env.Remove(written);
     return;

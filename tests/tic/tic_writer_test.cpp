@@ -266,10 +266,8 @@ TEST_F(TicWriterTest, NoPartUnderTheNameWhenTheCleanupFailsToo) {
   node.env.ClearFailures();
   EXPECT_TRUE(node.env.OperationFailed());
   EXPECT_EQ(node.LogLines().back(), "Disk full writing file '" + name + "'");
-  const std::string base = name.substr(name.rfind('/') + 1);
-  if (node.dir.Exists("hold/" + base)) {
-    EXPECT_EQ(node.dir.Read("hold/" + base), "");
-  }
+  // Written beside its name, it never took the name.
+  EXPECT_FALSE(node.dir.Exists("hold/" + name.substr(name.rfind('/') + 1)));
 }
 
 }  // namespace

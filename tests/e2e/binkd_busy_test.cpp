@@ -15,15 +15,15 @@
 namespace qv::test {
 namespace {
 
-constexpr int kPort = 24815;
-
 TEST(BinkdBusy, NothingLeavesForANodeWhoseArchiveStillGrows) {
   const auto binkd = FindBinkd();
   ASSERT_TRUE(binkd) << "binkd is needed: apt-get install -y binkd";
   TempDir dir;
   for (const char* d : {"A/mail", "A/in", "A/hold", "A/files", "B/in", "B/tmp", "B/out"})
     dir.MakeDir(d);
-  const std::string port = std::to_string(kPort);
+  const int listenPort = FreeLoopbackPort();
+  ASSERT_NE(listenPort, 0) << "no free loopback port";
+  const std::string port = std::to_string(listenPort);
   dir.Write("A.cfg", BinkdConfig("A", dir / "A/binkd.log",
                                  "domain fidonet " + dir / "A/mail/outbound" + " 2\n" +
                                      "address 2:240/1@fidonet\ninbound " + dir / "A/in" + "\n" +
@@ -33,7 +33,7 @@ TEST(BinkdBusy, NothingLeavesForANodeWhoseArchiveStillGrows) {
                                      "address 2:240/100@fidonet\nlisten 127.0.0.1\niport " +
                                      port + "\ninbound " + dir / "B/in" + "\ntemp-inbound " +
                                      dir / "B/tmp" + "\nnode 2:240/1@fidonet - pw\n"));
-  BinkdAnswerer answerer(*binkd, dir / "B.cfg", dir / "B/binkd.log", kPort);
+  BinkdAnswerer answerer(*binkd, dir / "B.cfg", dir / "B/binkd.log", listenPort);
   ASSERT_TRUE(answerer.Listening()) << "the answering binkd did not start";
 
   auto run = std::make_unique<RunContext>(DefaultEnv(), nullptr);

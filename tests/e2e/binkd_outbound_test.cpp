@@ -13,8 +13,6 @@
 namespace qv::test {
 namespace {
 
-constexpr int kPort = 24710;
-
 std::string RandomBytes(size_t size, unsigned seed) {
   std::mt19937 random(seed);
   std::string bytes(size, '\0');
@@ -51,7 +49,9 @@ TEST(BinkdOutbound, QueuedFilesReachTheDownlinksByteForByte) {
   ASSERT_TRUE(dir.Exists("A/mail/outbound/00f00064.pnt/00000007.flo"));
   ASSERT_TRUE(dir.Exists("A/mail/outbound.001/0069002a.flo"));
 
-  const std::string port = std::to_string(kPort);
+  const int listenPort = FreeLoopbackPort();
+  ASSERT_NE(listenPort, 0) << "no free loopback port";
+  const std::string port = std::to_string(listenPort);
   dir.Write("A.cfg", BinkdConfig("A", dir / "A/binkd.log",
                                  "domain fidonet " + dir / "A/mail/outbound" + " 2\n" +
                                      "address 2:240/1@fidonet\ninbound " + dir / "A/in" +
@@ -66,7 +66,7 @@ TEST(BinkdOutbound, QueuedFilesReachTheDownlinksByteForByte) {
                                      "listen 127.0.0.1\niport " + port + "\ninbound " +
                                      dir / "B/in" + "\ntemp-inbound " + dir / "B/tmp" + "\n" +
                                      "node 2:240/1@fidonet - pw\n"));
-  BinkdAnswerer answerer(*binkd, dir / "B.cfg", dir / "B/binkd.log", kPort);
+  BinkdAnswerer answerer(*binkd, dir / "B.cfg", dir / "B/binkd.log", listenPort);
   ASSERT_TRUE(answerer.Listening()) << "the answering binkd did not start";
   std::string session;
   ASSERT_TRUE(BinkdPoll(*binkd, dir / "A.cfg", "2:240/100", dir / "A/binkd.log", &session))

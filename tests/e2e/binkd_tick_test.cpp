@@ -12,8 +12,6 @@
 namespace qv::test {
 namespace {
 
-constexpr int kPort = 24620;
-
 bool MailSays(const TickNode& node, const std::string& line) {
   return HasLine(SplitCrLf(node.StatusMail()), line);
 }
@@ -49,7 +47,9 @@ TEST(BinkdTick, FileForwardedByOneNodeIsTakenInByTheNext) {
   a.Configure("", kAreasOfA);
   b.ConfigureText(kConfigOfB);
 
-  const std::string port = std::to_string(kPort);
+  const int listenPort = FreeLoopbackPort();
+  ASSERT_NE(listenPort, 0) << "no free loopback port";
+  const std::string port = std::to_string(listenPort);
   a.dir().Write("binkd.cfg",
                 BinkdConfig("A", a.Path("binkd.log"),
                             "domain fidonet " + a.Path("out/outbound") + " 2\n" +
@@ -61,7 +61,7 @@ TEST(BinkdTick, FileForwardedByOneNodeIsTakenInByTheNext) {
                                 "address 2:240/2@fidonet\nlisten 127.0.0.1\niport " + port +
                                 "\ninbound " + b.Path("in") + "\ntemp-inbound " + b.Path("tmp") +
                                 "\nnode 2:240/100@fidonet - sessionpw\n"));
-  BinkdAnswerer answerer(*binkd, b.Path("binkd.cfg"), b.Path("binkd.log"), kPort);
+  BinkdAnswerer answerer(*binkd, b.Path("binkd.cfg"), b.Path("binkd.log"), listenPort);
   ASSERT_TRUE(answerer.Listening()) << "the answering binkd did not start";
 
   // A file with its own control file.

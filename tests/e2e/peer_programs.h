@@ -16,6 +16,10 @@ namespace qv::test {
 std::optional<std::string> FindProgram(const std::string& name);
 std::optional<std::string> FindBinkd();
 
+// A loopback TCP port nobody listens on just now, so that two runs of the
+// suite on one machine do not answer each other's calls.
+int FreeLoopbackPort();
+
 // The lines binkd insists on, a log in logFile, short timeouts, then body.
 std::string BinkdConfig(const std::string& name, const std::string& logFile,
                         const std::string& body);

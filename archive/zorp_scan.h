@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/run_context.h"
+#include "tic/outbound_session.h"
 
 namespace qv {
 
@@ -11,6 +12,7 @@ namespace qv {
 // newer version), or untouched (held by another program). Entries that fail
 // a check whose KillOnError flag is clear are kept in the inbound directory as
 // a ".BAD" control file and a data file.
-void ZorpScan(RunContext& run);
+// Files go out through the run's outbound session.
+void ZorpScan(RunContext& run, OutboundSession& out);
 
 }  // namespace qv

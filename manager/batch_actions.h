@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/run_context.h"
+#include "tic/outbound_session.h"
 
 namespace qv {
 
@@ -23,6 +24,7 @@ enum ActionBit : uint16_t {
 std::optional<uint16_t> ActionWordBit(std::string_view word);
 
 // Runs every selected action once, in the fixed order.
-void RunSelectedActions(RunContext& run, uint16_t selected);
+// Files any of them send go out through out.
+void RunSelectedActions(RunContext& run, OutboundSession& out, uint16_t selected);
 
 }  // namespace qv

@@ -38,8 +38,8 @@ bool KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std:
   return CopyFileData(run, archive, length, inbound + name, tic.date) == 0;
 }
 
-ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, BufFile& archive,
-                         const std::string& path) {
+ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, AnnounceQueue& announcements,
+                         BufFile& archive, const std::string& path) {
   const ZrpReport report = [&run](const std::string& message) { run.log.Line(message); };
   ArchiveEnd end = ArchiveEnd::kDelete;
   for (;;) {
@@ -73,7 +73,7 @@ ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, BufFile& archive,
       run.log.Message("Entry without file name in archive '%s'", path.c_str());
       end = ArchiveEnd::kKeep;
     } else {
-      const int result = ProcessInboundFile(run, tic, archive, *length, &writer);
+      const int result = ProcessInboundFile(run, tic, archive, *length, &writer, announcements);
       if (!run.config.killOnError[result] && !KeepEntry(run, archive, tic, name, *length))
         end = ArchiveEnd::kKeep;
     }
@@ -81,7 +81,8 @@ ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, BufFile& archive,
   }
 }
 
-void TakeInArchive(RunContext& run, ZrpWriter& writer, const std::string& path) {
+void TakeInArchive(RunContext& run, ZrpWriter& writer, AnnounceQueue& announcements,
+                   const std::string& path) {
   BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
   if (!archive.IsOpen()) {
     if (archive.status() == OpenStatus::kHeld) return;  // still arriving
@@ -105,7 +106,7 @@ void TakeInArchive(RunContext& run, ZrpWriter& writer, const std::string& path) 
       run.log.Message("Couldn't access archive '%s'", path.c_str());
       return;
   }
-  const ArchiveEnd end = TakeInEntries(run, writer, archive, path);
+  const ArchiveEnd end = TakeInEntries(run, writer, announcements, archive, path);
   archive.Close();
   if (end == ArchiveEnd::kKeep) {
     ZrpRenameBad(run.env, path);
@@ -120,11 +121,11 @@ void TakeInArchive(RunContext& run, ZrpWriter& writer, const std::string& path) 
 
 }  // namespace
 
-void ZorpScan(RunContext& run) {
+void ZorpScan(RunContext& run, AnnounceQueue& announcements) {
   ZrpWriter writer;
   const std::string& inbound = run.config.inbound;
   for (const DirEntry& entry : run.env.Search(inbound, kZrpPattern, SearchKind::kFilesOnly))
-    TakeInArchive(run, writer, inbound + entry.name);
+    TakeInArchive(run, writer, announcements, inbound + entry.name);
 }
 
 }  // namespace qv

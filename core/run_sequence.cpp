@@ -14,6 +14,7 @@
 #include "manager/command_interpreter.h"
 #include "manager/help_text.h"
 #include "platform/program_path.h"
+#include "tic/announce_queue.h"
 
 namespace qv {
 
@@ -79,15 +80,16 @@ void ReportCommandLineSyntaxError(RunContext& run, const std::string& command) {
   std::fflush(run.console);
 }
 
-void DispatchCommands(RunContext& run, int argc, const char* const* argv, int firstWord) {
+void DispatchCommands(RunContext& run, AnnounceQueue& announcements, int argc,
+                      const char* const* argv, int firstWord) {
   if (firstWord >= argc) return;
   const std::string first = argv[firstWord];
   if (!first.empty() && first[0] == '@') {
-    ExecuteCommandFile(run, first.substr(1));
+    ExecuteCommandFile(run, announcements, first.substr(1));
     return;
   }
   const std::vector<std::string> words(argv + firstWord, argv + argc);
-  if (ExecuteCommand(run, words) == kCommandSyntaxError) ReportCommandLineSyntaxError(run, first);
+  if (ExecuteCommand(run, announcements, words) == kCommandSyntaxError) ReportCommandLineSyntaxError(run, first);
 }
 
 void RewriteConfig(RunContext& run, bool configWasRead) {
@@ -158,9 +160,10 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console)
   OpenLog(run);
   run.status.Clear();
   run.stats = RunStats{};
-  // Announcement templates are loaded here.
+  AnnounceQueue announcements;
+  AnnounceInit(run, announcements);
 
-  DispatchCommands(run, argc, argv, commandLine.firstWord);
+  DispatchCommands(run, announcements, argc, argv, commandLine.firstWord);
 
   RewriteConfig(run, read.status == ConfigReadStatus::kRead);
   // Pending announcements are written here.

@@ -28,11 +28,12 @@ uint16_t SelectActions(RunContext& run, const std::vector<std::string>& words) {
 
 }  // namespace
 
-int ExecuteCommand(RunContext& run, const std::vector<std::string>& words) {
+int ExecuteCommand(RunContext& run, AnnounceQueue& announcements,
+                   const std::vector<std::string>& words) {
   if (words.empty()) return kCommandOk;
   if (const ManagerCommand* command = FindManagerCommand(words.front()))
     return RunManagerCommand(run, *command, words);
-  RunSelectedActions(run, SelectActions(run, words));
+  RunSelectedActions(run, announcements, SelectActions(run, words));
   return kCommandOk;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "tic/announce_queue.h"
 
 namespace qv {
 
@@ -15,6 +16,8 @@ inline constexpr int kCommandSyntaxError = 1;
 
 // kCommandOk when the words were carried out (whatever was reported on the
 // way), kCommandSyntaxError when a manager command got words it cannot use.
-int ExecuteCommand(RunContext& run, const std::vector<std::string>& words);
+// Files taken in or hatched are announced through announcements.
+int ExecuteCommand(RunContext& run, AnnounceQueue& announcements,
+                   const std::vector<std::string>& words);
 
 }  // namespace qv

@@ -6,11 +6,11 @@
 
 namespace qv {
 
-void TickAction(RunContext& run) {
+void TickAction(RunContext& run, AnnounceQueue& announcements) {
   ZrpWriter writer;
-  TickScan(run, &writer);
+  TickScan(run, &writer, announcements);
 }
 
-void ZorpAction(RunContext& run) { ZorpScan(run); }
+void ZorpAction(RunContext& run, AnnounceQueue& announcements) { ZorpScan(run, announcements); }
 
 }  // namespace qv

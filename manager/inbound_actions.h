@@ -3,10 +3,11 @@
 #pragma once
 
 #include "core/run_context.h"
+#include "tic/announce_queue.h"
 
 namespace qv {
 
-void TickAction(RunContext& run);
-void ZorpAction(RunContext& run);
+void TickAction(RunContext& run, AnnounceQueue& announcements);
+void ZorpAction(RunContext& run, AnnounceQueue& announcements);
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "tic/announce_queue.h"
 #include "support/temp_dir.h"
 
 namespace qv::test {
@@ -55,6 +56,7 @@ class InterpreterRun {
 
  public:
   RunContext run;
+  AnnounceQueue announcements;
 };
 
 }  // namespace qv::test

@@ -37,7 +37,7 @@ bool KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std:
   return CopyFileData(run, archive, length, inbound + name, tic.date) == 0;
 }
 
-ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, BufFile& archive,
+ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, BufFile& archive,
                          const std::string& path) {
   const ZrpReport report = [&run](const std::string& message) { run.log.Line(message); };
   ArchiveEnd end = ArchiveEnd::kDelete;
@@ -72,7 +72,7 @@ ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, BufFile& archive
       run.log.Message("Entry without file name in archive '%s'", path.c_str());
       end = ArchiveEnd::kKeep;
     } else {
-      const int result = ProcessInboundFile(run, out, tic, archive, *length);
+      const int result = ProcessInboundFile(run, out, announcements, tic, archive, *length);
       if (!run.config.killOnError[result] && !KeepEntry(run, archive, tic, name, *length))
         end = ArchiveEnd::kKeep;
     }
@@ -80,7 +80,8 @@ ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, BufFile& archive
   }
 }
 
-void TakeInArchive(RunContext& run, OutboundSession& out, const std::string& path) {
+void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                   const std::string& path) {
   BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
   if (!archive.IsOpen()) {
     if (archive.status() == OpenStatus::kHeld) return;  // still arriving
@@ -104,7 +105,7 @@ void TakeInArchive(RunContext& run, OutboundSession& out, const std::string& pat
       run.log.Message("Couldn't access archive '%s'", path.c_str());
       return;
   }
-  const ArchiveEnd end = TakeInEntries(run, out, archive, path);
+  const ArchiveEnd end = TakeInEntries(run, out, announcements, archive, path);
   archive.Close();
   if (end == ArchiveEnd::kKeep) {
     ZrpRenameBad(run.env, path);
@@ -119,10 +120,10 @@ void TakeInArchive(RunContext& run, OutboundSession& out, const std::string& pat
 
 }  // namespace
 
-void ZorpScan(RunContext& run, OutboundSession& out) {
+void ZorpScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
   const std::string& inbound = run.config.inbound;
   for (const DirEntry& entry : run.env.Search(inbound, kZrpPattern, SearchKind::kFilesOnly))
-    TakeInArchive(run, out, inbound + entry.name);
+    TakeInArchive(run, out, announcements, inbound + entry.name);
 }
 
 }  // namespace qv

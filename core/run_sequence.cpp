@@ -15,6 +15,7 @@
 #include "manager/command_interpreter.h"
 #include "manager/help_text.h"
 #include "platform/program_path.h"
+#include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
 
 namespace qv {
@@ -81,16 +82,17 @@ void ReportCommandLineSyntaxError(RunContext& run, const std::string& command) {
   std::fflush(run.console);
 }
 
-void DispatchCommands(RunContext& run, OutboundSession& out, int argc, const char* const* argv,
-                      int firstWord) {
+void DispatchCommands(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, int argc,
+                      const char* const* argv, int firstWord) {
   if (firstWord >= argc) return;
   const std::string first = argv[firstWord];
   if (!first.empty() && first[0] == '@') {
-    ExecuteCommandFile(run, out, first.substr(1));
+    ExecuteCommandFile(run, out, announcements, first.substr(1));
     return;
   }
   const std::vector<std::string> words(argv + firstWord, argv + argc);
-  if (ExecuteCommand(run, out, words) == kCommandSyntaxError) ReportCommandLineSyntaxError(run, first);
+  if (ExecuteCommand(run, out, announcements, words) == kCommandSyntaxError)
+    ReportCommandLineSyntaxError(run, first);
 }
 
 void RewriteConfig(RunContext& run, bool configWasRead) {
@@ -161,7 +163,8 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console)
   OpenLog(run);
   run.status.Clear();
   run.stats = RunStats{};
-  // Announcement templates are loaded here.
+  AnnounceQueue announcements;
+  AnnounceInit(run, announcements);
 
   {
     // Everything this run sends goes through one session; leaving this block
@@ -169,7 +172,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console)
     // the status mail tells of what was sent.
     ZrpWriter packer;
     OutboundSession outbound(&packer);
-    DispatchCommands(run, outbound, argc, argv, commandLine.firstWord);
+    DispatchCommands(run, outbound, announcements, argc, argv, commandLine.firstWord);
   }
 
   RewriteConfig(run, read.status == ConfigReadStatus::kRead);

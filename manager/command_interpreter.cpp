@@ -28,11 +28,12 @@ uint16_t SelectActions(RunContext& run, const std::vector<std::string>& words) {
 
 }  // namespace
 
-int ExecuteCommand(RunContext& run, OutboundSession& out, const std::vector<std::string>& words) {
+int ExecuteCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                   const std::vector<std::string>& words) {
   if (words.empty()) return kCommandOk;
   if (const ManagerCommand* command = FindManagerCommand(words.front()))
     return RunManagerCommand(run, out, *command, words);
-  RunSelectedActions(run, out, SelectActions(run, words));
+  RunSelectedActions(run, out, announcements, SelectActions(run, words));
   return kCommandOk;
 }
 

@@ -5,8 +5,12 @@
 
 namespace qv {
 
-void TickAction(RunContext& run, OutboundSession& out) { TickScan(run, out); }
+void TickAction(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
+  TickScan(run, out, announcements);
+}
 
-void ZorpAction(RunContext& run, OutboundSession& out) { ZorpScan(run, out); }
+void ZorpAction(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
+  ZorpScan(run, out, announcements);
+}
 
 }  // namespace qv

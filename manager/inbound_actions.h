@@ -3,11 +3,12 @@
 #pragma once
 
 #include "core/run_context.h"
+#include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
 
 namespace qv {
 
-void TickAction(RunContext& run, OutboundSession& out);
-void ZorpAction(RunContext& run, OutboundSession& out);
+void TickAction(RunContext& run, OutboundSession& out, AnnounceQueue& announcements);
+void ZorpAction(RunContext& run, OutboundSession& out, AnnounceQueue& announcements);
 
 }  // namespace qv

@@ -58,8 +58,8 @@ int ReservedName(RunContext& run, const std::string& name) {
 
 }  // namespace
 
-int ProcessInboundFile(RunContext& run, OutboundSession& out, TicInfo& tic, BufFile& data,
-                       uint32_t length) {
+int ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                       TicInfo& tic, BufFile& data, uint32_t length) {
   RunStats& stats = run.stats;
   run.log.Message("Processing file '%s' in area '%s'", tic.file.value_or("").c_str(),
                   tic.area.value_or("").c_str());
@@ -112,6 +112,7 @@ int ProcessInboundFile(RunContext& run, OutboundSession& out, TicInfo& tic, BufF
   if (area->path) FilesBbsAdd(run, *area, tic);
 
   ForwardToReceivers(run, out, *area, tic, name, target, data, length);
+  if (area->options & kAreaAnnounce) AnnounceFile(run, announcements, tic, *area);
 
   if (run.config.logFilesToSysop)
     run.status.Add("%-13s%-50s", name.c_str(), tic.desc.value_or("").c_str());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
 #include "support/temp_dir.h"
 
@@ -57,6 +58,7 @@ class InterpreterRun {
  public:
   RunContext run;
   OutboundSession out;
+  AnnounceQueue announcements;
 };
 
 }  // namespace qv::test

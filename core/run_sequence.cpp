@@ -17,6 +17,7 @@
 #include "platform/program_path.h"
 #include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
+#include "tic/send_steps.h"
 
 namespace qv {
 
@@ -173,6 +174,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console)
     ZrpWriter packer;
     OutboundSession outbound(&packer);
     DispatchCommands(run, outbound, announcements, argc, argv, commandLine.firstWord);
+    ReportWaitingSends(run);
   }
 
   RewriteConfig(run, read.status == ConfigReadStatus::kRead);

@@ -130,10 +130,10 @@ bool FilesBbsLineBelongsTo(std::string_view line, std::string_view name) {
          EqualsNoCase(line.substr(0, name.size()), name);
 }
 
-void FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
-  if (!area.path || !tic.file) return;
+bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
+  if (!area.path || !tic.file) return true;
   std::string file;
-  if (!SafeBaseName(*tic.file, file)) return;
+  if (!SafeBaseName(*tic.file, file)) return true;
   std::optional<std::string> replaces;
   std::string replacedName;
   if (tic.replaces && SafeBaseName(*tic.replaces, replacedName)) replaces = replacedName;
@@ -144,7 +144,7 @@ void FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   file = BaseNameOf(ExistingPathNoCase(run.env, dir, file));
   const ListNames names{ExistingPathNoCase(run.env, dir, "FILES.BBS"), dir + "FILES.BAK"};
   const auto old = ReadOldList(run, names.list);
-  if (!old) return;
+  if (!old) return false;
   std::vector<std::string> toDelete;
   const std::string text =
       BuildList(old->text, file, replaces, run.config.fileCount, tic.desc.value_or(""), toDelete);
@@ -156,20 +156,21 @@ void FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   int error = 0;
   if (WriteNewVersion(run.env, names.list, text, true, &error) != NewFileStatus::kWritten) {
     run.log.Message("Huh, can't create %s (%d)", names.list.c_str(), error);
-    return;
+    return false;
   }
   const std::string written = NewVersionName(names.list);
   if (!WriteBackup(run.env, names, *old)) {
     run.log.Message("Couldn't rename %s to FILES.BAK", names.list.c_str());
     run.env.Remove(written);
-    return;
+    return false;
   }
   if (!run.env.Rename(written, names.list)) {
     run.log.Message("Huh, can't create %s (%d)", names.list.c_str(), EIO);
     run.env.Remove(written);
-    return;
+    return false;
   }
   DeleteReplaced(run.env, dir, toDelete);
+  return true;
 }
 
 }  // namespace qv

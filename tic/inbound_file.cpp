@@ -8,6 +8,7 @@
 #include "tic/files_bbs.h"
 #include "tic/inbound.h"
 #include "tic/inbound_steps.h"
+#include "tic/send_steps.h"
 
 namespace qv {
 
@@ -50,6 +51,15 @@ bool IsReservedName(const std::string& name) {
          WildcardMatch("*" + std::string(kNewVersionSuffix), name);
 }
 
+// Without its record nothing of the sending may begin: the file stays
+// where it arrived, and a later run with room on the disk takes it in anew.
+int NoRecord(RunContext& run) {
+  run.log.Line("  Couldn't begin sending it (disk full?); it waits for a later run");
+  if (run.stats.diskFull == 0) run.status.AddLine("    Oops, disk full?");
+  ++run.stats.diskFull;
+  return kTicRetryLater;
+}
+
 int ReservedName(RunContext& run, const std::string& name) {
   run.log.Line("  Couldn't move file: '" + name + "' is a name the area keeps for itself");
   ++run.stats.diskFull;
@@ -59,7 +69,7 @@ int ReservedName(RunContext& run, const std::string& name) {
 }  // namespace
 
 int ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                       TicInfo& tic, BufFile& data, uint32_t length) {
+                       TicInfo& tic, BufFile& data, uint32_t length, Arrival& arrival) {
   RunStats& stats = run.stats;
   run.log.Message("Processing file '%s' in area '%s'", tic.file.value_or("").c_str(),
                   tic.area.value_or("").c_str());
@@ -106,12 +116,12 @@ int ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& ann
   if (IsReservedName(name)) return ReservedName(run, name);
   if (CopyFileData(run, data, length, target, tic.date) != 0) return StoreFailed(run);
 
+  arrival.from = user->address;
+  if (SendStoredFile(run, out, *area, tic, target, length, dupeCheck, arrival) !=
+      SendStart::kStarted)
+    return NoRecord(run);
   ++stats.errorFree;
   stats.totalBytes += length;
-  if (dupeCheck) DupeRecord(run, *area, tic.crc, length, dupes);
-  if (area->path) FilesBbsAdd(run, *area, tic);
-
-  ForwardToReceivers(run, out, *area, tic, name, target, data, length);
   if (area->options & kAreaAnnounce) AnnounceFile(run, announcements, tic, *area);
 
   if (run.config.logFilesToSysop)

@@ -8,6 +8,7 @@
 #include "platform/file_ops.h"
 #include "tic/file_helpers.h"
 #include "tic/inbound.h"
+#include "tic/refused_link.h"
 #include "tic/tic_writer.h"
 
 namespace qv {
@@ -85,6 +86,7 @@ void TakeInArchive(RunContext& run, ZrpWriter& writer, const std::string& path) 
   BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
   if (!archive.IsOpen()) {
     if (archive.status() == OpenStatus::kHeld) return;  // still arriving
+    RefusedLink(run, archive.status(), path);
     ZrpRenameBad(run.env, path);
     run.log.Message("Couldn't access archive '%s'", path.c_str());
     return;

@@ -74,6 +74,12 @@ std::optional<BusyFlag> BusyFlag::Acquire(Env& env, const std::string& path, Bus
       status = BusyStatus::kAcquired;
       return std::optional<BusyFlag>(std::move(flag));
     }
+    // A link under the flag's name is somebody's flag too; it is never
+    // followed, read or removed.
+    if (r.status == OpenStatus::kLink) {
+      status = BusyStatus::kBusy;
+      return std::nullopt;
+    }
     if (r.status != OpenStatus::kExists) {
       status = BusyStatus::kFailed;
       return std::nullopt;

@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
+#include "tic/refused_link.h"
 
 namespace qv {
 
@@ -53,6 +54,7 @@ std::optional<OldList> ReadOldList(RunContext& run, const std::string& list) {
     run.log.Message("Couldn't rename %s to FILES.BAK", list.c_str());
     return std::nullopt;
   }
+  if (RefusedLink(run, opened.status, list)) return std::nullopt;
   if (!opened.ok()) {
     run.log.Message("Couldn't open %s for read (%d)", list.c_str(), opened.error);
     return std::nullopt;

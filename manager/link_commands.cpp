@@ -123,7 +123,8 @@ std::string DescriptionAsRead(std::string_view word) {
 
 }  // namespace
 
-int AddCommand(RunContext& run, const std::vector<std::string>& words) {
+int AddCommand(RunContext& run, OutboundSession&,
+               const std::vector<std::string>& words) {
   const auto word = ReadAddressWord(words[1]);
   if (!word) return kCommandSyntaxError;
   User* user = run.config.FindUser(word->address);
@@ -140,7 +141,8 @@ int AddCommand(RunContext& run, const std::vector<std::string>& words) {
   return kCommandOk;
 }
 
-int RemoveCommand(RunContext& run, const std::vector<std::string>& words) {
+int RemoveCommand(RunContext& run, OutboundSession&,
+                  const std::vector<std::string>& words) {
   const auto address = ParseAddress(words[1]);
   if (!address) return kCommandSyntaxError;
   const User* user = run.config.FindUser(*address);
@@ -157,7 +159,8 @@ int RemoveCommand(RunContext& run, const std::vector<std::string>& words) {
   return kCommandOk;
 }
 
-int DescribeCommand(RunContext& run, const std::vector<std::string>& words) {
+int DescribeCommand(RunContext& run, OutboundSession&,
+                    const std::vector<std::string>& words) {
   Area* area = run.config.FindArea(words[1]);
   if (!area) {
     run.log.Message("Can't describe unknown area %s", words[1].c_str());
@@ -171,15 +174,18 @@ int DescribeCommand(RunContext& run, const std::vector<std::string>& words) {
   return kCommandOk;
 }
 
-int AddCrcCommand(RunContext& run, const std::vector<std::string>& words) {
+int AddCrcCommand(RunContext& run, OutboundSession&,
+                  const std::vector<std::string>& words) {
   return SetCrcCheck(run, words, true);
 }
 
-int RemoveCrcCommand(RunContext& run, const std::vector<std::string>& words) {
+int RemoveCrcCommand(RunContext& run, OutboundSession&,
+                     const std::vector<std::string>& words) {
   return SetCrcCheck(run, words, false);
 }
 
-int SetDaysCommand(RunContext& run, const std::vector<std::string>& words) {
+int SetDaysCommand(RunContext& run, OutboundSession&,
+                   const std::vector<std::string>& words) {
   const uint16_t days = DaysOf(words[1]);
   SetForAreas(run, words, 2, [days](Area& area) { area.maxAge = days; });
   return kCommandOk;

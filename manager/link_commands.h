@@ -8,16 +8,23 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "tic/outbound_session.h"
 
 namespace qv {
 
 // Each takes the whole command, its name included, with a word count the
 // interpreter has checked, and returns kCommandOk or kCommandSyntaxError.
-int AddCommand(RunContext& run, const std::vector<std::string>& words);
-int RemoveCommand(RunContext& run, const std::vector<std::string>& words);
-int DescribeCommand(RunContext& run, const std::vector<std::string>& words);
-int AddCrcCommand(RunContext& run, const std::vector<std::string>& words);
-int RemoveCrcCommand(RunContext& run, const std::vector<std::string>& words);
-int SetDaysCommand(RunContext& run, const std::vector<std::string>& words);
+int AddCommand(RunContext& run, OutboundSession&,
+               const std::vector<std::string>& words);
+int RemoveCommand(RunContext& run, OutboundSession&,
+                  const std::vector<std::string>& words);
+int DescribeCommand(RunContext& run, OutboundSession&,
+                    const std::vector<std::string>& words);
+int AddCrcCommand(RunContext& run, OutboundSession&,
+                  const std::vector<std::string>& words);
+int RemoveCrcCommand(RunContext& run, OutboundSession&,
+                     const std::vector<std::string>& words);
+int SetDaysCommand(RunContext& run, OutboundSession&,
+                   const std::vector<std::string>& words);
 
 }  // namespace qv

@@ -28,19 +28,23 @@ int ListAreas(RunContext& run, const std::vector<std::string>& words, AreaSelect
 
 }  // namespace
 
-int QueryCommand(RunContext& run, const std::vector<std::string>& words) {
+int QueryCommand(RunContext& run, OutboundSession&,
+                 const std::vector<std::string>& words) {
   return ListAreas(run, words, AreaSelection::kConnected);
 }
 
-int ListCommand(RunContext& run, const std::vector<std::string>& words) {
+int ListCommand(RunContext& run, OutboundSession&,
+                const std::vector<std::string>& words) {
   return ListAreas(run, words, AreaSelection::kAvailable);
 }
 
-int UnlinkedCommand(RunContext& run, const std::vector<std::string>& words) {
+int UnlinkedCommand(RunContext& run, OutboundSession&,
+                    const std::vector<std::string>& words) {
   return ListAreas(run, words, AreaSelection::kAvailableNotConnected);
 }
 
-int RegisterCommand(RunContext& run, const std::vector<std::string>& words) {
+int RegisterCommand(RunContext& run, OutboundSession&,
+                    const std::vector<std::string>& words) {
   Print(run, FormatRegisterListing(run, words[1], words[2]));
   return kCommandOk;
 }

@@ -7,14 +7,19 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "tic/outbound_session.h"
 
 namespace qv {
 
 // Each takes the whole command, its name included, with a word count the
 // interpreter has checked, and returns kCommandOk or kCommandSyntaxError.
-int QueryCommand(RunContext& run, const std::vector<std::string>& words);
-int ListCommand(RunContext& run, const std::vector<std::string>& words);
-int UnlinkedCommand(RunContext& run, const std::vector<std::string>& words);
-int RegisterCommand(RunContext& run, const std::vector<std::string>& words);
+int QueryCommand(RunContext& run, OutboundSession&,
+                 const std::vector<std::string>& words);
+int ListCommand(RunContext& run, OutboundSession&,
+                const std::vector<std::string>& words);
+int UnlinkedCommand(RunContext& run, OutboundSession&,
+                    const std::vector<std::string>& words);
+int RegisterCommand(RunContext& run, OutboundSession&,
+                    const std::vector<std::string>& words);
 
 }  // namespace qv

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "archive/zrp_format.h"
-#include "archive/zrp_writer.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
 #include "tic/file_helpers.h"
@@ -68,8 +67,8 @@ void LogRefusedEntries(RunContext& run, const std::string& path, const RefusedEn
                   path.c_str(), refused.unknownSystem, refused.wrongPassword);
 }
 
-ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, BufFile& archive,
-                         const std::string& path, RefusedEntries& refused) {
+ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                         BufFile& archive, const std::string& path, RefusedEntries& refused) {
   const ZrpReport report = [&run](const std::string& message) { run.log.Line(message); };
   ArchiveEnd end = ArchiveEnd::kDelete;
   for (;;) {
@@ -105,7 +104,7 @@ ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, BufFile& archive,
     } else if (const int sender = CheckSender(run.config, tic); sender != kTicOk) {
       if (RefuseSender(run, sender, refused)) end = ArchiveEnd::kKeep;
     } else {
-      const int result = ProcessInboundFile(run, tic, archive, *length, &writer);
+      const int result = ProcessInboundFile(run, out, announcements, tic, archive, *length);
       if (!run.config.killOnError[result] && !KeepEntry(run, archive, tic, name, *length))
         end = ArchiveEnd::kKeep;
     }
@@ -113,7 +112,8 @@ ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, BufFile& archive,
   }
 }
 
-void TakeInArchive(RunContext& run, ZrpWriter& writer, const std::string& path) {
+void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                   const std::string& path) {
   BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
   if (!archive.IsOpen()) {
     if (archive.status() == OpenStatus::kHeld) return;  // still arriving
@@ -139,7 +139,7 @@ void TakeInArchive(RunContext& run, ZrpWriter& writer, const std::string& path) 
       return;
   }
   RefusedEntries refused;
-  const ArchiveEnd end = TakeInEntries(run, writer, archive, path, refused);
+  const ArchiveEnd end = TakeInEntries(run, out, announcements, archive, path, refused);
   archive.Close();
   LogRefusedEntries(run, path, refused);
   if (end == ArchiveEnd::kKeep) {
@@ -155,11 +155,10 @@ void TakeInArchive(RunContext& run, ZrpWriter& writer, const std::string& path) 
 
 }  // namespace
 
-void ZorpScan(RunContext& run) {
-  ZrpWriter writer;
+void ZorpScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
   const std::string& inbound = run.config.inbound;
   for (const DirEntry& entry : run.env.Search(inbound, kZrpPattern, SearchKind::kFilesOnly))
-    TakeInArchive(run, writer, inbound + entry.name);
+    TakeInArchive(run, out, announcements, inbound + entry.name);
 }
 
 }  // namespace qv

@@ -17,8 +17,8 @@ namespace qv {
 // fails with kLink): in the directories others write into (inbound, outbound,
 // an area) a link would make a read or an append reach a file nobody meant,
 // such as the configuration or a shell start-up file. Only the files the
-// sysop names himself (the configuration, the log, a command file, the area
-// template) may be links; they are opened with the ...FollowingLinks modes.
+// sysop names himself (the configuration, the log, a command file, templates,
+// nodelists) may be links; they are opened with the ...FollowingLinks modes.
 enum class OpenMode {
   kRead,            // read only
   kWriteTruncate,   // write only, create, truncate

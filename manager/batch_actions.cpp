@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "manager/inbound_actions.h"
 #include "platform/wildcard.h"
+#include "tic/age_purge.h"
 
 namespace qv {
 
@@ -37,7 +38,7 @@ struct ActionStep {
 constexpr ActionStep kActionOrder[] = {
     {kActionPatch, false, nullptr},                // PATCH: archive patching
     {kActionTick | kActionZorp, true, nullptr},    // outbound and pass-through clean-up
-    {kActionKill, false, nullptr},                 // KILL: age purge
+    {kActionKill, false, &KillOldFiles},           // KILL: age purge
     {kActionZorp, false, &ZorpAction},             // ZORP: inbound ZRP archives
     {kActionUnpack, false, nullptr},               // UNPACK: TickPack and TickEcho archives
     {kActionTick, false, &TickAction},             // TICK: inbound control files

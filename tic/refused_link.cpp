@@ -2,9 +2,13 @@
 
 namespace qv {
 
+void LogRefusedLink(RunContext& run, const std::string& path) {
+  run.log.Message("Refused symbolic link %s", path.c_str());
+}
+
 bool RefusedLink(RunContext& run, OpenStatus status, const std::string& path) {
   if (status != OpenStatus::kLink) return false;
-  run.log.Message("Refused symbolic link %s", path.c_str());
+  LogRefusedLink(run, path);
   return true;
 }
 

@@ -11,6 +11,7 @@
 
 namespace qv {
 
+void LogRefusedLink(RunContext& run, const std::string& path);
 // Logs the refusal when status is kLink; true then.
 bool RefusedLink(RunContext& run, OpenStatus status, const std::string& path);
 

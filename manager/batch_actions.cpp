@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/text.h"
+#include "archive/tick_unpack.h"
 #include "manager/inbound_actions.h"
 #include "platform/wildcard.h"
 
@@ -39,7 +40,7 @@ constexpr ActionStep kActionOrder[] = {
     {kActionTick | kActionZorp, true, nullptr},    // outbound and pass-through clean-up
     {kActionKill, false, nullptr},                 // KILL: age purge
     {kActionZorp, false, &ZorpAction},             // ZORP: inbound ZRP archives
-    {kActionUnpack, false, nullptr},               // UNPACK: TickPack and TickEcho archives
+    {kActionUnpack, false, &UnpackScan},           // UNPACK: TickPack and TickEcho archives
     {kActionTick, false, &TickAction},             // TICK: inbound control files
     {kActionRequest, false, nullptr},              // REQUEST: netmail request robot
     {kActionSort, false, &SortAction},

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "archive/zrp_format.h"
-#include "archive/zrp_writer.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
 #include "tic/file_helpers.h"
@@ -38,7 +37,7 @@ bool KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std:
   return CopyFileData(run, archive, length, inbound + name, tic.date) == 0;
 }
 
-ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, BufFile& archive,
+ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, BufFile& archive,
                          const std::string& path) {
   const ZrpReport report = [&run](const std::string& message) { run.log.Line(message); };
   ArchiveEnd end = ArchiveEnd::kDelete;
@@ -73,7 +72,7 @@ ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, BufFile& archive,
       run.log.Message("Entry without file name in archive '%s'", path.c_str());
       end = ArchiveEnd::kKeep;
     } else {
-      const int result = ProcessInboundFile(run, tic, archive, *length, &writer);
+      const int result = ProcessInboundFile(run, out, announcements, tic, archive, *length);
       if (!run.config.killOnError[result] && !KeepEntry(run, archive, tic, name, *length))
         end = ArchiveEnd::kKeep;
     }
@@ -81,7 +80,8 @@ ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, BufFile& archive,
   }
 }
 
-void TakeInArchive(RunContext& run, ZrpWriter& writer, const std::string& path) {
+void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                   const std::string& path) {
   BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
   if (!archive.IsOpen()) {
     if (archive.status() == OpenStatus::kHeld) return;  // still arriving
@@ -105,7 +105,7 @@ void TakeInArchive(RunContext& run, ZrpWriter& writer, const std::string& path) 
       run.log.Message("Couldn't access archive '%s'", path.c_str());
       return;
   }
-  const ArchiveEnd end = TakeInEntries(run, writer, archive, path);
+  const ArchiveEnd end = TakeInEntries(run, out, announcements, archive, path);
   archive.Close();
   if (end == ArchiveEnd::kKeep) {
     ZrpRenameBad(run.env, path);
@@ -120,11 +120,10 @@ void TakeInArchive(RunContext& run, ZrpWriter& writer, const std::string& path) 
 
 }  // namespace
 
-void ZorpScan(RunContext& run) {
-  ZrpWriter writer;
+void ZorpScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
   const std::string& inbound = run.config.inbound;
   for (const DirEntry& entry : run.env.Search(inbound, kZrpPattern, SearchKind::kFilesOnly))
-    TakeInArchive(run, writer, inbound + entry.name);
+    TakeInArchive(run, out, announcements, inbound + entry.name);
 }
 
 }  // namespace qv

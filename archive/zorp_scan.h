@@ -3,6 +3,8 @@
 #pragma once
 
 #include "core/run_context.h"
+#include "tic/announce_queue.h"
+#include "tic/outbound_session.h"
 
 namespace qv {
 
@@ -10,7 +12,8 @@ namespace qv {
 // entries were handled, renamed to its ".BAD" name (cannot be opened, or a
 // newer version), or untouched (held by another program). Entries that fail
 // a check whose KillOnError flag is clear are kept in the inbound directory as
-// a ".BAD" control file and a data file.
-void ZorpScan(RunContext& run);
+// a ".BAD" control file and a data file. Accepted entries of areas that
+// announce are queued in announcements; files go out through out.
+void ZorpScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements);
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/zrp_writer.h"
 #include "core/area_list.h"
 #include "core/config_reader.h"
 #include "core/config_writer.h"
@@ -14,6 +15,8 @@
 #include "manager/command_interpreter.h"
 #include "manager/help_text.h"
 #include "platform/program_path.h"
+#include "tic/announce_queue.h"
+#include "tic/outbound_session.h"
 
 namespace qv {
 
@@ -79,15 +82,17 @@ void ReportCommandLineSyntaxError(RunContext& run, const std::string& command) {
   std::fflush(run.console);
 }
 
-void DispatchCommands(RunContext& run, int argc, const char* const* argv, int firstWord) {
+void DispatchCommands(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, int argc,
+                      const char* const* argv, int firstWord) {
   if (firstWord >= argc) return;
   const std::string first = argv[firstWord];
   if (!first.empty() && first[0] == '@') {
-    ExecuteCommandFile(run, first.substr(1));
+    ExecuteCommandFile(run, out, announcements, first.substr(1));
     return;
   }
   const std::vector<std::string> words(argv + firstWord, argv + argc);
-  if (ExecuteCommand(run, words) == kCommandSyntaxError) ReportCommandLineSyntaxError(run, first);
+  if (ExecuteCommand(run, out, announcements, words) == kCommandSyntaxError)
+    ReportCommandLineSyntaxError(run, first);
 }
 
 void RewriteConfig(RunContext& run, bool configWasRead) {
@@ -158,9 +163,17 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console)
   OpenLog(run);
   run.status.Clear();
   run.stats = RunStats{};
-  // Announcement templates are loaded here.
+  AnnounceQueue announcements;
+  AnnounceInit(run, announcements);
 
-  DispatchCommands(run, argc, argv, commandLine.firstWord);
+  {
+    // Everything this run sends goes through one session; leaving this block
+    // closes its archives and then lets go of the nodes' busy flags, before
+    // the status mail tells of what was sent.
+    ZrpWriter packer;
+    OutboundSession outbound(&packer);
+    DispatchCommands(run, outbound, announcements, argc, argv, commandLine.firstWord);
+  }
 
   RewriteConfig(run, read.status == ConfigReadStatus::kRead);
   // Pending announcements are written here.

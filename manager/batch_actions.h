@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "core/run_context.h"
+#include "tic/announce_queue.h"
+#include "tic/outbound_session.h"
 
 namespace qv {
 
@@ -22,7 +24,8 @@ enum ActionBit : uint16_t {
 // The bit of an action word (any letter case), or none for another word.
 std::optional<uint16_t> ActionWordBit(std::string_view word);
 
-// Runs every selected action once, in the fixed order.
-void RunSelectedActions(RunContext& run, uint16_t selected);
+// Runs every selected action once, in the fixed order. Files taken in are
+// announced through announcements; files sent go out through out.
+void RunSelectedActions(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, uint16_t selected);
 
 }  // namespace qv

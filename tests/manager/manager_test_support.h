@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "tic/announce_queue.h"
+#include "tic/outbound_session.h"
 #include "support/temp_dir.h"
 
 namespace qv::test {
@@ -55,6 +57,8 @@ class InterpreterRun {
 
  public:
   RunContext run;
+  OutboundSession out;
+  AnnounceQueue announcements;
 };
 
 }  // namespace qv::test

@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "manager/inbound_actions.h"
 #include "platform/wildcard.h"
+#include "tic/age_purge.h"
 
 namespace qv {
 
@@ -24,6 +25,8 @@ constexpr ActionWord kActionWords[] = {
     {"SORT", kActionSort},
 };
 
+void KillAction(RunContext& run, OutboundSession&, AnnounceQueue&) { KillOldFiles(run); }
+
 // SORT changes nothing in memory: the writer sorts when it rewrites the file
 // at the end of the run.
 void SortAction(RunContext& run, OutboundSession&, AnnounceQueue&) { run.configChanged = true; }
@@ -40,7 +43,7 @@ struct ActionStep {
 constexpr ActionStep kActionOrder[] = {
     {kActionPatch, false, nullptr},                // PATCH: archive patching
     {kActionTick | kActionZorp, true, nullptr},    // outbound and pass-through clean-up
-    {kActionKill, false, nullptr},                 // KILL: age purge
+    {kActionKill, false, &KillAction},            // KILL: age purge
     {kActionZorp, false, &ZorpAction},             // ZORP: inbound ZRP archives
     {kActionUnpack, false, &UnpackAction},         // UNPACK: TickPack and TickEcho archives
     {kActionTick, false, &TickAction},             // TICK: inbound control files

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "archive/pass_thru_cleanup.h"
 #include "archive/tick_unpack.h"
 #include "core/text.h"
 #include "manager/inbound_actions.h"
@@ -33,6 +34,10 @@ void SortAction(RunContext& run, OutboundSession&, AnnounceQueue&) { run.configC
 
 void UnpackAction(RunContext& run, OutboundSession&, AnnounceQueue&) { UnpackScan(run); }
 
+void PassThruCleanupAction(RunContext& run, OutboundSession& out, AnnounceQueue&) {
+  PassThruCleanup(run, out);
+}
+
 struct ActionStep {
   uint16_t selectedBy;  // runs when any of these bits is selected
   bool needsPassThru;   // ... and only with a PassThru directory
@@ -42,7 +47,7 @@ struct ActionStep {
 // The running order. An action is wired in by naming its function here.
 constexpr ActionStep kActionOrder[] = {
     {kActionPatch, false, nullptr},                // PATCH: archive patching
-    {kActionTick | kActionZorp, true, nullptr},    // outbound and pass-through clean-up
+    {kActionTick | kActionZorp, true, &PassThruCleanupAction},  // outbound and pass-through clean-up
     {kActionKill, false, &KillAction},            // KILL: age purge
     {kActionZorp, false, &ZorpAction},             // ZORP: inbound ZRP archives
     {kActionUnpack, false, &UnpackAction},         // UNPACK: TickPack and TickEcho archives

@@ -14,6 +14,7 @@
 #include "manager/command_interpreter.h"
 #include "manager/help_text.h"
 #include "platform/program_path.h"
+#include "tic/announce_packet.h"
 #include "tic/announce_queue.h"
 
 namespace qv {
@@ -166,7 +167,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console)
   DispatchCommands(run, announcements, argc, argv, commandLine.firstWord);
 
   RewriteConfig(run, read.status == ConfigReadStatus::kRead);
-  // Pending announcements are written here.
+  WriteAnnouncements(run, announcements);
   WriteStatusMail(run);
   CloseNetmailArea(run);
   run.log.Close();

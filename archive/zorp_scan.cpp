@@ -3,7 +3,6 @@
 #include <string>
 
 #include "archive/zrp_format.h"
-#include "archive/zrp_writer.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
 #include "tic/file_helpers.h"
@@ -38,8 +37,8 @@ bool KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std:
   return CopyFileData(run, archive, length, inbound + name, tic.date) == 0;
 }
 
-ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, AnnounceQueue& announcements,
-                         BufFile& archive, const std::string& path) {
+ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, BufFile& archive,
+                         const std::string& path) {
   const ZrpReport report = [&run](const std::string& message) { run.log.Line(message); };
   ArchiveEnd end = ArchiveEnd::kDelete;
   for (;;) {
@@ -73,7 +72,7 @@ ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, AnnounceQueue& anno
       run.log.Message("Entry without file name in archive '%s'", path.c_str());
       end = ArchiveEnd::kKeep;
     } else {
-      const int result = ProcessInboundFile(run, tic, archive, *length, &writer, announcements);
+      const int result = ProcessInboundFile(run, out, announcements, tic, archive, *length);
       if (!run.config.killOnError[result] && !KeepEntry(run, archive, tic, name, *length))
         end = ArchiveEnd::kKeep;
     }
@@ -81,7 +80,7 @@ ArchiveEnd TakeInEntries(RunContext& run, ZrpWriter& writer, AnnounceQueue& anno
   }
 }
 
-void TakeInArchive(RunContext& run, ZrpWriter& writer, AnnounceQueue& announcements,
+void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
                    const std::string& path) {
   BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
   if (!archive.IsOpen()) {
@@ -106,7 +105,7 @@ void TakeInArchive(RunContext& run, ZrpWriter& writer, AnnounceQueue& announceme
       run.log.Message("Couldn't access archive '%s'", path.c_str());
       return;
   }
-  const ArchiveEnd end = TakeInEntries(run, writer, announcements, archive, path);
+  const ArchiveEnd end = TakeInEntries(run, out, announcements, archive, path);
   archive.Close();
   if (end == ArchiveEnd::kKeep) {
     ZrpRenameBad(run.env, path);
@@ -121,11 +120,10 @@ void TakeInArchive(RunContext& run, ZrpWriter& writer, AnnounceQueue& announceme
 
 }  // namespace
 
-void ZorpScan(RunContext& run, AnnounceQueue& announcements) {
-  ZrpWriter writer;
+void ZorpScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
   const std::string& inbound = run.config.inbound;
   for (const DirEntry& entry : run.env.Search(inbound, kZrpPattern, SearchKind::kFilesOnly))
-    TakeInArchive(run, writer, announcements, inbound + entry.name);
+    TakeInArchive(run, out, announcements, inbound + entry.name);
 }
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 
 #include "core/run_context.h"
 #include "tic/announce_queue.h"
+#include "tic/outbound_session.h"
 
 namespace qv {
 
@@ -12,7 +13,7 @@ namespace qv {
 // newer version), or untouched (held by another program). Entries that fail
 // a check whose KillOnError flag is clear are kept in the inbound directory as
 // a ".BAD" control file and a data file. Accepted entries of areas that
-// announce are queued in announcements.
-void ZorpScan(RunContext& run, AnnounceQueue& announcements);
+// announce are queued in announcements; files go out through out.
+void ZorpScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements);
 
 }  // namespace qv

@@ -58,28 +58,30 @@ std::string FlowLinePath(const std::string& line) {
   return (first == '/' || std::isalpha(first)) ? line : line.substr(1);
 }
 
-BufFile ReopenFromFlowFile(RunContext& run, User& user) {
+bool ReopenFromFlowFile(RunContext& run, OutboundSession& out, User& user) {
   const std::string flowName = FlowFileName(run.config, user);
   // A mailer working on the node may be about to send (and delete) what the
   // flow file names; once reopened, the archive grows on under our flag.
   const std::string busyName = BusyFlagName(run.config, user);
-  BusyClaim flag = ClaimBusyFlag(run, busyName);
-  if (!flag.ok()) return {};
+  BusyClaim flag = ClaimBusyFlag(run, out, busyName);
+  if (!flag.ok()) return false;
   BufFile flow = BufFile(OpenRetrying(run.env, flowName, OpenMode::kRead).file);
   // A pipe in its place names nothing: its lines would come when its writer
   // pleased, or never.
-  if (!flow.IsOpen() || !flow.handle()->IsRegularFile()) return {};
+  if (!flow.IsOpen() || !flow.handle()->IsRegularFile()) return false;
   while (const auto line = flow.ReadLine(kMaxFlowLine)) {
     if (!EndsWithZrp(*line)) continue;
     const std::string candidate = FlowLinePath(*line);
     BufFile archive = OpenIfBelowLimit(run, candidate);
     if (archive.IsOpen()) {
-      user.archivePath = candidate;
-      KeepBusyFlag(run, std::move(flag), candidate);
-      return archive;
+      OpenArchive& open = out.ArchiveOf(user);
+      open.file = std::move(archive);
+      open.path = candidate;
+      KeepBusyFlag(out, std::move(flag), candidate);
+      return true;
     }
   }
-  return {};
+  return false;
 }
 
 NodeAddress WithMainZone(NodeAddress address, int16_t mainZone) {
@@ -100,11 +102,11 @@ std::optional<std::vector<std::string>> AttachedWords(const MsgHeader& header, c
   return words;
 }
 
-BufFile ReopenFromNetmail(RunContext& run, User& user) {
+bool ReopenFromNetmail(RunContext& run, OutboundSession& out, User& user) {
   MsgArea* area = run.config.netmail.empty() ? nullptr : ReopenNetmailArea(run);
   if (!area) {
     run.log.Message("Oops, illegal netmail path specified");
-    return {};
+    return false;
   }
   // Counting up to the highest number would never end when that is the
   // largest number there is.
@@ -119,26 +121,29 @@ BufFile ReopenFromNetmail(RunContext& run, User& user) {
       if (!EndsWithZrp(word)) continue;
       BufFile archive = OpenIfBelowLimit(run, word);
       if (archive.IsOpen()) {
-        user.archivePath = word;
-        return archive;
+        OpenArchive& open = out.ArchiveOf(user);
+        open.file = std::move(archive);
+        open.path = word;
+        return true;
       }
     }
   }
-  return {};
+  return false;
 }
 
 // Through the flow file the mailer could send the archive while it still
 // grows, so the node's flag stays held until it is closed. The tosser copies
 // a netmail attach only when it scans, after the run.
-bool AttachArchive(RunContext& run, const Area& area, const User& user, const std::string& name) {
-  if (!run.config.mailerBase.empty()) return FloAttachGrowing(run, user, name);
+bool AttachArchive(RunContext& run, OutboundSession& out, const Area& area, const User& user,
+                   const std::string& name) {
+  if (!run.config.mailerBase.empty()) return FloAttachGrowing(run, out, user, name);
   return NetmailAttach(run, area.aka, user, name, std::nullopt, true);
 }
 
 // Makes a new archive under a name from the clock that no file has yet, and
 // only then attaches it, so the mailer never finds an attach of a file that
 // is not there (binkd drops such a line for good).
-bool CreateArchive(RunContext& run, const Area& area, User& user) {
+bool CreateArchive(RunContext& run, OutboundSession& out, const Area& area, User& user) {
   Env& env = run.env;
   const std::string& holdDir = run.config.holdDir;
   run.log.Message("Creating archive for user %s", FormatAddress(user.via).c_str());
@@ -159,14 +164,15 @@ bool CreateArchive(RunContext& run, const Area& area, User& user) {
     return false;
   }
   // Without its attach the archive would never leave this node.
-  if (!AttachArchive(run, area, user, name)) {
+  if (!AttachArchive(run, out, area, user, name)) {
     archive.Close();
     env.Remove(name);
     return false;
   }
-  user.archive = std::move(archive);
-  user.archivePath = name;
-  user.archiveSize = 0;
+  OpenArchive& open = out.ArchiveOf(user);
+  open.file = std::move(archive);
+  open.path = name;
+  open.size = 0;
   return true;
 }
 
@@ -186,9 +192,9 @@ TicInfo ArchivedRecord(const Config& config, const TicInfo& tic, const Area& are
 
 // Appends one entry; on any failure the archive is cut back to where the
 // entry began, so later entries (also of a later run) stay readable.
-bool AppendEntry(RunContext& run, User& user, const TicInfo& record, BufFile& data,
+bool AppendEntry(RunContext& run, OpenArchive& open, const TicInfo& record, BufFile& data,
                  uint32_t length) {
-  BufFile& archive = user.archive;
+  BufFile& archive = open.file;
   const int64_t entryStart = archive.Size();
   uint32_t size = ZrpPutHeaderItems(archive, record);
   size += ZrpPutEndOfHeader(archive, length);
@@ -200,17 +206,18 @@ bool AppendEntry(RunContext& run, User& user, const TicInfo& record, BufFile& da
   data.Seek(dataStart, 0);
   if (archive.WriteFailed() || copied != length) {
     if (archive.handle()) archive.handle()->Truncate(entryStart);
-    run.log.Message("Can't write to ZRP-Archive %s", user.archivePath.c_str());
+    run.log.Message("Can't write to ZRP-Archive %s", open.path.c_str());
     return false;
   }
-  Count(user.archiveSize, size);
-  Count(user.archiveSize, length);
+  Count(open.size, size);
+  Count(open.size, length);
   return true;
 }
 
-void CloseArchive(RunContext& run, User& user) {
-  user.archive.Close();
-  ReleaseBusyFlag(run, BusyFlagName(run.config, user), user.archivePath);
+void CloseArchive(RunContext& run, OutboundSession& out, const User& user) {
+  OpenArchive& open = out.ArchiveOf(user);
+  open.file.Close();
+  ReleaseBusyFlag(out, BusyFlagName(run.config, user), open.path);
 }
 
 }  // namespace
@@ -219,21 +226,23 @@ std::string ZrpArchiveName(const std::string& holdDir, uint64_t clockValue) {
   return holdDir + Format("%08llX.ZRP", static_cast<unsigned long long>(clockValue & 0xFFFFFFFFu));
 }
 
-BufFile ZrpReopen(RunContext& run, User& user) {
-  if (!run.config.mailerBase.empty()) return ReopenFromFlowFile(run, user);
-  return ReopenFromNetmail(run, user);
+bool ZrpReopen(RunContext& run, OutboundSession& out, User& user) {
+  out.ArchiveOf(user).size = 0;
+  if (!run.config.mailerBase.empty()) return ReopenFromFlowFile(run, out, user);
+  return ReopenFromNetmail(run, out, user);
 }
 
-int ZrpWriter::ZrpAddFile(RunContext& run, TicInfo& tic, Area& area, User& user, BufFile& data,
-                          uint32_t length) {
+int ZrpWriter::ZrpAddFile(RunContext& run, OutboundSession& out, TicInfo& tic, Area& area,
+                          User& user, BufFile& data, uint32_t length) {
   const uint32_t maxSize = run.config.maxArchiveSize;
-  if (!user.archive.IsOpen() && maxSize != 0) user.archive = ZrpReopen(run, user);
-  if (!user.archive.IsOpen() && !CreateArchive(run, area, user)) return 1;
-  if (!AppendEntry(run, user, ArchivedRecord(run.config, tic, area, user), data, length)) {
-    CloseArchive(run, user);
+  if (!out.HasOpenArchive(user) && maxSize != 0) ZrpReopen(run, out, user);
+  if (!out.HasOpenArchive(user) && !CreateArchive(run, out, area, user)) return 1;
+  OpenArchive& open = out.ArchiveOf(user);
+  if (!AppendEntry(run, open, ArchivedRecord(run.config, tic, area, user), data, length)) {
+    CloseArchive(run, out, user);
     return 1;
   }
-  if (maxSize != 0 && user.archiveSize >= maxSize) CloseArchive(run, user);
+  if (maxSize != 0 && open.size >= maxSize) CloseArchive(run, out, user);
   return 0;
 }
 

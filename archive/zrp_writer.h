@@ -21,14 +21,15 @@ class ZrpWriter final : public ArchivePacker {
   // Adds one entry to user's open archive, reopening a waiting one or making
   // and attaching a new one first. The position of data is kept. 0 when the
   // file went into an archive; otherwise nothing of it is left in one.
-  int ZrpAddFile(RunContext& run, TicInfo& tic, Area& area, User& user, BufFile& data,
-                 uint32_t length) override;
+  int ZrpAddFile(RunContext& run, OutboundSession& out, TicInfo& tic, Area& area, User& user,
+                 BufFile& data, uint32_t length) override;
 };
 
 // A waiting archive of user still attached to it (by its flow file, or by a
 // file-attach netmail without an outbound) whose size is below
-// maxArchiveSize, opened for appending; absent when there is none.
-BufFile ZrpReopen(RunContext& run, User& user);
+// maxArchiveSize, opened for appending into out's archive of user; false when
+// there is none.
+bool ZrpReopen(RunContext& run, OutboundSession& out, User& user);
 
 // "<holdDir>XXXXXXXX.ZRP" for the clock value.
 std::string ZrpArchiveName(const std::string& holdDir, uint64_t clockValue);

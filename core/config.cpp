@@ -29,8 +29,6 @@ User* Config::FindUser(const NodeAddress& address) const {
 }
 
 User& Config::AddUser(User user) {
-  user.archive.Close();
-  user.archiveSize = 0;
   users.push_back(std::make_unique<User>(std::move(user)));
   return *users.back();
 }
@@ -60,11 +58,6 @@ const Group* Config::FindGroupByNumber(uint16_t number) const {
   for (const Group& g : groups)
     if (g.number == number) return &g;
   return nullptr;
-}
-
-void Config::ReleaseUsers() {
-  for (auto& user : users) user->archive.Close();
-  users.clear();
 }
 
 bool IsConfigWord(std::string_view text) {

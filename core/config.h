@@ -87,10 +87,6 @@ struct User {
   uint16_t defaultLinkFlags = kNoDefaultFlags;
   uint32_t groups = 0;  // bit n: may use the areas of group number n
 
-  // Run time: the ZRP archive being written for this system.
-  BufFile archive;
-  std::string archivePath;
-  uint32_t archiveSize = 0;
   bool listed = false;
 
   bool inactive() const { return options & kUserInactive; }
@@ -180,9 +176,9 @@ struct Config {
   const Group* FindGroup(std::string_view name) const;
   const Group* FindGroupByNumber(uint16_t number) const;
 
-  // End of run: closes every open archive, then frees users, areas, groups.
+  // End of run: frees areas, users, groups.
   void ReleaseAreas() { areas.clear(); }
-  void ReleaseUsers();
+  void ReleaseUsers() { users.clear(); }
   void ReleaseGroups() { groups.clear(); }
 };
 

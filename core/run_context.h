@@ -24,21 +24,6 @@ enum RunFlag : uint16_t {
   kRunAnnouncementsWritten = 0x02,
 };
 
-// Nodes' busy flags as this run deals with them (the outbound code fills
-// this). held: flags kept beyond one step, each for as long as one of its
-// holders is open: files attached to the node that still grow, one entry per
-// user writing to one. givenUp: flags the run gave up waiting for, so that it
-// waits for a node at most once; true once the log named the flag. Keys are
-// the flags' paths.
-struct BusyFlagRegistry {
-  struct Held {
-    std::unique_ptr<RunLock> flag;
-    std::multiset<std::string> holders;
-  };
-  std::map<std::string, Held> held;
-  std::map<std::string, bool> givenUp;
-};
-
 struct RunContext {
   explicit RunContext(Env& e, std::FILE* out = stdout) : env(e), console(out), log(e, out) {}
 
@@ -46,9 +31,6 @@ struct RunContext {
   // Where listings, help and the few messages that bypass the log go.
   std::FILE* console;
   std::string configPath;
-  // Before config: the archives of the users are closed before the flags
-  // that keep the mailer away from them go.
-  BusyFlagRegistry busyFlags;
   Config config;
   bool configChanged = false;
   uint16_t runFlags = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/zrp_writer.h"
 #include "core/area_list.h"
 #include "core/config_reader.h"
 #include "core/config_writer.h"
@@ -16,6 +17,7 @@
 #include "platform/program_path.h"
 #include "tic/announce_packet.h"
 #include "tic/announce_queue.h"
+#include "tic/outbound_session.h"
 
 namespace qv {
 
@@ -81,16 +83,17 @@ void ReportCommandLineSyntaxError(RunContext& run, const std::string& command) {
   std::fflush(run.console);
 }
 
-void DispatchCommands(RunContext& run, AnnounceQueue& announcements, int argc,
+void DispatchCommands(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, int argc,
                       const char* const* argv, int firstWord) {
   if (firstWord >= argc) return;
   const std::string first = argv[firstWord];
   if (!first.empty() && first[0] == '@') {
-    ExecuteCommandFile(run, announcements, first.substr(1));
+    ExecuteCommandFile(run, out, announcements, first.substr(1));
     return;
   }
   const std::vector<std::string> words(argv + firstWord, argv + argc);
-  if (ExecuteCommand(run, announcements, words) == kCommandSyntaxError) ReportCommandLineSyntaxError(run, first);
+  if (ExecuteCommand(run, out, announcements, words) == kCommandSyntaxError)
+    ReportCommandLineSyntaxError(run, first);
 }
 
 void RewriteConfig(RunContext& run, bool configWasRead) {
@@ -164,7 +167,14 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console)
   AnnounceQueue announcements;
   AnnounceInit(run, announcements);
 
-  DispatchCommands(run, announcements, argc, argv, commandLine.firstWord);
+  {
+    // Everything this run sends goes through one session; leaving this block
+    // closes its archives and then lets go of the nodes' busy flags, before
+    // the status mail tells of what was sent.
+    ZrpWriter packer;
+    OutboundSession outbound(&packer);
+    DispatchCommands(run, outbound, announcements, argc, argv, commandLine.firstWord);
+  }
 
   RewriteConfig(run, read.status == ConfigReadStatus::kRead);
   WriteAnnouncements(run, announcements);

@@ -10,7 +10,7 @@ namespace qv {
 
 namespace {
 
-using ActionFunction = void (*)(RunContext& run, AnnounceQueue& announcements);
+using ActionFunction = void (*)(RunContext& run, OutboundSession& out, AnnounceQueue& announcements);
 
 struct ActionWord {
   const char* word;
@@ -25,7 +25,7 @@ constexpr ActionWord kActionWords[] = {
 
 // SORT changes nothing in memory: the writer sorts when it rewrites the file
 // at the end of the run.
-void SortAction(RunContext& run, AnnounceQueue&) { run.configChanged = true; }
+void SortAction(RunContext& run, OutboundSession&, AnnounceQueue&) { run.configChanged = true; }
 
 struct ActionStep {
   uint16_t selectedBy;  // runs when any of these bits is selected
@@ -69,7 +69,7 @@ std::optional<uint16_t> ActionWordBit(std::string_view word) {
   return std::nullopt;
 }
 
-void RunSelectedActions(RunContext& run, AnnounceQueue& announcements, uint16_t selected) {
+void RunSelectedActions(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, uint16_t selected) {
   // SORT touches no directory; the run itself refuses to rewrite a
   // configuration it never read.
   if ((selected & ~kActionSort) && !DirectoriesConfigured(run.config)) {
@@ -79,7 +79,7 @@ void RunSelectedActions(RunContext& run, AnnounceQueue& announcements, uint16_t 
   for (const ActionStep& step : kActionOrder) {
     if (!(selected & step.selectedBy) || !step.run) continue;
     if (step.needsPassThru && run.config.passThru.empty()) continue;
-    step.run(run, announcements);
+    step.run(run, out, announcements);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/run_context.h"
 #include "tic/announce_queue.h"
+#include "tic/outbound_session.h"
 
 namespace qv {
 
@@ -24,7 +25,7 @@ enum ActionBit : uint16_t {
 std::optional<uint16_t> ActionWordBit(std::string_view word);
 
 // Runs every selected action once, in the fixed order. Files taken in are
-// announced through announcements.
-void RunSelectedActions(RunContext& run, AnnounceQueue& announcements, uint16_t selected);
+// announced through announcements; files sent go out through out.
+void RunSelectedActions(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, uint16_t selected);
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 
 #include "core/run_context.h"
 #include "tic/announce_queue.h"
+#include "tic/outbound_session.h"
 
 namespace qv {
 
@@ -23,7 +24,7 @@ std::optional<std::vector<std::string>> SplitCommandLine(std::string_view line);
 
 // Carries out every line of the file; a line the interpreter refuses is
 // logged with its line number. A file that cannot be opened does nothing.
-void ExecuteCommandFile(RunContext& run, AnnounceQueue& announcements,
+void ExecuteCommandFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
                         const std::string& fileName);
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 
 #include "core/run_context.h"
 #include "tic/announce_queue.h"
+#include "tic/outbound_session.h"
 
 namespace qv {
 
@@ -16,8 +17,9 @@ inline constexpr int kCommandSyntaxError = 1;
 
 // kCommandOk when the words were carried out (whatever was reported on the
 // way), kCommandSyntaxError when a manager command got words it cannot use.
-// Files taken in or hatched are announced through announcements.
-int ExecuteCommand(RunContext& run, AnnounceQueue& announcements,
+// Files taken in or hatched are announced through announcements and sent
+// through out.
+int ExecuteCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
                    const std::vector<std::string>& words);
 
 }  // namespace qv

@@ -1,16 +1,16 @@
 #include "manager/inbound_actions.h"
 
 #include "archive/zorp_scan.h"
-#include "archive/zrp_writer.h"
 #include "tic/inbound.h"
 
 namespace qv {
 
-void TickAction(RunContext& run, AnnounceQueue& announcements) {
-  ZrpWriter writer;
-  TickScan(run, &writer, announcements);
+void TickAction(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
+  TickScan(run, out, announcements);
 }
 
-void ZorpAction(RunContext& run, AnnounceQueue& announcements) { ZorpScan(run, announcements); }
+void ZorpAction(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
+  ZorpScan(run, out, announcements);
+}
 
 }  // namespace qv

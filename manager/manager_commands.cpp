@@ -12,7 +12,7 @@ namespace {
 
 constexpr size_t kAny = std::numeric_limits<size_t>::max();
 
-int HelpCommand(RunContext& run, const std::vector<std::string>&) {
+int HelpCommand(RunContext& run, OutboundSession&, const std::vector<std::string>&) {
   PrintHelp(run.console);
   return kCommandOk;
 }

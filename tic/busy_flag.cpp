@@ -61,20 +61,14 @@ std::optional<BusyFlag> BusyFlag::Acquire(Env& env, const std::string& path, Bus
   std::chrono::milliseconds waited{0};
   int staleRemovals = 0;
   for (;;) {
-    OpenResult r = env.Open(path, OpenMode::kCreateExclusive);
-    if (r.ok()) {
-      BusyFlag flag(env, path);
-      const std::string contents = BusyFlagContents(env.ProcessId());
-      // A flag without its id could not be judged after a crash.
-      if (r.file->Write(contents.data(), contents.size()) !=
-          static_cast<int64_t>(contents.size())) {
-        status = BusyStatus::kFailed;
-        return std::nullopt;
-      }
+    // A flag without its id could not be judged after a crash: the id goes
+    // in before the flag has its name.
+    const NewFileStatus made = WriteNewFile(env, path, BusyFlagContents(env.ProcessId()));
+    if (made == NewFileStatus::kWritten) {
       status = BusyStatus::kAcquired;
-      return std::optional<BusyFlag>(std::move(flag));
+      return std::optional<BusyFlag>(BusyFlag(env, path));
     }
-    if (r.status != OpenStatus::kExists) {
+    if (made != NewFileStatus::kExists) {
       status = BusyStatus::kFailed;
       return std::nullopt;
     }
@@ -99,50 +93,51 @@ std::string BusyFlagContents(int64_t pid) {
 
 bool IsStaleBusyFlag(Env& env, const std::string& path) {
   const std::optional<std::string> contents = ReadFlag(env, path);
-  if (!contents || contents->size() > kMaxFlagContents) return false;
-  const std::optional<int64_t> pid = FlagProcessId(*contents);
-  if (!pid) return false;
-  return *pid == env.ProcessId() || !env.ProcessExists(*pid);
+  std::optional<int64_t> pid;
+  if (contents && contents->size() <= kMaxFlagContents) pid = FlagProcessId(*contents);
+  if (pid) return *pid == env.ProcessId() || !env.ProcessExists(*pid);
+  const std::optional<FileInfo> info = env.Stat(path);
+  return info && !info->isDirectory && env.Now() - info->modified >= kIdlessFlagStaleSeconds;
 }
 
-BusyClaim ClaimBusyFlag(RunContext& run, const std::string& path) {
+BusyClaim ClaimBusyFlag(RunContext& run, OutboundSession& out, const std::string& path) {
   BusyClaim claim;
   claim.path_ = path;
-  if (run.busyFlags.held.count(path)) {
+  if (out.busyFlags().held.count(path)) {
     claim.status_ = BusyStatus::kAcquired;
     return claim;
   }
   // Every later file for a node found busy would wait the whole bound again:
   // one more try, no wait.
   RetryBound bound;
-  if (run.busyFlags.givenUp.count(path)) bound.total = std::chrono::milliseconds{0};
+  if (out.busyFlags().givenUp.count(path)) bound.total = std::chrono::milliseconds{0};
   std::optional<BusyFlag> acquired = BusyFlag::Acquire(run.env, path, claim.status_, bound);
   if (acquired) claim.own_.emplace(std::move(*acquired));
-  if (claim.status_ == BusyStatus::kBusy) run.busyFlags.givenUp.try_emplace(path, false);
+  if (claim.status_ == BusyStatus::kBusy) out.busyFlags().givenUp.try_emplace(path, false);
   return claim;
 }
 
-bool FirstReportOfBusy(RunContext& run, const std::string& path) {
-  bool& reported = run.busyFlags.givenUp[path];
+bool FirstReportOfBusy(OutboundSession& out, const std::string& path) {
+  bool& reported = out.busyFlags().givenUp[path];
   if (reported) return false;
   reported = true;
   return true;
 }
 
-void KeepBusyFlag(RunContext& run, BusyClaim&& claim, const std::string& holder) {
+void KeepBusyFlag(OutboundSession& out, BusyClaim&& claim, const std::string& holder) {
   if (!claim.ok()) return;
-  BusyFlagRegistry::Held& held = run.busyFlags.held[claim.path_];
+  BusyFlagRegistry::Held& held = out.busyFlags().held[claim.path_];
   if (claim.own_ && !held.flag) held.flag = std::make_unique<BusyFlag>(std::move(*claim.own_));
   claim.own_.reset();
   held.holders.insert(holder);
 }
 
-void ReleaseBusyFlag(RunContext& run, const std::string& path, const std::string& holder) {
-  const auto it = run.busyFlags.held.find(path);
-  if (it == run.busyFlags.held.end()) return;
+void ReleaseBusyFlag(OutboundSession& out, const std::string& path, const std::string& holder) {
+  const auto it = out.busyFlags().held.find(path);
+  if (it == out.busyFlags().held.end()) return;
   const auto one = it->second.holders.find(holder);
   if (one != it->second.holders.end()) it->second.holders.erase(one);
-  if (it->second.holders.empty()) run.busyFlags.held.erase(it);
+  if (it->second.holders.empty()) out.busyFlags().held.erase(it);
 }
 
 }  // namespace qv

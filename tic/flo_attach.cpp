@@ -28,7 +28,7 @@ bool EndsInsideALine(Env& env, const std::string& path, int64_t size) {
 
 // FloAttach under a claim of the node's busy flag; with holder the claim is
 // kept for it once the lines are written.
-bool AttachUnderFlag(RunContext& run, const User& user, const std::optional<std::string>& keepFile,
+bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user, const std::optional<std::string>& keepFile,
                      const std::optional<std::string>& killFile, const std::string* holder) {
   Env& env = run.env;
   const Config& config = run.config;
@@ -36,9 +36,9 @@ bool AttachUnderFlag(RunContext& run, const User& user, const std::optional<std:
   if (user.via.point != 0) env.MakeDirectory(WithoutTrailingSlash(FlowDirectory(config, user.via)));
 
   const std::string busyName = BusyFlagName(config, user);
-  BusyClaim flag = ClaimBusyFlag(run, busyName);
+  BusyClaim flag = ClaimBusyFlag(run, out, busyName);
   if (!flag.ok()) {
-    const bool nameIt = flag.status() == BusyStatus::kBusy && FirstReportOfBusy(run, busyName);
+    const bool nameIt = flag.status() == BusyStatus::kBusy && FirstReportOfBusy(out, busyName);
     LogCannotWrite(run, nameIt ? &busyName : nullptr);
     return false;
   }
@@ -73,19 +73,21 @@ bool AttachUnderFlag(RunContext& run, const User& user, const std::optional<std:
     LogCannotWrite(run, nullptr);
     return false;
   }
-  if (holder) KeepBusyFlag(run, std::move(flag), *holder);
+  if (holder) KeepBusyFlag(out, std::move(flag), *holder);
   return true;
 }
 
 }  // namespace
 
-bool FloAttach(RunContext& run, const User& user, const std::optional<std::string>& keepFile,
+bool FloAttach(RunContext& run, OutboundSession& out, const User& user,
+               const std::optional<std::string>& keepFile,
                const std::optional<std::string>& killFile) {
-  return AttachUnderFlag(run, user, keepFile, killFile, nullptr);
+  return AttachUnderFlag(run, out, user, keepFile, killFile, nullptr);
 }
 
-bool FloAttachGrowing(RunContext& run, const User& user, const std::string& file) {
-  return AttachUnderFlag(run, user, std::nullopt, file, &file);
+bool FloAttachGrowing(RunContext& run, OutboundSession& out, const User& user,
+                      const std::string& file) {
+  return AttachUnderFlag(run, out, user, std::nullopt, file, &file);
 }
 
 }  // namespace qv

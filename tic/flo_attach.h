@@ -5,13 +5,15 @@
 
 #include "core/config.h"
 #include "core/run_context.h"
+#include "tic/outbound_session.h"
 
 namespace qv {
 
 // FloAttach of file as a file to send and delete, for a file that is still
 // being written (a ZRP archive): on success the run goes on holding the
 // node's busy flag for file, so the mailer sends nothing of the node until
-// ReleaseBusyFlag(run, BusyFlagName(...), file) or the end of the run.
-bool FloAttachGrowing(RunContext& run, const User& user, const std::string& file);
+// ReleaseBusyFlag(out, BusyFlagName(...), file) or the session closes.
+bool FloAttachGrowing(RunContext& run, OutboundSession& out, const User& user,
+                      const std::string& file);
 
 }  // namespace qv

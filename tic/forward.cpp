@@ -1,6 +1,7 @@
 #include "tic/forward.h"
 
 #include "core/msg_base.h"
+#include "tic/archive_packer.h"
 #include "tic/outbound.h"
 #include "tic/tic_writer.h"
 
@@ -10,18 +11,19 @@ namespace {
 
 constexpr int64_t kMaxArchivedLength = 0xFFFFFFFF;
 
-bool ForwardWithTic(RunContext& run, const TicInfo& tic, const Area& area, const User& user,
+bool ForwardWithTic(RunContext& run, OutboundSession& out, const TicInfo& tic, const Area& area, const User& user,
                     const std::string& attachPath, bool shortTic) {
   std::string ticName;
   // Without its control file the link could not take the file in: it would
   // lie in the link's inbound for ever. The failure is logged.
   if (!WriteForwardTic(run, tic, area, user, shortTic, ticName)) return false;
-  return AttachWithTic(run, area.aka, user, attachPath, ticName);
+  return AttachWithTic(run, out, area.aka, user, attachPath, ticName);
 }
 
 // True when the file went into the user's archive.
-bool ForwardPacked(RunContext& run, ArchivePacker* packer, Area& area, TicInfo& tic, User& user,
+bool ForwardPacked(RunContext& run, OutboundSession& out, Area& area, TicInfo& tic, User& user,
                    const std::string& attachPath, BufFile& data, int64_t length) {
+  ArchivePacker* packer = out.packer();
   if (!packer) return false;
   // An entry's data length has 32 bits; a wrapped length would corrupt the
   // archive for every entry after it.
@@ -29,14 +31,14 @@ bool ForwardPacked(RunContext& run, ArchivePacker* packer, Area& area, TicInfo& 
     run.log.Message("File %s is too large for a ZRP-Archive", attachPath.c_str());
     return false;
   }
-  return packer->ZrpAddFile(run, tic, area, user, data, static_cast<uint32_t>(length)) == 0;
+  return packer->ZrpAddFile(run, out, tic, area, user, data, static_cast<uint32_t>(length)) == 0;
 }
 
 // Both files in the flow file, or two file-attach netmails: either both
 // messages or neither, since the file alone could not be taken in.
-bool AttachBoth(RunContext& run, const NodeAddress& origin, const User& user,
-                const std::string& file, const std::string& ticFile) {
-  if (!run.config.mailerBase.empty()) return FloAttach(run, user, file, ticFile);
+bool AttachBoth(RunContext& run, OutboundSession& out, const NodeAddress& origin,
+                const User& user, const std::string& file, const std::string& ticFile) {
+  if (!run.config.mailerBase.empty()) return FloAttach(run, out, user, file, ticFile);
   uint32_t fileMessage = 0;
   if (!NetmailAttach(run, origin, user, file, std::nullopt, false, &fileMessage)) return false;
   if (NetmailAttach(run, origin, user, ticFile, std::nullopt, true)) return true;
@@ -46,30 +48,30 @@ bool AttachBoth(RunContext& run, const NodeAddress& origin, const User& user,
 
 }  // namespace
 
-bool AttachWithTic(RunContext& run, const NodeAddress& origin, const User& user,
-                   const std::string& file, const std::string& ticFile) {
-  if (AttachBoth(run, origin, user, file, ticFile)) return true;
+bool AttachWithTic(RunContext& run, OutboundSession& out, const NodeAddress& origin,
+                   const User& user, const std::string& file, const std::string& ticFile) {
+  if (AttachBoth(run, out, origin, user, file, ticFile)) return true;
   // A control file nothing names would lie in the hold directory for ever:
   // nothing sends it and nothing deletes it.
   if (!ticFile.empty()) run.env.Remove(ticFile);
   return false;
 }
 
-bool ForwardToLink(RunContext& run, ArchivePacker* packer, Area& area, TicInfo& tic, Link& link,
+bool ForwardToLink(RunContext& run, OutboundSession& out, Area& area, TicInfo& tic, Link& link,
                    const std::string& attachPath, const std::string& attachText, BufFile& data,
                    int64_t length) {
   User& user = *link.user;
   const uint16_t flags = link.flags;
   if (flags & kLinkPacked) {
     // No archive: the file still reaches the link, with a full control file.
-    return ForwardPacked(run, packer, area, tic, user, attachPath, data, length) ||
-           ForwardWithTic(run, tic, area, user, attachPath, false);
+    return ForwardPacked(run, out, area, tic, user, attachPath, data, length) ||
+           ForwardWithTic(run, out, tic, area, user, attachPath, false);
   }
   if (flags & (kLinkWithTic | kLinkShortTic))
-    return ForwardWithTic(run, tic, area, user, attachPath, flags & kLinkShortTic);
+    return ForwardWithTic(run, out, tic, area, user, attachPath, flags & kLinkShortTic);
   if (flags & kLinkNetmailAttach)
     return NetmailAttach(run, area.aka, user, attachPath, attachText, false);
-  if (!run.config.mailerBase.empty()) return FloAttach(run, user, attachPath, std::nullopt);
+  if (!run.config.mailerBase.empty()) return FloAttach(run, out, user, attachPath, std::nullopt);
   return NetmailAttach(run, area.aka, user, attachPath, std::nullopt, false);
 }
 

@@ -10,7 +10,7 @@
 #include "core/config.h"
 #include "core/node_address.h"
 #include "core/run_context.h"
-#include "tic/archive_packer.h"
+#include "tic/outbound_session.h"
 #include "tic/tic_info.h"
 
 namespace qv {
@@ -18,12 +18,12 @@ namespace qv {
 // Forwards the stored file attachPath (full name) of area to link. tic is the
 // record as prepared for forwarding (this system's path line and seen-by
 // additions in place); attachText is the body of a netmailAttach link's
-// message; data is the open file, length its size. packer writes the archives
-// of packed links; with none (or when the archive cannot be made) a packed
+// message; data is the open file, length its size. The session's packer writes the
+// archives of packed links; with none (or when the archive cannot be made) a packed
 // link gets the file with a full control file instead. True when the file is
 // on its way: in the link's archive, flow file or netmail; a failure is
 // logged.
-bool ForwardToLink(RunContext& run, ArchivePacker* packer, Area& area, TicInfo& tic, Link& link,
+bool ForwardToLink(RunContext& run, OutboundSession& out, Area& area, TicInfo& tic, Link& link,
                    const std::string& attachPath, const std::string& attachText, BufFile& data,
                    int64_t length);
 
@@ -31,7 +31,7 @@ bool ForwardToLink(RunContext& run, ArchivePacker* packer, Area& area, TicInfo& 
 // with control files: both in the flow file (the control file deleted after
 // sending), or two file-attach netmails from origin without an outbound.
 // True when both were attached.
-bool AttachWithTic(RunContext& run, const NodeAddress& origin, const User& user,
-                   const std::string& file, const std::string& ticFile);
+bool AttachWithTic(RunContext& run, OutboundSession& out, const NodeAddress& origin,
+                   const User& user, const std::string& file, const std::string& ticFile);
 
 }  // namespace qv

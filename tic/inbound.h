@@ -9,24 +9,23 @@
 #include "core/buf_file.h"
 #include "core/run_context.h"
 #include "tic/announce_queue.h"
-#include "tic/archive_packer.h"
+#include "tic/outbound_session.h"
 #include "tic/tic_info.h"
 
 namespace qv {
 
 // The TICK command word. Every *.TIC file of the inbound directory ends
 // deleted together with its data file, renamed to ".BAD" with the data file
-// left in place, or untouched (unreadable, or its data file is held). packer
-// writes the files forwarded to `packed` links; without one such links get a
-// control file. Accepted files of areas that announce are queued in
-// announcements.
-void TickScan(RunContext& run, ArchivePacker* packer, AnnounceQueue& announcements);
+// left in place, or untouched (unreadable, or its data file is held). Files
+// go out through out, the run's outbound session; accepted files of areas
+// that announce are queued in announcements.
+void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements);
 
 // Checks, stores, lists and forwards one arriving file: length bytes of data
 // from its current position, which is the same on return. Result: a TicResult
 // from kTicOk to kTicDiskFull. Changes tic for forwarding (from, pathLines,
 // seenBy); the caller keeps ownership of tic and data.
-int ProcessInboundFile(RunContext& run, TicInfo& tic, BufFile& data, uint32_t length,
-                       ArchivePacker* packer, AnnounceQueue& announcements);
+int ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                       TicInfo& tic, BufFile& data, uint32_t length);
 
 }  // namespace qv

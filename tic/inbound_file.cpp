@@ -58,8 +58,8 @@ int ReservedName(RunContext& run, const std::string& name) {
 
 }  // namespace
 
-int ProcessInboundFile(RunContext& run, TicInfo& tic, BufFile& data, uint32_t length,
-                       ArchivePacker* packer, AnnounceQueue& announcements) {
+int ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                       TicInfo& tic, BufFile& data, uint32_t length) {
   RunStats& stats = run.stats;
   run.log.Message("Processing file '%s' in area '%s'", tic.file.value_or("").c_str(),
                   tic.area.value_or("").c_str());
@@ -111,7 +111,7 @@ int ProcessInboundFile(RunContext& run, TicInfo& tic, BufFile& data, uint32_t le
   if (dupeCheck) DupeRecord(run, *area, tic.crc, length, dupes);
   if (area->path) FilesBbsAdd(run, *area, tic);
 
-  ForwardToReceivers(run, packer, *area, tic, name, target, data, length);
+  ForwardToReceivers(run, out, *area, tic, name, target, data, length);
   if (area->options & kAreaAnnounce) AnnounceFile(run, announcements, tic, *area);
 
   if (run.config.logFilesToSysop)

@@ -31,7 +31,7 @@ void MarkReceivers(Area& area, TicInfo& tic) {
 
 }  // namespace
 
-void ForwardToReceivers(RunContext& run, ArchivePacker* packer, Area& area, TicInfo& tic,
+void ForwardToReceivers(RunContext& run, OutboundSession& out, Area& area, TicInfo& tic,
                         const std::string& name, const std::string& attachPath, BufFile& data,
                         uint32_t length) {
   const std::string attachText = name + " " + tic.desc.value_or("") + "\r\n";
@@ -42,7 +42,7 @@ void ForwardToReceivers(RunContext& run, ArchivePacker* packer, Area& area, TicI
     link.flags &= ~kLinkPending;
     run.log.Line("  Sending file to " + FormatAddress(link.user->address));
     // The status mail counts only what is on its way; a failure is logged.
-    if (ForwardToLink(run, packer, area, tic, link, attachPath, attachText, data, length))
+    if (ForwardToLink(run, out, area, tic, link, attachPath, attachText, data, length))
       ++run.stats.sentToDownlinks;
   }
 }

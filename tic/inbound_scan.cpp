@@ -57,8 +57,8 @@ void Finish(RunContext& run, int result, const std::string& ticPath, const std::
   }
 }
 
-void TickOne(RunContext& run, const std::string& ticPath, ArchivePacker* packer,
-             AnnounceQueue& announcements) {
+void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+             const std::string& ticPath) {
   std::optional<TicInfo> tic = ReadTicFile(run, ticPath);
   if (!tic) return;  // unreadable: left for a later run
 
@@ -82,17 +82,18 @@ void TickOne(RunContext& run, const std::string& ticPath, ArchivePacker* packer,
   // The real file wins over what the control file says.
   tic->size = data.length;
   tic->date = data.modified;
-  const int result = ProcessInboundFile(run, *tic, data.stream, data.length, packer, announcements);
+  const int result =
+      ProcessInboundFile(run, out, announcements, *tic, data.stream, data.length);
   data.stream.Close();
   Finish(run, result, ticPath, data.path);
 }
 
 }  // namespace
 
-void TickScan(RunContext& run, ArchivePacker* packer, AnnounceQueue& announcements) {
+void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
   const std::string& inbound = run.config.inbound;
   for (const DirEntry& entry : run.env.Search(inbound, "*.TIC", SearchKind::kFilesOnly))
-    TickOne(run, inbound + entry.name, packer, announcements);
+    TickOne(run, out, announcements, inbound + entry.name);
 }
 
 }  // namespace qv

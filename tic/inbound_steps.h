@@ -8,7 +8,7 @@
 #include "core/buf_file.h"
 #include "core/config.h"
 #include "core/run_context.h"
-#include "tic/archive_packer.h"
+#include "tic/outbound_session.h"
 #include "tic/tic_info.h"
 
 namespace qv {
@@ -22,7 +22,7 @@ Area* FindOrCreateArea(RunContext& run, const TicInfo& tic, User& sender);
 // that gets the file now (all of them enter the seen-by list before any copy
 // is made) and forwards the stored file attachPath to each of them, counting
 // those it reached.
-void ForwardToReceivers(RunContext& run, ArchivePacker* packer, Area& area, TicInfo& tic,
+void ForwardToReceivers(RunContext& run, OutboundSession& out, Area& area, TicInfo& tic,
                         const std::string& name, const std::string& attachPath, BufFile& data,
                         uint32_t length);
 

@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "core/node_address.h"
 #include "core/run_context.h"
+#include "tic/outbound_session.h"
 
 namespace qv {
 
@@ -39,7 +40,8 @@ std::string BusyFlagName(const Config& config, const User& user);
 // file to send and delete (either may be absent). The node's busy flag is
 // held while appending, so a mailer never reads a half-written flow file.
 // True when the lines were written; a failure is logged.
-bool FloAttach(RunContext& run, const User& user, const std::optional<std::string>& keepFile,
+bool FloAttach(RunContext& run, OutboundSession& out, const User& user,
+               const std::optional<std::string>& keepFile,
                const std::optional<std::string>& killFile);
 
 // Writes one file-attach netmail for file to user's via address, from origin,

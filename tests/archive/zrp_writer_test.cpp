@@ -77,7 +77,7 @@ class ZrpWriterTest : public ::testing::Test {
     data.Read(&first, 1);  // the writer must leave the stream where it found it
     data.Seek(0, 0);
     TicInfo tic = Record(file, size);
-    const int result = writer.ZrpAddFile(node.run, tic, area, user, data, size);
+    const int result = writer.ZrpAddFile(node.run, out, tic, area, user, data, size);
     EXPECT_EQ(data.Position(), 0);
     if (used) *used = tic;
     return result;
@@ -104,8 +104,8 @@ class ZrpWriterTest : public ::testing::Test {
 
   // Ends the run for the users and starts the next one, a second later.
   void NextRun() {
-    user.archive.Close();
-    user.archiveSize = 0;
+    out.ArchiveOf(user).file.Close();
+    out.ArchiveOf(user).size = 0;
     node.env.Advance(1);
   }
 
@@ -113,6 +113,7 @@ class ZrpWriterTest : public ::testing::Test {
   User& user;
   Area area;
   ZrpWriter writer;
+  OutboundSession out{&writer};
 };
 
 TEST_F(ZrpWriterTest, EntryCarriesWhatTheReceiverIsToSee) {
@@ -120,7 +121,7 @@ TEST_F(ZrpWriterTest, EntryCarriesWhatTheReceiverIsToSee) {
   TicInfo record;
   ASSERT_EQ(Add("one.zip", 100, &record), 0);
   ASSERT_EQ(Add("two.zip", 0), 0);
-  user.archive.Close();
+  out.ArchiveOf(user).file.Close();
   const auto archives = Archives();
   ASSERT_EQ(archives, Lines{ArchiveName(node.env.Now())});
   const auto entries = ReadArchive(Hold(archives[0]));
@@ -149,9 +150,9 @@ TEST_F(ZrpWriterTest, StripSeenBysKeepsTheRecordWhole) {
   node.dir.Write("area/x.zip", contents);
   BufFile data = BufFile::Open(node.env, node.dir / "area/x.zip", OpenMode::kRead);
   record.seenBy = seenBy;
-  ASSERT_EQ(writer.ZrpAddFile(node.run, record, area, user, data, 1), 0);
+  ASSERT_EQ(writer.ZrpAddFile(node.run, out, record, area, user, data, 1), 0);
   EXPECT_EQ(record.seenBy, seenBy);
-  user.archive.Close();
+  out.ArchiveOf(user).file.Close();
   const auto entries = ReadArchive(Hold(Archives().at(0)));
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[1].tic.seenBy, (std::vector<NodeAddress>{{2, 240, 5, 0}, {2, 240, 100, 0}}));
@@ -166,8 +167,8 @@ TEST_F(ZrpWriterTest, UnknownSizeAndDateAreLeftOut) {
   tic.date = kUnknownDate;
   tic.seenBy.clear();
   tic.pathLines.clear();
-  ASSERT_EQ(writer.ZrpAddFile(node.run, tic, area, user, data, 3), 0);
-  user.archive.Close();
+  ASSERT_EQ(writer.ZrpAddFile(node.run, out, tic, area, user, data, 3), 0);
+  out.ArchiveOf(user).file.Close();
   const std::string bytes = node.dir.Read("hold/" + Archives().at(0));
   // Everything after the version word: the items of the table, then the end.
   BufFile expected = BufFile::Open(node.env, node.dir / "expected", OpenMode::kWriteTruncate);
@@ -181,14 +182,14 @@ TEST_F(ZrpWriterTest, UnknownSizeAndDateAreLeftOut) {
   expected.Close();
   EXPECT_EQ(bytes, std::string("\x03\x01", 2) + node.dir.Read("expected"));
   EXPECT_EQ(bytes.find(std::string("\x6c\x00\x04\x00", 4)), std::string::npos);
-  EXPECT_EQ(user.archiveSize, bytes.size() - 2) << "the version word is not counted";
+  EXPECT_EQ(out.ArchiveOf(user).size, bytes.size() - 2) << "the version word is not counted";
 }
 
 TEST_F(ZrpWriterTest, NoLimitPutsTheWholeRunIntoOneArchiveAndNeverReopens) {
   for (const char* file : {"a.zip", "b.zip", "c.zip"}) ASSERT_EQ(Add(file, 500), 0);
   const std::string first = ArchiveName(node.env.Now());
   EXPECT_EQ(Archives(), Lines{first});
-  EXPECT_TRUE(user.archive.IsOpen());
+  EXPECT_TRUE(out.ArchiveOf(user).file.IsOpen());
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "^" + Hold(first) + "\r\n");
   EXPECT_EQ(CountLogLines("Creating archive for user 2:240/100"), 1u);
 
@@ -196,7 +197,7 @@ TEST_F(ZrpWriterTest, NoLimitPutsTheWholeRunIntoOneArchiveAndNeverReopens) {
   ASSERT_EQ(Add("d.zip", 500), 0);
   const std::string second = ArchiveName(node.env.Now());
   EXPECT_EQ(Archives(), (Lines{first, second}));
-  user.archive.Close();
+  out.ArchiveOf(user).file.Close();
   EXPECT_EQ(ReadArchive(Hold(first)).size(), 3u);
   EXPECT_EQ(ReadArchive(Hold(second)).size(), 1u);
 }
@@ -205,16 +206,16 @@ TEST_F(ZrpWriterTest, LimitClosesAFullArchiveAndNeverReopensIt) {
   node.run.config.maxArchiveSize = 100000;
   ASSERT_EQ(Add("a.zip", 60000), 0);
   const std::string a = ArchiveName(node.env.Now());
-  EXPECT_TRUE(user.archive.IsOpen());
+  EXPECT_TRUE(out.ArchiveOf(user).file.IsOpen());
   ASSERT_EQ(Add("b.zip", 60000), 0);
-  EXPECT_FALSE(user.archive.IsOpen()) << "closed once archiveSize reached the limit";
-  EXPECT_GE(user.archiveSize, 100000u);
+  EXPECT_FALSE(out.ArchiveOf(user).file.IsOpen()) << "closed once archiveSize reached the limit";
+  EXPECT_GE(out.ArchiveOf(user).size, 100000u);
   ASSERT_EQ(Add("c.zip", 60000), 0);
   const std::string b = ArchiveName(node.env.Now() + 1);  // the same second: the next name
   EXPECT_EQ(Archives(), (Lines{a, b}));
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"),
             "^" + Hold(a) + "\r\n^" + Hold(b) + "\r\n");
-  user.archive.Close();
+  out.ArchiveOf(user).file.Close();
   EXPECT_EQ(ReadArchive(Hold(a)).size(), 2u);
   EXPECT_EQ(ReadArchive(Hold(b)).size(), 1u);
 }
@@ -253,10 +254,10 @@ TEST_F(ZrpWriterTest, WaitingArchiveIsReopenedFromTheFlowFile) {
     node.dir.Write("area/new.zip", "new contents");
     BufFile data = BufFile::Open(fresh.env, node.dir / "area/new.zip", OpenMode::kRead);
     TicInfo tic = Record("new.zip", 12);
-    ASSERT_EQ(writer.ZrpAddFile(fresh.run, tic, area, u, data, 12), 0);
+    ASSERT_EQ(writer.ZrpAddFile(fresh.run, fresh.out, tic, area, u, data, 12), 0);
     EXPECT_TRUE(FileExists(fresh.env, BusyFlagName(fresh.run.config, u)))
         << "the open archive is attached: the node stays busy";
-    u.archive.Close();
+    fresh.out.ArchiveOf(u).file.Close();
     const bool grew = ReadFile(waiting).size() > 30000;
     EXPECT_EQ(grew, c.reopened);
     size_t creating = 0;
@@ -264,7 +265,7 @@ TEST_F(ZrpWriterTest, WaitingArchiveIsReopenedFromTheFlowFile) {
     EXPECT_EQ(creating, c.reopened ? 0u : 1u);
     if (c.reopened) {
       EXPECT_EQ(ReadFile(flowFile), flow) << "no new attach";
-      EXPECT_LT(u.archiveSize, 30000u) << "counts only what this run wrote";
+      EXPECT_LT(fresh.out.ArchiveOf(u).size, 30000u) << "counts only what this run wrote";
     }
   }
 }
@@ -287,8 +288,8 @@ TEST_F(ZrpWriterTest, FileThatIsNoArchiveOfOursIsNeverReopened) {
     fresh.dir.Write("area/new.zip", "new contents");
     BufFile data = BufFile::Open(fresh.env, fresh.dir / "area/new.zip", OpenMode::kRead);
     TicInfo tic = Record("new.zip", 12);
-    ASSERT_EQ(writer.ZrpAddFile(fresh.run, tic, area, u, data, 12), 0);
-    u.archive.Close();
+    ASSERT_EQ(writer.ZrpAddFile(fresh.run, fresh.out, tic, area, u, data, 12), 0);
+    fresh.out.ArchiveOf(u).file.Close();
     EXPECT_EQ(fresh.dir.Read(other), contents);
     size_t creating = 0;
     for (const std::string& line : fresh.LogLines()) creating += line.starts_with("Creating");
@@ -313,18 +314,18 @@ TEST_F(ZrpWriterTest, ArchiveGrowsUnderTheNodesFlagUntilItIsClosed) {
   node.run.config.maxArchiveSize = 100000;
   const std::string flag = "mail/outbound/00f00064.bsy";
   ASSERT_EQ(Add("a.zip", 60000), 0);
-  ASSERT_TRUE(user.archive.IsOpen());
+  ASSERT_TRUE(out.ArchiveOf(user).file.IsOpen());
   EXPECT_EQ(node.dir.Read(flag), BusyFlagContents(node.env.ProcessId()))
       << "the mailer must not send the archive while it grows";
   // Other files for the node are attached under the same flag, at once.
-  EXPECT_TRUE(FloAttach(node.run, user, "/area/kept.zip", std::nullopt));
+  EXPECT_TRUE(FloAttach(node.run, out, user, "/area/kept.zip", std::nullopt));
   EXPECT_EQ(node.env.slept().count(), 0);
   EXPECT_TRUE(node.dir.Exists(flag));
   ASSERT_EQ(Add("b.zip", 60000), 0);
-  EXPECT_FALSE(user.archive.IsOpen());
+  EXPECT_FALSE(out.ArchiveOf(user).file.IsOpen());
   EXPECT_FALSE(node.dir.Exists(flag)) << "full and closed: the mailer may send it now";
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"),
-            "^" + user.archivePath + "\r\n/area/kept.zip\r\n");
+            "^" + out.ArchiveOf(user).path + "\r\n/area/kept.zip\r\n");
 }
 
 TEST_F(ZrpWriterTest, UsersBehindOneNodeShareItsFlagUntilTheLastArchiveCloses) {
@@ -335,25 +336,26 @@ TEST_F(ZrpWriterTest, UsersBehindOneNodeShareItsFlagUntilTheLastArchiveCloses) {
     node.dir.Write("area/" + file, std::string(60000, 'x'));
     BufFile data = BufFile::Open(node.env, node.dir / ("area/" + file), OpenMode::kRead);
     TicInfo tic = Record(file, 60000);
-    return writer.ZrpAddFile(node.run, tic, area, u, data, 60000);
+    return writer.ZrpAddFile(node.run, out, tic, area, u, data, 60000);
   };
   const std::string flag = "mail/outbound/00f00064.bsy";
   ASSERT_EQ(addFor(user, "a.zip"), 0);
   ASSERT_EQ(addFor(second, "b.zip"), 0);
   ASSERT_EQ(addFor(user, "c.zip"), 0);
-  EXPECT_FALSE(user.archive.IsOpen());
+  EXPECT_FALSE(out.ArchiveOf(user).file.IsOpen());
   EXPECT_TRUE(node.dir.Exists(flag)) << "the second user's archive still grows";
   ASSERT_EQ(addFor(second, "d.zip"), 0);
-  EXPECT_FALSE(second.archive.IsOpen());
+  EXPECT_FALSE(out.ArchiveOf(second).file.IsOpen());
   EXPECT_FALSE(node.dir.Exists(flag));
 }
 
-// The run's end removes the flag of an archive still open, after the archive
-// is closed, whether the users were released first or the run ended early.
-TEST_F(ZrpWriterTest, FlagOfAnArchiveOpenAtTheEndGoesWithTheRun) {
+// The session's end removes the flag of an archive still open, after the
+// archive is closed, whether the users were released first or not.
+TEST_F(ZrpWriterTest, FlagOfAnArchiveOpenAtTheEndGoesWithTheSession) {
   for (const bool releaseUsers : {true, false}) {
     SCOPED_TRACE(releaseUsers ? "users released" : "early end");
     auto run = std::make_unique<RunContext>(node.env, nullptr);
+    auto session = std::make_unique<OutboundSession>(&writer);
     Config& c = run->config;
     c.address = node.run.config.address;
     c.holdDir = node.run.config.holdDir;
@@ -365,14 +367,14 @@ TEST_F(ZrpWriterTest, FlagOfAnArchiveOpenAtTheEndGoesWithTheRun) {
     node.dir.Write("area/a.zip", "contents");
     BufFile data = BufFile::Open(node.env, node.dir / "area/a.zip", OpenMode::kRead);
     TicInfo tic = Record("a.zip", 8);
-    ASSERT_EQ(writer.ZrpAddFile(*run, tic, area, u, data, 8), 0);
-    const std::string archive = u.archivePath;
+    ASSERT_EQ(writer.ZrpAddFile(*run, *session, tic, area, u, data, 8), 0);
+    const std::string archive = session->ArchiveOf(u).path;
     ASSERT_TRUE(node.dir.Exists("mail/outbound/00f00064.bsy"));
     if (releaseUsers) {
       run->config.ReleaseUsers();
       ASSERT_EQ(ReadArchive(archive).size(), 1u);
     }
-    run.reset();
+    session.reset();
     EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.bsy"));
     EXPECT_EQ(ReadArchive(archive).size(), 1u);
     node.env.Advance(1);
@@ -442,7 +444,7 @@ TEST_F(ZrpWriterNetmailTest, WaitingArchiveIsReopenedFromItsAttach) {
   StoreAttach("a b c d e f g h i " + other, main, user.via);    // ten words
   StoreAttach("/area/file.zip " + waiting, {0, 240, 1, 0}, {0, 240, 100, 0});
   ASSERT_EQ(Add("a.zip", 10), 0);
-  user.archive.Close();
+  out.ArchiveOf(user).file.Close();
   EXPECT_EQ(CountLogLines("Creating"), 0u);
   EXPECT_EQ(Messages().size(), 6u) << "no new attach";
   EXPECT_EQ(ReadArchive(waiting).size(), 1u);
@@ -453,7 +455,7 @@ TEST_F(ZrpWriterNetmailTest, FileThatIsNoArchiveOfOursIsNeverReopenedFromAnAttac
   node.dir.Write("area/WEEKLY.ZRP", std::string("\x03\x01", 2));
   StoreAttach(node.dir / "area/WEEKLY.ZRP", node.run.config.address, user.via);
   ASSERT_EQ(Add("a.zip", 10), 0);
-  user.archive.Close();
+  out.ArchiveOf(user).file.Close();
   EXPECT_EQ(node.dir.Read("area/WEEKLY.ZRP").size(), 2u);
   EXPECT_EQ(CountLogLines("Creating"), 1u);
 }
@@ -473,7 +475,7 @@ TEST_F(ZrpWriterNetmailTest, MessageNumberAtTheTopOfTheRangeEndsTheWalk) {
   node.dir.Write("netmail/4000000000.msg", stray);
   ReopenNetmailArea(node.run);
   EXPECT_EQ(Add("b.zip", 10), 0);
-  user.archive.Close();
+  out.ArchiveOf(user).file.Close();
   EXPECT_TRUE(node.dir.Exists("netmail/4000000001.msg"));
 }
 
@@ -492,10 +494,10 @@ TEST_F(ZrpWriterTest, TwoUsersInOneSecondGetTwoArchives) {
   node.dir.Write("area/b.zip", "b");
   BufFile data = BufFile::Open(node.env, node.dir / "area/b.zip", OpenMode::kRead);
   TicInfo tic = Record("b.zip", 1);
-  ASSERT_EQ(writer.ZrpAddFile(node.run, tic, area, second, data, 1), 0);
+  ASSERT_EQ(writer.ZrpAddFile(node.run, out, tic, area, second, data, 1), 0);
   EXPECT_EQ(Archives(), (Lines{ArchiveName(node.env.Now()), ArchiveName(node.env.Now() + 1)}));
   EXPECT_EQ(node.env.slept().count(), 0) << "names never wait for the clock";
-  EXPECT_EQ(second.archivePath, Hold(ArchiveName(node.env.Now() + 1)));
+  EXPECT_EQ(out.ArchiveOf(second).path, Hold(ArchiveName(node.env.Now() + 1)));
 }
 
 TEST_F(ZrpWriterTest, UnwritableHoldDirectoryReportsFailureWithoutAnAttach) {
@@ -504,22 +506,22 @@ TEST_F(ZrpWriterTest, UnwritableHoldDirectoryReportsFailureWithoutAnAttach) {
   EXPECT_EQ(node.LogLines(), (Lines{"Creating archive for user 2:240/100",
                                     "FATAL ERROR: Can't create ZRP-Archive??"}));
   EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.flo"));
-  EXPECT_FALSE(user.archive.IsOpen());
+  EXPECT_FALSE(out.ArchiveOf(user).file.IsOpen());
 }
 
 TEST_F(ZrpWriterTest, FailedEntryIsCutAwayAndTheArchiveStaysReadable) {
   ASSERT_EQ(Add("a.zip", 1000), 0);
-  const std::string name = user.archivePath;
+  const std::string name = out.ArchiveOf(user).path;
   const size_t before = ReadFile(name).size();
-  const uint32_t sizeBefore = user.archiveSize;
+  const uint32_t sizeBefore = out.ArchiveOf(user).size;
   // The data stream ends before the length it was handed with.
   node.dir.Write("area/short.zip", std::string(600, 's'));
   BufFile data = BufFile::Open(node.env, node.dir / "area/short.zip", OpenMode::kRead);
   TicInfo tic = Record("short.zip", 1000);
-  EXPECT_NE(writer.ZrpAddFile(node.run, tic, area, user, data, 1000), 0);
+  EXPECT_NE(writer.ZrpAddFile(node.run, out, tic, area, user, data, 1000), 0);
   EXPECT_EQ(data.Position(), 0);
-  EXPECT_FALSE(user.archive.IsOpen());
-  EXPECT_EQ(user.archiveSize, sizeBefore);
+  EXPECT_FALSE(out.ArchiveOf(user).file.IsOpen());
+  EXPECT_EQ(out.ArchiveOf(user).size, sizeBefore);
   EXPECT_EQ(ReadFile(name).size(), before);
   EXPECT_EQ(node.LogLines().back(), "Can't write to ZRP-Archive " + name);
   EXPECT_EQ(ReadArchive(name).size(), 1u);
@@ -539,7 +541,7 @@ class PackedForwardTest : public ZrpWriterTest {
     Link link{&user, kLinkReceives | kLinkPacked};
     BufFile data = BufFile::Open(node.env, attachPath, OpenMode::kRead);
     TicInfo tic = Record("file.zip", 19);
-    ForwardToLink(node.run, &writer, area, tic, link, attachPath, "file.zip A file\r\n", data,
+    ForwardToLink(node.run, out, area, tic, link, attachPath, "file.zip A file\r\n", data,
                   length);
   }
 
@@ -559,7 +561,7 @@ TEST_F(PackedForwardTest, FileGoesIntoTheArchiveAndNothingElseIsSent) {
   const std::string archive = Hold(ArchiveName(node.env.Now()));
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "^" + archive + "\r\n");
   EXPECT_TRUE(ControlFiles().empty());
-  user.archive.Close();
+  out.ArchiveOf(user).file.Close();
   EXPECT_EQ(ReadArchive(archive).size(), 2u);
 }
 

@@ -49,6 +49,7 @@ TEST(BinkdBusy, NothingLeavesForANodeWhoseArchiveStillGrows) {
   area.tag = "ABC";
   area.aka = run->config.address;
   ZrpWriter writer;
+  auto out = std::make_unique<OutboundSession>(&writer);
   const auto add = [&](const std::string& name, const std::string& contents) {
     dir.Write("A/files/" + name, contents);
     BufFile data = BufFile::Open(run->env, dir / ("A/files/" + name), OpenMode::kRead);
@@ -56,11 +57,11 @@ TEST(BinkdBusy, NothingLeavesForANodeWhoseArchiveStillGrows) {
     tic.area = "ABC";
     tic.file = name;
     tic.origin = tic.from = {2, 240, 1, 0};
-    return writer.ZrpAddFile(*run, tic, area, user, data, static_cast<uint32_t>(contents.size()));
+    return writer.ZrpAddFile(*run, *out, tic, area, user, data, static_cast<uint32_t>(contents.size()));
   };
 
   ASSERT_EQ(add("first.zip", std::string(5000, 'f')), 0);
-  const std::string archive = user.archivePath;
+  const std::string archive = out->ArchiveOf(user).path;
   ASSERT_TRUE(dir.Exists("A/mail/outbound/00f00064.bsy"));
   std::string session;
   BinkdPoll(*binkd, dir / "A.cfg", "2:240/100", dir / "A/binkd.log", &session);
@@ -68,8 +69,7 @@ TEST(BinkdBusy, NothingLeavesForANodeWhoseArchiveStillGrows) {
   ASSERT_TRUE(FileExists(DefaultEnv(), archive)) << session;
   ASSERT_EQ(add("second.zip", std::string(7000, 's')), 0);
 
-  run->config.ReleaseUsers();
-  run.reset();
+  out.reset();
   EXPECT_FALSE(dir.Exists("A/mail/outbound/00f00064.bsy"));
   const std::string whole = ReadFile(archive);
   ASSERT_TRUE(BinkdPoll(*binkd, dir / "A.cfg", "2:240/100", dir / "A/binkd.log", &session))

@@ -28,6 +28,7 @@ TEST(BinkdOutbound, QueuedFilesReachTheDownlinksByteForByte) {
 
   // Our node 2:240/1 queues a kept and a killed file for each downlink.
   RunContext run(DefaultEnv(), nullptr);
+  OutboundSession out;
   run.config.address = {2, 240, 1, 0};
   run.config.mailerBase = dir / "A/mail/";
   run.config.outboundName = "outbound";
@@ -43,7 +44,7 @@ TEST(BinkdOutbound, QueuedFilesReachTheDownlinksByteForByte) {
     sent.emplace_back(kill, RandomBytes(300 + i, static_cast<unsigned>(i + 10)));
     dir.Write("A/files/" + keep, sent[sent.size() - 2].second);
     dir.Write("A/files/" + kill, sent.back().second);
-    ASSERT_TRUE(FloAttach(run, user, dir / ("A/files/" + keep), dir / ("A/files/" + kill)));
+    ASSERT_TRUE(FloAttach(run, out, user, dir / ("A/files/" + keep), dir / ("A/files/" + kill)));
   }
   ASSERT_TRUE(dir.Exists("A/mail/outbound/00f00064.flo"));
   ASSERT_TRUE(dir.Exists("A/mail/outbound/00f00064.pnt/00000007.flo"));

@@ -46,7 +46,7 @@ class CommandFileTest : public ::testing::Test {
  protected:
   void Execute(const std::string& text) {
     t.dir.Write("cmds.txt", text);
-    ExecuteCommandFile(t.run, t.announcements, t.dir / "cmds.txt");
+    ExecuteCommandFile(t.run, t.out, t.announcements, t.dir / "cmds.txt");
   }
   test::InterpreterRun t;
 };
@@ -91,11 +91,12 @@ TEST(CommandFileFaults, ReadErrorEndsTheFileWithoutItsCutLine) {
   dir.Write("cmds.txt", text);
   test::FakeEnv env;
   RunContext run(env, nullptr);
+  OutboundSession out;
   run.log.Open(dir / "quarvelt.log");
   env.Spare(dir / "quarvelt.log");
   env.FailOperation(2, test::FakeEnv::kFaultRead);
   AnnounceQueue announcements;
-  ExecuteCommandFile(run, announcements, dir / "cmds.txt");
+  ExecuteCommandFile(run, out, announcements, dir / "cmds.txt");
   EXPECT_TRUE(env.OperationFailed());
   EXPECT_FALSE(run.configChanged);
   const std::string log = dir.Read("quarvelt.log");
@@ -103,7 +104,7 @@ TEST(CommandFileFaults, ReadErrorEndsTheFileWithoutItsCutLine) {
 }
 
 TEST_F(CommandFileTest, MissingFileDoesNothing) {
-  ExecuteCommandFile(t.run, t.announcements, t.dir / "none.txt");
+  ExecuteCommandFile(t.run, t.out, t.announcements, t.dir / "none.txt");
   EXPECT_TRUE(t.LogLines().empty());
   EXPECT_EQ(t.Console(), "");
 }

@@ -9,6 +9,7 @@
 
 #include "core/run_context.h"
 #include "tic/announce_queue.h"
+#include "tic/outbound_session.h"
 #include "support/temp_dir.h"
 
 namespace qv::test {
@@ -56,6 +57,7 @@ class InterpreterRun {
 
  public:
   RunContext run;
+  OutboundSession out;
   AnnounceQueue announcements;
 };
 

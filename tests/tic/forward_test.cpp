@@ -32,10 +32,10 @@ class ForwardTest : public ::testing::Test {
     tic.seenBy = {{2, 240, 5, 0}, {2, 240, 100, 0}};
   }
 
-  void Forward(uint16_t flags, ArchivePacker* packer = nullptr, int64_t length = -1) {
+  void Forward(uint16_t flags, int64_t length = -1) {
     Link link{&user, flags};
     BufFile data = BufFile::Open(node.env, attachPath, OpenMode::kRead);
-    ForwardToLink(node.run, packer, area, tic, link, attachPath, "file.zip A file\r\n", data,
+    ForwardToLink(node.run, node.out, area, tic, link, attachPath, "file.zip A file\r\n", data,
                   length < 0 ? data.Size() : length);
   }
 
@@ -117,7 +117,7 @@ TEST_F(ForwardTest, OnlyLinksTheFileReachedAreCountedAsSent) {
   area.links = {Link{&user, kLinkReceives}, Link{&busy, kLinkReceives}};
   tic.seenBy = {{2, 240, 5, 0}};
   BufFile data = BufFile::Open(node.env, attachPath, OpenMode::kRead);
-  ForwardToReceivers(node.run, nullptr, area, tic, "file.zip", attachPath, data,
+  ForwardToReceivers(node.run, node.out, area, tic, "file.zip", attachPath, data,
                      static_cast<uint32_t>(data.Size()));
   EXPECT_EQ(Flow(), attachPath + "\r\n");
   EXPECT_EQ(node.run.stats.sentToDownlinks, 1);

@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "core/run_context.h"
 #include "platform/clock.h"
+#include "tic/outbound_session.h"
 #include "support/fake_env.h"
 #include "support/temp_dir.h"
 
@@ -55,6 +56,7 @@ struct OutboundNode {
   TempDir dir;
   FakeEnv env;
   RunContext run;
+  OutboundSession out;
 };
 
 }  // namespace qv::test

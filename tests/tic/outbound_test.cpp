@@ -61,7 +61,7 @@ class FloAttachTest : public ::testing::Test {
 TEST_F(FloAttachTest, AppendsKeptAndKilledLinesAndLogsThem) {
   const User& user = node.AddUser({2, 240, 100, 0});
   node.dir.Write("mail/outbound/00f00064.flo", "/old/waiting.zip\r\n");
-  EXPECT_TRUE(FloAttach(node.run, user, "/area/file.zip", "/hold/TKABCDEF.TIC"));
+  EXPECT_TRUE(FloAttach(node.run, node.out, user, "/area/file.zip", "/hold/TKABCDEF.TIC"));
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"),
             "/old/waiting.zip\r\n/area/file.zip\r\n^/hold/TKABCDEF.TIC\r\n");
   EXPECT_EQ(node.LogLines(), (Lines{"  attaching to " + node.Outbound("00f00064.flo"),
@@ -72,7 +72,7 @@ TEST_F(FloAttachTest, AppendsKeptAndKilledLinesAndLogsThem) {
 
 TEST_F(FloAttachTest, MakesZoneAndPointDirectories) {
   const User& user = node.AddUser({1, 105, 42, 3});
-  EXPECT_TRUE(FloAttach(node.run, user, std::nullopt, "/hold/0000ABCD.ZRP"));
+  EXPECT_TRUE(FloAttach(node.run, node.out, user, std::nullopt, "/hold/0000ABCD.ZRP"));
   EXPECT_EQ(node.dir.Read("mail/outbound.001/0069002a.pnt/00000003.flo"),
             "^/hold/0000ABCD.ZRP\r\n");
   EXPECT_EQ(node.dir.List("mail/outbound.001/0069002a.pnt"), Lines{"00000003.flo"});
@@ -81,7 +81,7 @@ TEST_F(FloAttachTest, MakesZoneAndPointDirectories) {
 TEST_F(FloAttachTest, GivesUpAfterABoundedWaitWhileTheMailerHoldsTheNode) {
   const User& user = node.AddUser({2, 240, 100, 0});
   node.dir.Write("mail/outbound/00f00064.bsy", "");
-  EXPECT_FALSE(FloAttach(node.run, user, "/area/file.zip", std::nullopt));
+  EXPECT_FALSE(FloAttach(node.run, node.out, user, "/area/file.zip", std::nullopt));
   EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.flo"));
   EXPECT_TRUE(node.dir.Exists("mail/outbound/00f00064.bsy")) << "someone else's flag stays";
   EXPECT_GT(node.env.slept().count(), 0);
@@ -94,11 +94,11 @@ TEST_F(FloAttachTest, ABusyNodeIsWaitedForOncePerRunAndNamedOnce) {
   const User& user = node.AddUser({2, 240, 100, 0});
   const User& other = node.AddUser({2, 240, 200, 0});
   node.dir.Write("mail/outbound/00f00064.bsy", "");
-  EXPECT_FALSE(FloAttach(node.run, user, "/area/a.zip", std::nullopt));
+  EXPECT_FALSE(FloAttach(node.run, node.out, user, "/area/a.zip", std::nullopt));
   const auto waitedOnce = node.env.slept();
-  EXPECT_FALSE(FloAttach(node.run, user, "/area/b.zip", std::nullopt));
+  EXPECT_FALSE(FloAttach(node.run, node.out, user, "/area/b.zip", std::nullopt));
   EXPECT_EQ(node.env.slept(), waitedOnce) << "no second wait for the same node";
-  EXPECT_TRUE(FloAttach(node.run, other, "/area/a.zip", std::nullopt)) << "other nodes go on";
+  EXPECT_TRUE(FloAttach(node.run, node.out, other, "/area/a.zip", std::nullopt)) << "other nodes go on";
   EXPECT_EQ(node.LogLines(), (Lines{"  couldn't write to FLO-File",
                                     "    " + node.Outbound("00f00064.bsy") + " is busy",
                                     "  couldn't write to FLO-File",
@@ -107,7 +107,7 @@ TEST_F(FloAttachTest, ABusyNodeIsWaitedForOncePerRunAndNamedOnce) {
 
   // Once the mailer is done with the node, the next attach gets through.
   std::filesystem::remove(node.Outbound("00f00064.bsy"));
-  EXPECT_TRUE(FloAttach(node.run, user, "/area/c.zip", std::nullopt));
+  EXPECT_TRUE(FloAttach(node.run, node.out, user, "/area/c.zip", std::nullopt));
   EXPECT_EQ(node.env.slept(), waitedOnce);
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "/area/c.zip\r\n");
 }
@@ -116,7 +116,7 @@ TEST_F(FloAttachTest, FlagLeftByAKilledRunIsTakenOver) {
   const User& user = node.AddUser({2, 240, 100, 0});
   node.env.SetProcessExists(31337, false);
   node.dir.Write("mail/outbound/00f00064.bsy", "31337\n");
-  EXPECT_TRUE(FloAttach(node.run, user, "/area/file.zip", std::nullopt));
+  EXPECT_TRUE(FloAttach(node.run, node.out, user, "/area/file.zip", std::nullopt));
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "/area/file.zip\r\n");
   EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.bsy"));
   EXPECT_EQ(node.env.slept().count(), 0);
@@ -126,7 +126,7 @@ TEST_F(FloAttachTest, HeldFlowFileIsNotWritten) {
   const User& user = node.AddUser({2, 240, 100, 0});
   node.dir.Write("mail/outbound/00f00064.flo", "/old/waiting.zip\r\n");
   node.env.Hold(node.Outbound("00f00064.flo"));
-  EXPECT_FALSE(FloAttach(node.run, user, "/area/file.zip", std::nullopt));
+  EXPECT_FALSE(FloAttach(node.run, node.out, user, "/area/file.zip", std::nullopt));
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "/old/waiting.zip\r\n");
   EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.bsy"));
   EXPECT_EQ(node.LogLines(), (Lines{"  couldn't write to FLO-File",
@@ -138,13 +138,13 @@ TEST_F(FloAttachTest, WriteCutShortLeavesTheFlowFileAsItWas) {
   node.dir.Write("mail/outbound/00f00064.flo", "/old/waiting.zip\r\n");
   node.env.Spare(node.dir / "quarvelt.log");
   node.env.FailOperation(2, FakeEnv::kFaultWrite);  // after the flag's: half the lines
-  EXPECT_FALSE(FloAttach(node.run, user, "/area/file.zip", "/hold/TKABCDEF.TIC"));
+  EXPECT_FALSE(FloAttach(node.run, node.out, user, "/area/file.zip", "/hold/TKABCDEF.TIC"));
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "/old/waiting.zip\r\n");
   EXPECT_TRUE(node.env.OperationFailed());
   EXPECT_EQ(node.LogLines().back(), "  couldn't write to FLO-File");
   EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.bsy"));
 
-  EXPECT_TRUE(FloAttach(node.run, user, "/area/file.zip", std::nullopt));
+  EXPECT_TRUE(FloAttach(node.run, node.out, user, "/area/file.zip", std::nullopt));
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "/old/waiting.zip\r\n/area/file.zip\r\n");
 }
 
@@ -153,7 +153,7 @@ TEST_F(FloAttachTest, LastLineWithoutALineEndIsNotRunOnFrom) {
   for (const char* before : {"/old/waiting.zip", "/old/waiting.zip\n"}) {
     SCOPED_TRACE(before);
     node.dir.Write("mail/outbound/00f00064.flo", before);
-    EXPECT_TRUE(FloAttach(node.run, user, "/area/file.zip", std::nullopt));
+    EXPECT_TRUE(FloAttach(node.run, node.out, user, "/area/file.zip", std::nullopt));
     EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"),
               std::string("/old/waiting.zip") + (before[16] ? "\n" : "\r\n") + "/area/file.zip\r\n");
   }
@@ -162,7 +162,7 @@ TEST_F(FloAttachTest, LastLineWithoutALineEndIsNotRunOnFrom) {
 TEST_F(FloAttachTest, UnwritableOutboundIsLogged) {
   const User& user = node.AddUser({2, 240, 100, 0});
   node.run.config.mailerBase = node.dir / "missing/deeper/";
-  EXPECT_FALSE(FloAttach(node.run, user, "/area/file.zip", std::nullopt));
+  EXPECT_FALSE(FloAttach(node.run, node.out, user, "/area/file.zip", std::nullopt));
   EXPECT_EQ(node.LogLines(), (Lines{"  couldn't write to FLO-File"}));
 }
 

@@ -1,0 +1,76 @@
+// What one run holds open towards the mailer: the ZRP archive growing for
+// each packed link and the nodes' busy flags that keep the mailer away while
+// flow files and archives change. The program entry makes one session per run
+// and hands it by reference to every operation that sends; the session lets
+// go of everything in one place and one order, archives first (their last
+// bytes written), then the flags, so the mailer never takes an archive that
+// still grows.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "core/buf_file.h"
+#include "core/config.h"
+#include "platform/env.h"
+
+namespace qv {
+
+class ArchivePacker;
+
+// The ZRP archive written for one linked system during the run.
+struct OpenArchive {
+  BufFile file;
+  std::string path;
+  // Bytes of entries in the archive as far as this run knows; decides when it
+  // is full.
+  uint32_t size = 0;
+};
+
+// Nodes' busy flags as the run deals with them. held: flags kept beyond one
+// step, each for as long as one of its holders is open: files attached to the
+// node that still grow, one entry per user writing to one. givenUp: flags the
+// run gave up waiting for, so that it waits for a node at most once; true
+// once the log named the flag. Keys are the flags' paths.
+struct BusyFlagRegistry {
+  struct Held {
+    std::unique_ptr<RunLock> flag;
+    std::multiset<std::string> holders;
+  };
+  std::map<std::string, Held> held;
+  std::map<std::string, bool> givenUp;
+};
+
+class OutboundSession {
+ public:
+  // packer writes the archives of packed links; with none they get their
+  // files with a control file instead.
+  explicit OutboundSession(ArchivePacker* packer = nullptr) : packer_(packer) {}
+  ~OutboundSession() { Close(); }
+  OutboundSession(const OutboundSession&) = delete;
+  OutboundSession& operator=(const OutboundSession&) = delete;
+
+  ArchivePacker* packer() const { return packer_; }
+
+  // The archive of user (none open until the packer opens one).
+  OpenArchive& ArchiveOf(const User& user);
+  // Whether an archive is open for user, without making a slot for it.
+  bool HasOpenArchive(const User& user) const;
+
+  BusyFlagRegistry& busyFlags() { return flags_; }
+
+  // Every archive closed, then every flag removed; what is sent later in the
+  // run takes new ones.
+  void Close();
+
+ private:
+  ArchivePacker* packer_;
+  // By the user's address; several users may share one via node.
+  std::map<std::string, OpenArchive> archives_;
+  BusyFlagRegistry flags_;
+};
+
+}  // namespace qv

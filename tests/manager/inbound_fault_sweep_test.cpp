@@ -20,7 +20,7 @@
 #include "archive/zrp_test_archive.h"
 #include "core/buf_file.h"
 #include "core/msg_base.h"
-#include "core/run_sequence.h"
+#include "app/run_sequence.h"
 #include "e2e/tick_node.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"

@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "manager/inbound_actions.h"
 #include "platform/wildcard.h"
+#include "tic/age_purge.h"
 
 namespace qv {
 
@@ -23,6 +24,8 @@ constexpr ActionWord kActionWords[] = {
     {"SORT", kActionSort},
 };
 
+void KillAction(RunContext& run, OutboundSession&, AnnounceQueue&) { KillOldFiles(run); }
+
 // SORT changes nothing in memory: the writer sorts when it rewrites the file
 // at the end of the run.
 void SortAction(RunContext& run, OutboundSession&, AnnounceQueue&) { run.configChanged = true; }
@@ -37,7 +40,7 @@ struct ActionStep {
 constexpr ActionStep kActionOrder[] = {
     {kActionPatch, false, nullptr},                // PATCH: archive patching
     {kActionTick | kActionZorp, true, nullptr},    // outbound and pass-through clean-up
-    {kActionKill, false, nullptr},                 // KILL: age purge
+    {kActionKill, false, &KillAction},            // KILL: age purge
     {kActionZorp, false, &ZorpAction},             // ZORP: inbound ZRP archives
     {kActionUnpack, false, nullptr},               // UNPACK: TickPack and TickEcho archives
     {kActionTick, false, &TickAction},             // TICK: inbound control files

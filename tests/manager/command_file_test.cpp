@@ -55,6 +55,7 @@ TEST_F(CommandFileTest, SyntaxErrorsNameTheirLine) {
   Execute("SORT\n\nhelp\nQUERY\r\nDESCRIBE only two\nQUERY 1:2/3 extra");
   const std::string file = t.dir / "cmds.txt";
   EXPECT_EQ(t.LogLines(), (Words{"Syntax error in line 4 of cmd-file " + file,
+                                 "Can't describe unknown area only",
                                  "Syntax error in line 6 of cmd-file " + file}));
   EXPECT_TRUE(t.run.configChanged);
   EXPECT_EQ(t.Console().rfind("Available commands:\n", 0), 0u);

@@ -6,6 +6,7 @@
 #include "manager/inbound_actions.h"
 #include "manager/request_robot.h"
 #include "platform/wildcard.h"
+#include "tic/age_purge.h"
 
 namespace qv {
 
@@ -28,6 +29,7 @@ constexpr ActionWord kActionWords[] = {
 // at the end of the run.
 void SortAction(RunContext& run, const ActionOutputs&) { run.configChanged = true; }
 
+void Kill(RunContext& run, const ActionOutputs&) { KillOldFiles(run); }
 void Zorp(RunContext& run, const ActionOutputs& o) { ZorpAction(run, o.out, o.announcements); }
 void Tick(RunContext& run, const ActionOutputs& o) { TickAction(run, o.out, o.announcements); }
 void Request(RunContext& run, const ActionOutputs& o) { ProcessRequests(run, o.replies); }
@@ -42,7 +44,7 @@ struct ActionStep {
 constexpr ActionStep kActionOrder[] = {
     {kActionPatch, false, nullptr},                // PATCH: archive patching
     {kActionTick | kActionZorp, true, nullptr},    // outbound and pass-through clean-up
-    {kActionKill, false, nullptr},                 // KILL: age purge
+    {kActionKill, false, &Kill},                   // KILL: age purge
     {kActionZorp, false, &Zorp},                   // ZORP: inbound ZRP archives
     {kActionUnpack, false, nullptr},               // UNPACK: TickPack and TickEcho archives
     {kActionTick, false, &Tick},                   // TICK: inbound control files

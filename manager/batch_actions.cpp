@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "archive/tick_unpack.h"
 #include "core/text.h"
 #include "manager/inbound_actions.h"
 #include "manager/request_robot.h"
@@ -30,6 +31,7 @@ constexpr ActionWord kActionWords[] = {
 void SortAction(RunContext& run, const ActionOutputs&) { run.configChanged = true; }
 
 void Kill(RunContext& run, const ActionOutputs&) { KillOldFiles(run); }
+void Unpack(RunContext& run, const ActionOutputs&) { UnpackScan(run); }
 void Zorp(RunContext& run, const ActionOutputs& o) { ZorpAction(run, o.out, o.announcements); }
 void Tick(RunContext& run, const ActionOutputs& o) { TickAction(run, o.out, o.announcements); }
 void Request(RunContext& run, const ActionOutputs& o) { ProcessRequests(run, o.replies); }
@@ -46,7 +48,7 @@ constexpr ActionStep kActionOrder[] = {
     {kActionTick | kActionZorp, true, nullptr},    // outbound and pass-through clean-up
     {kActionKill, false, &Kill},                   // KILL: age purge
     {kActionZorp, false, &Zorp},                   // ZORP: inbound ZRP archives
-    {kActionUnpack, false, nullptr},               // UNPACK: TickPack and TickEcho archives
+    {kActionUnpack, false, &Unpack},               // UNPACK: TickPack and TickEcho archives
     {kActionTick, false, &Tick},                   // TICK: inbound control files
     {kActionRequest, false, &Request},             // REQUEST: netmail request robot
     {kActionSort, false, &SortAction},

@@ -79,7 +79,9 @@ void AnswerListing(RunContext& run, const User& user, AreaSelection selection,
 
 void AnswerHelp(RunContext& run, RobotReplies& replies) {
   BufFile help;
-  if (!run.config.helpFile.empty()) help = BufFile::Open(run.env, run.config.helpFile, OpenMode::kRead);
+  // The sysop names the help file himself, so it may be a link.
+  if (!run.config.helpFile.empty())
+    help = BufFile::Open(run.env, run.config.helpFile, OpenMode::kReadFollowingLinks);
   if (!help.IsOpen()) {
     replies.AppendReply("Sorry, no help available (yet?)\r");
     return;

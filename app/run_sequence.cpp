@@ -18,6 +18,7 @@
 #include "manager/robot_replies.h"
 #include "platform/group_id.h"
 #include "platform/program_path.h"
+#include "tic/announce_packet.h"
 #include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
 
@@ -196,7 +197,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console)
   const bool configSaved = RewriteConfig(run, read.status == ConfigReadStatus::kRead);
   // The robot's replies, once what they tell is on disk.
   replies.Deliver(run, configSaved);
-  // Pending announcements are written here.
+  WriteAnnouncements(run, announcements);
   WriteStatusMail(run);
   CloseNetmailArea(run);
   run.log.Close();

@@ -7,12 +7,12 @@ namespace qv {
 
 namespace {
 
-int RunManagerCommand(RunContext& run, OutboundSession& out, const ManagerCommand& command,
-                      const std::vector<std::string>& words) {
+int RunManagerCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                      const ManagerCommand& command, const std::vector<std::string>& words) {
   if (words.size() < command.minWords || words.size() > command.maxWords)
     return kCommandSyntaxError;
   if (!command.run) return kCommandOk;
-  return command.run(run, out, words);
+  return command.run(run, out, announcements, words);
 }
 
 uint16_t SelectActions(RunContext& run, const std::vector<std::string>& words) {
@@ -32,7 +32,7 @@ int ExecuteCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announc
                    const std::vector<std::string>& words) {
   if (words.empty()) return kCommandOk;
   if (const ManagerCommand* command = FindManagerCommand(words.front()))
-    return RunManagerCommand(run, out, *command, words);
+    return RunManagerCommand(run, out, announcements, *command, words);
   RunSelectedActions(run, out, announcements, SelectActions(run, words));
   return kCommandOk;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "archive/tick_unpack.h"
 #include "core/text.h"
 #include "manager/inbound_actions.h"
 #include "platform/wildcard.h"
@@ -30,6 +31,8 @@ void KillAction(RunContext& run, OutboundSession&, AnnounceQueue&) { KillOldFile
 // at the end of the run.
 void SortAction(RunContext& run, OutboundSession&, AnnounceQueue&) { run.configChanged = true; }
 
+void UnpackAction(RunContext& run, OutboundSession&, AnnounceQueue&) { UnpackScan(run); }
+
 struct ActionStep {
   uint16_t selectedBy;  // runs when any of these bits is selected
   bool needsPassThru;   // ... and only with a PassThru directory
@@ -42,7 +45,7 @@ constexpr ActionStep kActionOrder[] = {
     {kActionTick | kActionZorp, true, nullptr},    // outbound and pass-through clean-up
     {kActionKill, false, &KillAction},            // KILL: age purge
     {kActionZorp, false, &ZorpAction},             // ZORP: inbound ZRP archives
-    {kActionUnpack, false, nullptr},               // UNPACK: TickPack and TickEcho archives
+    {kActionUnpack, false, &UnpackAction},         // UNPACK: TickPack and TickEcho archives
     {kActionTick, false, &TickAction},             // TICK: inbound control files
     {kActionRequest, false, nullptr},              // REQUEST: netmail request robot
     {kActionSort, false, &SortAction},

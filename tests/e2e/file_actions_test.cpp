@@ -375,12 +375,10 @@ TEST(FileActions, LinesNamingNoFileOfTheAreaSendNothing) {
       {"HATCH", "TESTAREA", "SUBDIR"},
   };
   for (const auto& words : runs) a.Run(words);
-  // Only the link inside the area goes, to the rescanning link.
-  const auto sent = a.SentTo(2);
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].file, a.AreaFile("test", "INLINK.ZIP"));
-  EXPECT_TRUE(a.SentTo(1).empty() && a.SentTo(3).empty());
-  EXPECT_EQ(a.node.HoldTics().size(), 1u);
+  // Files of an area are read only by their own names, so not even the link
+  // inside the area is followed.
+  EXPECT_TRUE(a.SentTo(1).empty() && a.SentTo(2).empty() && a.SentTo(3).empty());
+  EXPECT_TRUE(a.node.HoldTics().empty());
   const auto log = a.Log();
   const std::string entry = "Entry '";
   const std::string in = "' of FILES.BBS in area TESTAREA ";
@@ -389,6 +387,7 @@ TEST(FileActions, LinesNamingNoFileOfTheAreaSendNothing) {
   EXPECT_EQ(CountLines(log, entry + "../secret.txt" + in + "is no file name; skipped"), 1u);
   EXPECT_EQ(CountLines(log, entry + "SUBDIR" + in + "is no plain file; skipped"), 3u);
   EXPECT_EQ(CountLines(log, entry + "LINK.TXT" + in + "leads outside the area; skipped"), 3u);
+  EXPECT_EQ(CountLines(log, entry + "INLINK.ZIP" + in + "is a symbolic link; skipped"), 1u);
   EXPECT_EQ(ReadFile(outside), "not of the area");
 }
 

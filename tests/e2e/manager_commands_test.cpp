@@ -153,7 +153,7 @@ const Scenario kScenarios[] = {
       {kFidoArea, "An_area_named_like_a_group -D30 -C 2:250/100 "},
       {kLone, "Only_one_link -D30 -C 2:250/101 "}}},
     {"DaysTheAreasHaveAlready",
-     "SETDAYS 30 Other LONE NOAREA\nSETDAYS\nSETDAYS 30\n",
+     "SETDAYS 30 LONE lone NOAREA\nSETDAYS\nSETDAYS 30\n",
      {"Area NOAREA is unknown", Syntax(2), Syntax(3)},
      {}},
     {"DaysOfAWordWithoutDigitsAreNoLimit",

@@ -1,4 +1,4 @@
-#include "core/run_sequence.h"
+#include "app/run_sequence.h"
 
 #include <chrono>
 #include <memory>

@@ -202,7 +202,8 @@ class SweepNode {
   }
   FakeEnv& env() { return env_; }
 
-  // command: its words separated by blanks.
+  // command: its words separated by blanks, or "@name" of a command file in
+  // the node's directory.
   void Run(const char* command) {
     const std::string option = "-C" + node_.Path("quarvelt.cfg");
     std::vector<std::string> words;
@@ -212,6 +213,8 @@ class SweepNode {
       words.emplace_back(at, end);
       at = *end ? end + 1 : end;
     }
+    // "@name": a command file in the node's directory.
+    if (words.size() == 1 && words[0][0] == '@') words[0] = "@" + node_.Path(words[0].substr(1));
     std::vector<const char*> argv = {"quarvelt", option.c_str()};
     for (const std::string& word : words) argv.push_back(word.c_str());
     // Without a configuration there is no log: what failed goes to stderr.
@@ -710,6 +713,21 @@ TEST_P(InboundFaultSweep, Sort) {
   const Arrival sort{"SORT", 0, Layout{}, [](TickNode&) {}, [](const TempDir&) { return true; },
                      {}, true};
   for (const std::string& problem : Sweep(GetParam(), sort)) ADD_FAILURE() << problem;
+}
+
+// Manager commands change the areas in memory; the configuration rewritten
+// at the end of the run is the old or the new text. Run again, the commands
+// change nothing more, so SORT asks for the rewrite that repairs an area list
+// a failure left old.
+TEST_P(InboundFaultSweep, LinkCommands) {
+  const Arrival commands{"@links.cmd", 0, Layout{},
+                         [](TickNode& node) {
+                           node.dir().Write("links.cmd",
+                                            "ADD P2:240/4 OTHER0 OTHER1\r\nREMOVE 2:240/1 OTHER2\r\n"
+                                            "DESCRIBE OTHER3 \"New text\"\r\nSETDAYS 9 OTHER4\r\nSORT\r\n");
+                         },
+                         [](const TempDir&) { return true; }, {}, true};
+  for (const std::string& problem : Sweep(GetParam(), commands)) ADD_FAILURE() << problem;
 }
 
 // The old file of the area goes with its entry, or both stay.

@@ -91,6 +91,8 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
     case DataOpen::kHeld:
       return;  // still arriving: a later run sees it again
     case DataOpen::kMissing:
+      run.log.Message("Control file %s names no file of the inbound: '%s'", ticPath.c_str(),
+                      name.c_str());
       Finish(run, kTicNoData, ticPath, "");
       return;
     case DataOpen::kOpen:

@@ -15,7 +15,8 @@ std::optional<std::string> PassThroughTarget(RunContext& run, const std::string&
   const std::string& passThru = run.config.passThru;
   if (!FindNameNoCase(run.env, passThru, name)) return passThru + name;
   for (int n = 1; n <= kMaxWaitingDirectories; ++n) {
-    const std::string dir = passThru + "qv-" + std::to_string(n) + "/";
+    const std::string dir =
+        passThru + std::string(kWaitingDirectoryStem) + std::to_string(n) + "/";
     const bool made = run.env.MakeDirectory(dir);
     const auto info = made ? std::optional<FileInfo>() : run.env.Stat(dir);
     if (!made && !(info && info->isDirectory)) continue;

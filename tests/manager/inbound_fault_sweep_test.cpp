@@ -203,7 +203,9 @@ class SweepNode {
 
   void Run(const char* command) {
     const std::string option = "-C" + node_.Path("quarvelt.cfg");
-    const char* argv[] = {"quarvelt", option.c_str(), command};
+    // "@name": a command file in the node's directory.
+    const std::string word = command[0] == '@' ? "@" + node_.Path(command + 1) : command;
+    const char* argv[] = {"quarvelt", option.c_str(), word.c_str()};
     // Without a configuration there is no log: what failed goes to stderr.
     testing::internal::CaptureStderr();
     RunQuarvelt(env_, 3, argv, nullptr);
@@ -698,6 +700,21 @@ TEST_P(InboundFaultSweep, Sort) {
   const Arrival sort{"SORT", 0, Layout{}, [](TickNode&) {}, [](const TempDir&) { return true; },
                      {}, true};
   for (const std::string& problem : Sweep(GetParam(), sort)) ADD_FAILURE() << problem;
+}
+
+// Manager commands change the areas in memory; the configuration rewritten
+// at the end of the run is the old or the new text. Run again, the commands
+// change nothing more, so SORT asks for the rewrite that repairs an area list
+// a failure left old.
+TEST_P(InboundFaultSweep, LinkCommands) {
+  const Arrival commands{"@links.cmd", 0, Layout{},
+                         [](TickNode& node) {
+                           node.dir().Write("links.cmd",
+                                            "ADD P2:240/4 OTHER0 OTHER1\r\nREMOVE 2:240/1 OTHER2\r\n"
+                                            "DESCRIBE OTHER3 \"New text\"\r\nSETDAYS 9 OTHER4\r\nSORT\r\n");
+                         },
+                         [](const TempDir&) { return true; }, {}, true};
+  for (const std::string& problem : Sweep(GetParam(), commands)) ADD_FAILURE() << problem;
 }
 
 // The old file of the area goes with its entry, or both stay.

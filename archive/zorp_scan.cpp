@@ -8,6 +8,8 @@
 #include "platform/file_ops.h"
 #include "tic/file_helpers.h"
 #include "tic/inbound.h"
+#include "tic/kept_pair.h"
+#include "tic/refused_link.h"
 #include "tic/send_record.h"
 #include "tic/send_steps.h"
 #include "tic/tic_writer.h"
@@ -25,21 +27,24 @@ namespace {
 enum class ArchiveEnd { kDelete, kKeep, kLeave };
 
 // An entry that failed a check whose KillOnError flag is clear stays for the
-// sysop as a ".BAD" control file and its data file in the inbound directory.
-// A file of that name already there (waiting for its own control file, or
-// kept from an earlier entry) is never replaced, and data that could not be
-// written out (a full disk) exist only in the archive: false, and the entry
-// stays in the archive instead. So it does when its control file cannot be
-// written: a data file alone in the inbound would be nobody's.
+// sysop as a ".BAD" control file and its data file, in a directory of their
+// own (where no file of the inbound is ever replaced, and no control file
+// can claim the data). Data that could not be written out (a full disk)
+// exist only in the archive: false, and the entry stays in the archive
+// instead. So it does when its control file cannot be written: a data file
+// alone would be nobody's.
 bool KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std::string& name,
                uint32_t length) {
-  const std::string& inbound = run.config.inbound;
-  if (FindNameNoCase(run.env, inbound, name)) {
-    run.log.Message("  File '%s' is in the inbound already", name.c_str());
-    return false;
+  const std::optional<std::string> dir = MakeKeptDirectory(run, StemOf(name));
+  if (!dir) return false;
+  const std::string dataPath = *dir + name;
+  if (WriteKeptTic(run, tic, dataPath) &&
+      CopyFileData(run, archive, length, dataPath, tic.date) == 0) {
+    run.log.Message("  kept in %s", dir->c_str());
+    return true;
   }
-  if (!WriteBadTic(run, tic, inbound + name)) return false;
-  return CopyFileData(run, archive, length, inbound + name, tic.date) == 0;
+  RemoveKeptDirectory(run, *dir);
+  return false;
 }
 
 // The archive entries a sending record names: taken in by a run that was
@@ -50,8 +55,37 @@ std::set<std::string> EntriesTakenIn(RunContext& run) {
   return origins;
 }
 
+// Entries from a system that is no User, or with a password that is not the
+// sender's, are never written out one by one: whoever sent them is nobody the
+// node trusts to fill its inbound. They stay in the archive, counted.
+struct RefusedEntries {
+  uint32_t unknownSystem = 0;
+  uint32_t wrongPassword = 0;
+  uint32_t total() const { return unknownSystem + wrongPassword; }
+};
+
+// Counts an entry of a refused sender; true when the archive must keep it.
+bool RefuseSender(RunContext& run, int result, RefusedEntries& refused) {
+  if (result == kTicUnknownSystem) {
+    ++refused.unknownSystem;
+    ++run.stats.unknownSystem;
+  } else {
+    ++refused.wrongPassword;
+    ++run.stats.badPassword;
+  }
+  return !run.config.killOnError[result];
+}
+
+// One line for all of them, however many there are.
+void LogRefusedEntries(RunContext& run, const std::string& path, const RefusedEntries& refused) {
+  if (refused.total() == 0) return;
+  run.log.Message("Archive '%s': %u entries from unknown systems and %u with wrong passwords "
+                  "not taken in",
+                  path.c_str(), refused.unknownSystem, refused.wrongPassword);
+}
+
 ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                         BufFile& archive, const std::string& path) {
+                         BufFile& archive, const std::string& path, RefusedEntries& refused) {
   const ZrpReport report = [&run](const std::string& message) { run.log.Line(message); };
   const std::set<std::string> takenIn = EntriesTakenIn(run);
   ArchiveEnd end = ArchiveEnd::kDelete;
@@ -89,6 +123,8 @@ ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& a
     } else if (takenIn.count(ArchiveEntryOrigin(path, entryStart))) {
       run.log.Message("File '%s' of archive '%s' was taken in already", name.c_str(),
                       path.c_str());
+    } else if (const int sender = CheckSender(run.config, tic); sender != kTicOk) {
+      if (RefuseSender(run, sender, refused)) end = ArchiveEnd::kKeep;
     } else {
       Arrival arrival;
       arrival.origin = ArchiveEntryOrigin(path, entryStart);
@@ -107,6 +143,7 @@ void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announc
   BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
   if (!archive.IsOpen()) {
     if (archive.status() == OpenStatus::kHeld) return;  // still arriving
+    RefusedLink(run, archive.status(), path);
     ZrpRenameBad(run.env, path);
     run.log.Message("Couldn't access archive '%s'", path.c_str());
     return;
@@ -127,8 +164,10 @@ void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announc
       run.log.Message("Couldn't access archive '%s'", path.c_str());
       return;
   }
-  const ArchiveEnd end = TakeInEntries(run, out, announcements, archive, path);
+  RefusedEntries refused;
+  const ArchiveEnd end = TakeInEntries(run, out, announcements, archive, path, refused);
   archive.Close();
+  LogRefusedEntries(run, path, refused);
   if (end == ArchiveEnd::kLeave) return;
   if (end == ArchiveEnd::kKeep) {
     ZrpRenameBad(run.env, path);

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/crc32.h"
-#include "core/run_sequence.h"
+#include "app/run_sequence.h"
 #include "platform/env.h"
 
 extern char** environ;

@@ -97,6 +97,7 @@ void AddPaths(std::string& out, const Config& config) {
     AddSetting(out, "MailerBase", config.mailerBase + config.outboundName);
   for (const ZoneOutbound& zone : config.zoneOutbounds)
     AddSetting(out, "MailerBase", Format("%s %d", zone.directory.c_str(), zone.zone));
+  AddSettingIfSet(out, "MailerGroup", config.mailerGroup);
   AddSettingIfSet(out, "LogFile", config.logFile);
   AddSettingIfSet(out, "HelpFile", config.helpFile);
   AddSettingIfSet(out, "HoldDir", config.holdDir);
@@ -152,25 +153,6 @@ void AddUserLine(std::string& out, const Config& config, const User& user) {
   out += "\r\n";
 }
 
-void AddAreaLine(std::string& out, const Config& config, const Area& area) {
-  out += "Area       " + area.tag + " " + (area.path ? *area.path : std::string("-P")) + " " +
-         DescriptionValue(area.description);
-  if (area.barricade) out += " -B" + *area.barricade;
-  if (!(area.aka == config.address)) out += " -P" + FormatAddress(area.aka);
-  if (area.maxAge != 0) out += " -D" + std::to_string(area.maxAge);
-  if (area.dupeFile) out += " -$" + *area.dupeFile;
-  if (area.options & kAreaHidden) out += " -I";
-  if (area.options & kAreaCheckCrc) out += " -C";
-  if (area.options & kAreaAnnounce)
-    for (const std::string& tag : area.announceAreas) out += " -A" + tag;
-  if (area.defaultLinkFlags != kNoDefaultFlags)
-    out += " -F" + DefaultFlagLetters(area.defaultLinkFlags);
-  out += " ";
-  for (const Link& link : area.links)
-    out += LinkLetters(link.flags) + FormatAddress(link.user->address) + " ";
-  out += "\r\n";
-}
-
 void AddAreas(std::string& out, const Config& config) {
   const Area* previous = nullptr;
   for (const auto& area : config.areas) {
@@ -178,12 +160,35 @@ void AddAreas(std::string& out, const Config& config) {
       const Group* group = config.FindGroupByNumber(area->group);
       out += "Group " + (group ? group->name : std::string("AutoAdded")) + "\r\n";
     }
-    AddAreaLine(out, config, *area);
+    out += AreaLine(config, *area) + "\r\n";
     previous = area.get();
   }
 }
 
 }  // namespace
+
+std::string AreaLine(const Config& config, const Area& area) {
+  std::string line = "Area       " + area.tag + " " + (area.path ? *area.path : std::string("-P")) +
+                     " " + DescriptionValue(area.description);
+  if (area.barricade) line += " -B" + *area.barricade;
+  if (!(area.aka == config.address)) line += " -P" + FormatAddress(area.aka);
+  if (area.maxAge != 0) line += " -D" + std::to_string(area.maxAge);
+  if (area.dupeFile) line += " -$" + *area.dupeFile;
+  if (area.options & kAreaHidden) line += " -I";
+  if (area.options & kAreaCheckCrc) line += " -C";
+  if (area.options & kAreaAnnounce)
+    for (const std::string& tag : area.announceAreas) line += " -A" + tag;
+  if (area.defaultLinkFlags != kNoDefaultFlags)
+    line += " -F" + DefaultFlagLetters(area.defaultLinkFlags);
+  line += " ";
+  for (const Link& link : area.links)
+    line += LinkLetters(link.flags) + FormatAddress(link.user->address) + " ";
+  return line;
+}
+
+bool AreaLineFits(const Config& config, const Area& area) {
+  return AreaLine(config, area).size() <= kMaxConfigLine;
+}
 
 std::string DefaultFlagLetters(uint16_t flags) {
   std::string letters;

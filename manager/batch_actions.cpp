@@ -2,15 +2,20 @@
 
 #include <cstdio>
 
+#include "archive/pass_thru_cleanup.h"
+#include "archive/patch_scan.h"
+#include "archive/tick_unpack.h"
 #include "core/text.h"
 #include "manager/inbound_actions.h"
+#include "manager/request_robot.h"
 #include "platform/wildcard.h"
+#include "tic/age_purge.h"
 
 namespace qv {
 
 namespace {
 
-using ActionFunction = void (*)(RunContext& run, OutboundSession& out, AnnounceQueue& announcements);
+using ActionFunction = void (*)(RunContext& run, const ActionOutputs& outputs);
 
 struct ActionWord {
   const char* word;
@@ -25,7 +30,15 @@ constexpr ActionWord kActionWords[] = {
 
 // SORT changes nothing in memory: the writer sorts when it rewrites the file
 // at the end of the run.
-void SortAction(RunContext& run, OutboundSession&, AnnounceQueue&) { run.configChanged = true; }
+void SortAction(RunContext& run, const ActionOutputs&) { run.configChanged = true; }
+
+void Kill(RunContext& run, const ActionOutputs&) { KillOldFiles(run); }
+void Unpack(RunContext& run, const ActionOutputs&) { UnpackScan(run); }
+void Zorp(RunContext& run, const ActionOutputs& o) { ZorpAction(run, o.out, o.announcements); }
+void Tick(RunContext& run, const ActionOutputs& o) { TickAction(run, o.out, o.announcements); }
+void Request(RunContext& run, const ActionOutputs& o) { ProcessRequests(run, o.replies); }
+void CleanPassThru(RunContext& run, const ActionOutputs& o) { PassThruCleanup(run, o.out); }
+void Patch(RunContext& run, const ActionOutputs& o) { PatchScan(run, o.out); }
 
 struct ActionStep {
   uint16_t selectedBy;  // runs when any of these bits is selected
@@ -35,13 +48,13 @@ struct ActionStep {
 
 // The running order. An action is wired in by naming its function here.
 constexpr ActionStep kActionOrder[] = {
-    {kActionPatch, false, nullptr},                // PATCH: archive patching
-    {kActionTick | kActionZorp, true, nullptr},    // outbound and pass-through clean-up
-    {kActionKill, false, nullptr},                 // KILL: age purge
-    {kActionZorp, false, &ZorpAction},             // ZORP: inbound ZRP archives
-    {kActionUnpack, false, nullptr},               // UNPACK: TickPack and TickEcho archives
-    {kActionTick, false, &TickAction},             // TICK: inbound control files
-    {kActionRequest, false, nullptr},              // REQUEST: netmail request robot
+    {kActionPatch, false, &Patch},                 // PATCH: waiting control files again
+    {kActionTick | kActionZorp, true, &CleanPassThru},  // pass-through clean-up
+    {kActionKill, false, &Kill},                   // KILL: age purge
+    {kActionZorp, false, &Zorp},                   // ZORP: inbound ZRP archives
+    {kActionUnpack, false, &Unpack},               // UNPACK: TickPack and TickEcho archives
+    {kActionTick, false, &Tick},                   // TICK: inbound control files
+    {kActionRequest, false, &Request},             // REQUEST: netmail request robot
     {kActionSort, false, &SortAction},
 };
 
@@ -69,7 +82,7 @@ std::optional<uint16_t> ActionWordBit(std::string_view word) {
   return std::nullopt;
 }
 
-void RunSelectedActions(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, uint16_t selected) {
+void RunSelectedActions(RunContext& run, const ActionOutputs& outputs, uint16_t selected) {
   // SORT touches no directory; the run itself refuses to rewrite a
   // configuration it never read.
   if ((selected & ~kActionSort) && !DirectoriesConfigured(run.config)) {
@@ -79,7 +92,7 @@ void RunSelectedActions(RunContext& run, OutboundSession& out, AnnounceQueue& an
   for (const ActionStep& step : kActionOrder) {
     if (!(selected & step.selectedBy) || !step.run) continue;
     if (step.needsPassThru && run.config.passThru.empty()) continue;
-    step.run(run, out, announcements);
+    step.run(run, outputs);
   }
 }
 

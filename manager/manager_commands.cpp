@@ -3,7 +3,10 @@
 #include <limits>
 
 #include "manager/command_interpreter.h"
+#include "manager/file_commands.h"
 #include "manager/help_text.h"
+#include "manager/link_commands.h"
+#include "manager/query_commands.h"
 #include "platform/wildcard.h"
 
 namespace qv {
@@ -12,7 +15,7 @@ namespace {
 
 constexpr size_t kAny = std::numeric_limits<size_t>::max();
 
-int HelpCommand(RunContext& run, OutboundSession&, const std::vector<std::string>&) {
+int HelpCommand(RunContext& run, OutboundSession&, AnnounceQueue&, const std::vector<std::string>&) {
   PrintHelp(run.console);
   return kCommandOk;
 }
@@ -20,20 +23,20 @@ int HelpCommand(RunContext& run, OutboundSession&, const std::vector<std::string
 // Matched in this order; the first name that fits wins. A command is wired in
 // by naming its function here.
 constexpr ManagerCommand kManagerCommands[] = {
-    {"ADD", 2, kAny, nullptr},        // link management
-    {"DESCRIBE", 3, 3, nullptr},      // link management
-    {"ADDCRC", 2, kAny, nullptr},     // link management
-    {"REMOVECRC", 2, kAny, nullptr},  // link management
-    {"SETDAYS", 3, kAny, nullptr},    // link management
-    {"HATCH", 3, 4, nullptr},         // file actions
-    {"SEND", 3, kAny, nullptr},       // file actions
-    {"RESCAN", 3, 4, nullptr},        // file actions
-    {"QUERY", 2, 2, nullptr},         // queries
-    {"LIST", 2, 2, nullptr},          // queries
-    {"UNLINKED", 2, 2, nullptr},      // queries
-    {"ANNOUNCE", 3, kAny, nullptr},   // file actions; exactly 3 words when the third is ALL
-    {"REMOVE", 2, kAny, nullptr},     // link management
-    {"register", 3, kAny, nullptr},   // queries
+    {"ADD", 2, kAny, &AddCommand},              // link management
+    {"DESCRIBE", 3, 3, &DescribeCommand},       // link management
+    {"ADDCRC", 2, kAny, &AddCrcCommand},        // link management
+    {"REMOVECRC", 2, kAny, &RemoveCrcCommand},  // link management
+    {"SETDAYS", 3, kAny, &SetDaysCommand},      // link management
+    {"HATCH", 3, 4, &HatchCommand},             // file actions
+    {"SEND", 3, kAny, &SendCommand},            // file actions
+    {"RESCAN", 3, 4, &RescanCommand},           // file actions
+    {"QUERY", 2, 2, &QueryCommand},             // queries
+    {"LIST", 2, 2, &ListCommand},               // queries
+    {"UNLINKED", 2, 2, &UnlinkedCommand},       // queries
+    {"ANNOUNCE", 3, kAny, &AnnounceCommand},    // file actions; 3 words when the third is ALL
+    {"REMOVE", 2, kAny, &RemoveCommand},        // link management
+    {"register", 3, kAny, &RegisterCommand},    // queries
     {"help", 1, kAny, &HelpCommand},
 };
 

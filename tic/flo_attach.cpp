@@ -5,6 +5,7 @@
 #include "platform/file_ops.h"
 #include "tic/busy_flag.h"
 #include "tic/outbound.h"
+#include "tic/refused_link.h"
 
 namespace qv {
 
@@ -35,6 +36,7 @@ bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user,
   const std::string flowName = FlowFileName(config, user);
   OpenResult opened = OpenRetrying(env, flowName, OpenMode::kRead);
   if (!opened.ok() && opened.status != OpenStatus::kMissing) {
+    RefusedLink(run, opened.status, flowName);
     LogCannotWrite(run, opened.status == OpenStatus::kHeld ? &flowName : nullptr);
     return false;
   }

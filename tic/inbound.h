@@ -22,6 +22,11 @@ namespace qv {
 // that announce are queued in announcements.
 void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements);
 
+// The first two checks of an arriving file, without a word logged or counted:
+// kTicUnknownSystem for a sender that is no User, kTicWrongPassword for a
+// password that is not the sender's, else kTicOk.
+int CheckSender(const Config& config, const TicInfo& tic);
+
 // The result of an arriving file that was stored but whose sending record
 // could not be written: nothing else was done, and what arrived must stay
 // where it is for a later run. No TicResult: it indexes no KillOnError flag.

@@ -123,8 +123,12 @@ std::string ArchiveEntryOrigin(const std::string& archive, int64_t offset) {
 }
 
 RecordWrite WriteSendRecord(RunContext& run, SendRecord& record) {
-  const TicWriteStatus written = WriteTicText(run.env, run.config.holdDir, kSendRecordExtension,
-                                              FormatRecord(record), record.path);
+  // Every forward carries the receiver's own password: the sender's is
+  // not kept. The record stays the owner's all the same, as control files do.
+  record.tic.pw.reset();
+  const TicWriteStatus written =
+      WriteTicText(run.env, run.config.holdDir, kSendRecordExtension, FormatRecord(record),
+                   record.path, {}, run.secretAccess);
   if (written == TicWriteStatus::kOk && Flush(run, record.path)) return RecordWrite::kWritten;
   if (written == TicWriteStatus::kOk) run.env.Remove(record.path);
   run.log.Message("Can't write the sending record %s", record.path.c_str());

@@ -203,15 +203,17 @@ std::string TickNode::Log() const {
   return dir_.Exists("quarvelt.log") ? dir_.Read("quarvelt.log") : "";
 }
 
-std::vector<StoredMsg> TickNode::Netmail() const {
+std::vector<StoredMsg> TickNode::Netmail() const { return Messages("netmail"); }
+
+std::vector<StoredMsg> TickNode::Messages(const std::string& area) const {
   std::vector<StoredMsg> messages;
-  std::vector<std::string> names = dir_.List("netmail");
+  std::vector<std::string> names = dir_.List(area);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return std::atoi(a.c_str()) < std::atoi(b.c_str());
   });
   for (const std::string& name : names) {
     if (Lower(name).size() < 4 || Lower(name).substr(name.size() - 4) != ".msg") continue;
-    const std::string bytes = dir_.Read("netmail/" + name);
+    const std::string bytes = dir_.Read(area + "/" + name);
     if (bytes.size() < 190) continue;
     StoredMsg msg;
     msg.name = name;
@@ -227,8 +229,19 @@ std::vector<StoredMsg> TickNode::Netmail() const {
 
 std::vector<std::string> TickNode::Inbound() const {
   std::vector<std::string> names = dir_.List("in");
-  std::erase_if(names, [](const std::string& name) { return name.starts_with(".qv-"); });
+  std::erase_if(names, [](const std::string& name) {
+    return name.starts_with(".qv-") || name == "bad";
+  });
   return names;
+}
+
+std::vector<std::string> TickNode::Kept() const {
+  std::vector<std::string> kept;
+  if (!dir_.Exists("in/bad")) return kept;
+  for (const std::string& pair : dir_.List("in/bad"))
+    for (const std::string& name : dir_.List("in/bad/" + pair)) kept.push_back(pair + "/" + name);
+  std::sort(kept.begin(), kept.end());
+  return kept;
 }
 
 std::string TickNode::StatusMail() const {

@@ -46,7 +46,7 @@ class CommandFileTest : public ::testing::Test {
  protected:
   void Execute(const std::string& text) {
     t.dir.Write("cmds.txt", text);
-    ExecuteCommandFile(t.run, t.out, t.announcements, t.dir / "cmds.txt");
+    ExecuteCommandFile(t.run, t.outputs, t.dir / "cmds.txt");
   }
   test::InterpreterRun t;
 };
@@ -55,6 +55,7 @@ TEST_F(CommandFileTest, SyntaxErrorsNameTheirLine) {
   Execute("SORT\n\nhelp\nQUERY\r\nDESCRIBE only two\nQUERY 1:2/3 extra");
   const std::string file = t.dir / "cmds.txt";
   EXPECT_EQ(t.LogLines(), (Words{"Syntax error in line 4 of cmd-file " + file,
+                                 "Can't describe unknown area only",
                                  "Syntax error in line 6 of cmd-file " + file}));
   EXPECT_TRUE(t.run.configChanged);
   EXPECT_EQ(t.Console().rfind("Available commands:\n", 0), 0u);
@@ -96,7 +97,8 @@ TEST(CommandFileFaults, ReadErrorEndsTheFileWithoutItsCutLine) {
   env.Spare(dir / "quarvelt.log");
   env.FailOperation(2, test::FakeEnv::kFaultRead);
   AnnounceQueue announcements;
-  ExecuteCommandFile(run, out, announcements, dir / "cmds.txt");
+  RobotReplies replies;
+  ExecuteCommandFile(run, ActionOutputs{out, announcements, replies}, dir / "cmds.txt");
   EXPECT_TRUE(env.OperationFailed());
   EXPECT_FALSE(run.configChanged);
   const std::string log = dir.Read("quarvelt.log");
@@ -104,7 +106,7 @@ TEST(CommandFileFaults, ReadErrorEndsTheFileWithoutItsCutLine) {
 }
 
 TEST_F(CommandFileTest, MissingFileDoesNothing) {
-  ExecuteCommandFile(t.run, t.out, t.announcements, t.dir / "none.txt");
+  ExecuteCommandFile(t.run, t.outputs, t.dir / "none.txt");
   EXPECT_TRUE(t.LogLines().empty());
   EXPECT_EQ(t.Console(), "");
 }

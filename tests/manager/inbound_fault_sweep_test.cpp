@@ -12,6 +12,7 @@
 // is the old or the new one, and a status mail not written is named.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <regex>
 #include <set>
@@ -20,7 +21,7 @@
 #include "archive/zrp_test_archive.h"
 #include "core/buf_file.h"
 #include "core/msg_base.h"
-#include "core/run_sequence.h"
+#include "app/run_sequence.h"
 #include "e2e/tick_node.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
@@ -121,6 +122,7 @@ struct Layout {
   bool newAreas = false;
   bool waitingArchive = true;  // else the packed link's archive is made anew
   bool logFails = false;       // the log's calls fail too (else they never do)
+  bool purge = false;          // the area keeps files 30 days; OLD.ZIP is older
 };
 
 // text with the node's directory written as '@', as in the templates.
@@ -132,12 +134,18 @@ std::string Rooted(const TempDir& dir, std::string text) {
 
 class SweepNode {
  public:
-  explicit SweepNode(Layout layout = {}) {
+  explicit SweepNode(Layout layout = {})
+      : areaDir_(layout.newAreas ? "newareas/test/" : "areas/test/") {
     node_.Configure(std::string("MaxArchiveSize 100000\r\n"
                                 "AreaFile @AREAS.BBS\r\n"
                                 "AreaTemplate @areas.tpl\r\n") +
-                        (layout.newAreas ? "NewAreas @areas/\r\n" : ""),
+                        (layout.newAreas ? "NewAreas @newareas/\r\n" : ""),
                     kAreas);
+    if (layout.purge) {
+      std::string text = node_.dir().Read("quarvelt.cfg");
+      text.replace(text.find("Test_files -C"), 13, "Test_files -D30 -C");
+      node_.dir().Write("quarvelt.cfg", text);
+    }
     if (!layout.mailer) {
       std::string text = node_.dir().Read("quarvelt.cfg");
       const size_t line = text.find("MailerBase ");
@@ -148,6 +156,7 @@ class SweepNode {
     node_.dir().Write("quarvelt.cfg.lock", "");
     node_.dir().Write("areas.tpl", kAreaTemplate);
     node_.dir().Write("AREAS.BBS", kOldAreaList);
+    if (layout.newAreas) node_.dir().MakeDir("newareas");
     node_.dir().Write("areas/test/FILES.BBS", kOldList);
     node_.dir().Write("areas/test/OLD.ZIP", "an earlier file");
     node_.dir().Write("dupes/TEST.DUP", OldDupes());
@@ -164,6 +173,8 @@ class SweepNode {
         AttachByNetmail(archive, {2, 240, 4, 0});
     }
     env_.SetNow(ClockFromLocal({2026, 12, 24, 12, 0, 0}));
+    DefaultEnv().SetFileTime(node_.Path("areas/test/OLD.ZIP"), env_.Now() - 40 * kSecondsPerDay);
+    purges_ = layout.purge;
     if (!layout.logFails) env_.Spare(node_.Path("quarvelt.log"));
     DefaultEnv().SetMode(node_.Path("quarvelt.cfg"), kConfigMode);
     configBefore_ = Rooted(node_.dir(), node_.dir().Read("quarvelt.cfg"));
@@ -192,12 +203,24 @@ class SweepNode {
   }
   FakeEnv& env() { return env_; }
 
+  // command: its words separated by blanks, or "@name" of a command file in
+  // the node's directory.
   void Run(const char* command) {
     const std::string option = "-C" + node_.Path("quarvelt.cfg");
-    const char* argv[] = {"quarvelt", option.c_str(), command};
+    std::vector<std::string> words;
+    for (const char* at = command; *at;) {
+      const char* end = std::strchr(at, ' ');
+      if (!end) end = at + std::strlen(at);
+      words.emplace_back(at, end);
+      at = *end ? end + 1 : end;
+    }
+    // "@name": a command file in the node's directory.
+    if (words.size() == 1 && words[0][0] == '@') words[0] = "@" + node_.Path(words[0].substr(1));
+    std::vector<const char*> argv = {"quarvelt", option.c_str()};
+    for (const std::string& word : words) argv.push_back(word.c_str());
     // Without a configuration there is no log: what failed goes to stderr.
     testing::internal::CaptureStderr();
-    RunQuarvelt(env_, 3, argv, nullptr);
+    RunQuarvelt(env_, static_cast<int>(argv.size()), argv.data(), nullptr);
     errors_ = testing::internal::GetCapturedStderr();
   }
 
@@ -215,11 +238,15 @@ class SweepNode {
                      std::set<std::string>& attached) const;
   void JudgeHold(Outcome& out, const std::set<std::string>& attached) const;
 
+  // Where the arriving file is stored: TESTAREA's directory, or the one of
+  // the area made for it.
+  std::string areaDir_;
   TickNode node_;
   FakeEnv env_;
   std::string configBefore_;
   std::string errors_;  // of the last run
   bool cleanupMayFail_ = false;
+  bool purges_ = false;
 };
 
 
@@ -235,25 +262,26 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits,
   const TempDir& dir = node_.dir();
   const std::string& data = Data();
 
-  const bool stored = dir.Exists(std::string("areas/test/") + kName);
-  if (stored && dir.Read(std::string("areas/test/") + kName) != data)
+  const bool stored = dir.Exists(areaDir_ + kName);
+  if (stored && dir.Read(areaDir_ + kName) != data)
     out.problems.push_back("area file not whole");
-  const bool storedWhole = stored && dir.Read(std::string("areas/test/") + kName) == data;
+  const bool storedWhole = stored && dir.Read(areaDir_ + kName) == data;
   if (storedWhole) out.delivered.insert("stored");
   if (!storedWhole && !waits(dir)) out.problems.push_back("arriving data lost");
   if (othersSafe && !othersSafe(dir)) out.problems.push_back("data of another arrival lost");
+  if (purges_ && !dir.Exists("areas/test/OLD.ZIP")) out.delivered.insert("OLD.ZIP purged");
 
   // A list the run could neither rewrite nor put back stands as the backup.
-  if (dir.Exists("areas/test/FILES.BBS"))
-    out.list = dir.Read("areas/test/FILES.BBS");
-  else if (dir.Exists("areas/test/FILES.BAK"))
-    out.list = dir.Read("areas/test/FILES.BAK");
+  if (dir.Exists(areaDir_ + "FILES.BBS"))
+    out.list = dir.Read(areaDir_ + "FILES.BBS");
+  else if (dir.Exists(areaDir_ + "FILES.BAK"))
+    out.list = dir.Read(areaDir_ + "FILES.BAK");
   else
     out.list = "<none>";
   // A file the list names is there (a replaced one goes only with its entry).
   for (const std::string& line : SplitCrLf(out.list)) {
     const std::string listed = line.substr(0, line.find(' '));
-    if (!listed.empty() && line != "<none>" && !dir.Exists("areas/test/" + listed))
+    if (!listed.empty() && line != "<none>" && !dir.Exists(areaDir_ + listed))
       out.problems.push_back("FILES.BBS lists " + listed + ", which is gone");
   }
   out.dupes = dir.Exists("dupes/TEST.DUP") ? dir.Read("dupes/TEST.DUP") : "<none>";
@@ -268,9 +296,11 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits,
   JudgeNetmail(out, attached);
   JudgeHold(out, attached);
 
-  for (const char* sub : {"", "in", "hold", "areas/test", "dupes", "out/outbound", "netmail"})
+  for (const std::string& sub : {std::string(), std::string("in"), std::string("hold"), areaDir_,
+                                 std::string("dupes"), std::string("out/outbound"),
+                                 std::string("netmail")})
     for (const std::string& name : dir.List(sub))
-      if (EndsWith(name, ".qv-new") && !cleanupMayFail_) out.problems.push_back(std::string(sub) + "/" + name + " left over");
+      if (EndsWith(name, ".qv-new") && !cleanupMayFail_) out.problems.push_back(sub + "/" + name + " left over");
 
   // What the status mail tells the sysop was sent.
   static const std::regex sentLine("Files sent to downlinks *: ([0-9]+)");
@@ -337,7 +367,7 @@ bool SweepNode::JudgeAttached(Outcome& out, const std::string& node, const std::
   const auto deliver = [&out](const std::string& item) {
     if (!out.delivered.insert(item).second) out.problems.push_back(item + " attached twice");
   };
-  const std::string areaDir = node_.Path("areas/test/");
+  const std::string areaDir = node_.Path(areaDir_);
   if (path.rfind(areaDir, 0) == 0) deliver(node + " file " + path.substr(areaDir.size()));
   if (EndsWith(Lower(path), ".tic")) {
     const TicFields tic = ParseTic(ReadFile(path));
@@ -418,6 +448,7 @@ struct Arrival {
   std::function<bool(const TempDir&)> waits;
   std::function<bool(const TempDir&)> othersSafe = {};
   bool rewritesConfig = false;  // also without a new area
+  bool storesArrival = true;    // a clean run stores the arrival in the area
 };
 
 constexpr int kMaxOperations = 400;
@@ -433,7 +464,8 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
   const Outcome baseline = clean.Judge(arrival.waits, arrival.othersSafe);
   EXPECT_TRUE(baseline.problems.empty()) << baseline.problems.front();
   EXPECT_EQ(LinksReached(baseline), arrival.links);
-  EXPECT_EQ(baseline.delivered.count("stored"), arrival.links > 0 || arrival.layout.newAreas);
+  EXPECT_EQ(baseline.delivered.count("stored"),
+            arrival.storesArrival && (arrival.links > 0 || arrival.layout.newAreas));
   const bool rewrites = arrival.layout.newAreas || arrival.rewritesConfig;
   EXPECT_EQ(baseline.config != clean.configBefore(), rewrites);
   EXPECT_EQ(baseline.areaList != kOldAreaList, rewrites);
@@ -441,6 +473,8 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     EXPECT_GT(clean.env().OperationsCounted(), 0);
   }
 
+  // A new area starts without a list.
+  const std::string oldList = arrival.layout.newAreas ? "<none>" : kOldList;
   int n = 1;
   Layout layout = arrival.layout;
   layout.logFails = sweep.logToo;
@@ -460,7 +494,7 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     for (const std::string& problem : got.problems)
       if (!killed || problem.find("lost") != std::string::npos) problems.push_back(where + problem);
     // With several files the lists pass through more states than these.
-    if (!arrival.othersSafe && got.list != kOldList && got.list != baseline.list)
+    if (!arrival.othersSafe && got.list != oldList && got.list != baseline.list)
       problems.push_back(where + "FILES.BBS neither old nor new: " + got.list);
     if (!arrival.othersSafe && got.dupes != OldDupes() && got.dupes != baseline.dupes)
       problems.push_back(where + "dupe list neither old nor new");
@@ -468,7 +502,8 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
       problems.push_back(where + "configuration neither old nor new");
     if (got.areaList != kOldAreaList && got.areaList != baseline.areaList)
       problems.push_back(where + "area list neither old nor new: " + got.areaList);
-    if (!got.delivered.count("stored") && got.list != kOldList && got.list == baseline.list)
+    if (!arrival.layout.purge && !got.delivered.count("stored") && got.list != oldList &&
+        got.list == baseline.list)
       problems.push_back(where + "FILES.BBS lists a file not stored");
     if (!got.delivered.count("stored") && got.dupes != OldDupes() && got.dupes == baseline.dupes)
       problems.push_back(where + "dupe list holds a file not stored");
@@ -520,6 +555,27 @@ bool Holds(const TempDir& dir, const std::string& name, const std::string& conte
   return dir.Exists(name) && dir.Read(name) == contents;
 }
 
+// The directories under the inbound's bad/ in which a file is kept.
+std::vector<std::string> KeptDirectories(const TempDir& dir) {
+  std::vector<std::string> found;
+  if (dir.Exists("in/bad"))
+    for (const std::string& pair : dir.List("in/bad")) found.push_back("in/bad/" + pair + "/");
+  return found;
+}
+
+// The data file name of an arriving control file ticName: still waiting in
+// the inbound, or kept (whole) in a directory of its own; its control file
+// waits, or is kept as ".BAD" there or in the inbound.
+bool WaitsOrKept(const TempDir& dir, const std::string& name, const std::string& data,
+                 const std::string& ticName, const std::string& tic) {
+  const std::string stem = ticName.substr(0, ticName.rfind('.'));
+  const bool ticSafe = Holds(dir, "in/" + ticName, tic) || dir.Exists("in/" + stem + ".BAD");
+  if (Holds(dir, "in/" + name, data)) return ticSafe;
+  for (const std::string& kept : KeptDirectories(dir))
+    if (Holds(dir, kept + name, data)) return ticSafe || dir.Exists(kept + stem + ".BAD");
+  return false;
+}
+
 // The data file and its control file, still waiting or kept as ".BAD".
 // With an area tag other than the one configured the file goes into a new
 // area of that name (which no link receives from), made in the same directory.
@@ -533,10 +589,7 @@ Arrival TicArrival(Layout layout = {}, const std::string& area = "TESTAREA",
             node.Arrive(kName, Data());
             node.Arrive("ARRIVE.TIC", tic);
           },
-          [tic](const TempDir& dir) {
-            return Holds(dir, std::string("in/") + kName, Data()) &&
-                   (Holds(dir, "in/ARRIVE.TIC", tic) || dir.Exists("in/ARRIVE.BAD"));
-          }};
+          [tic](const TempDir& dir) { return WaitsOrKept(dir, kName, Data(), "ARRIVE.TIC", tic); }};
 }
 
 // An archive of one entry: still waiting, kept as ".BAD", or its entry kept
@@ -556,15 +609,17 @@ ZrpTestEntry UplinkEntry(const std::string& name, const std::string& data, bool 
   return {record, data};
 }
 
-// Whether the entry for name is kept in the inbound as a ".BAD" control file
-// and its data file.
+// Whether the entry for name is kept as a ".BAD" control file and its data
+// file in a directory of their own.
 bool KeptAsBadPair(const TempDir& dir, const std::string& name, const std::string& data) {
-  if (!Holds(dir, "in/" + name, data)) return false;
-  for (const std::string& bad : dir.List("in"))
-    if (bad.starts_with("TK") && EndsWith(bad, ".BAD")) {
-      const TicFields tic = ParseTic(dir.Read("in/" + bad));
-      if (tic.count("file") && tic.at("file").front() == name) return true;
-    }
+  for (const std::string& kept : KeptDirectories(dir)) {
+    if (!Holds(dir, kept + name, data)) continue;
+    for (const std::string& bad : dir.List(kept))
+      if (EndsWith(bad, ".BAD")) {
+        const TicFields tic = ParseTic(dir.Read(kept + bad));
+        if (tic.count("file") && tic.at("file").front() == name) return true;
+      }
+  }
   return false;
 }
 
@@ -588,9 +643,8 @@ TEST(ZorpFaults, RefusedEntryWhoseControlFileCannotBeWrittenStaysInTheArchive) {
   SweepNode node;
   const Arrival arrival = ZrpArrival(true);
   arrival.lay(node.node());
-  // The control file's name comes from the clock, which stands still.
-  const std::string badTic =
-      node.node().Path("in/" + TicNameStem(static_cast<uint64_t>(node.env().UtcNow())) + ".BAD");
+  // The kept control file is named after its data file.
+  const std::string badTic = node.node().Path("in/bad/REPORT/REPORT.BAD");
   // It is written beside its name before it takes it.
   node.env().FailOpen(badTic + ".qv-new");
   node.Run(arrival.command);
@@ -676,8 +730,7 @@ TEST_P(InboundFaultSweep, TickOfTwoFiles) {
   };
   arrival.othersSafe = [tic](const TempDir& dir) {
     return Holds(dir, "areas/test/SECOND.ZIP", second) ||
-           (Holds(dir, "in/SECOND.ZIP", second) &&
-            (Holds(dir, "in/SECOND.TIC", tic) || dir.Exists("in/SECOND.BAD")));
+           WaitsOrKept(dir, "SECOND.ZIP", second, "SECOND.TIC", tic);
   };
   arrival.links = 8;
   for (const std::string& problem : Sweep(GetParam(), arrival)) ADD_FAILURE() << problem;
@@ -709,6 +762,57 @@ TEST_P(InboundFaultSweep, Sort) {
   const Arrival sort{"SORT", 0, Layout{}, [](TickNode&) {}, [](const TempDir&) { return true; },
                      {}, true};
   for (const std::string& problem : Sweep(GetParam(), sort)) ADD_FAILURE() << problem;
+}
+
+// Manager commands change the areas in memory; the configuration rewritten
+// at the end of the run is the old or the new text. Run again, the commands
+// change nothing more, so SORT asks for the rewrite that repairs an area list
+// a failure left old.
+TEST_P(InboundFaultSweep, LinkCommands) {
+  const Arrival commands{"@links.cmd", 0, Layout{},
+                         [](TickNode& node) {
+                           node.dir().Write("links.cmd",
+                                            "ADD P2:240/4 OTHER0 OTHER1\r\nREMOVE 2:240/1 OTHER2\r\n"
+                                            "DESCRIBE OTHER3 \"New text\"\r\nSETDAYS 9 OTHER4\r\nSORT\r\n");
+                         },
+                         [](const TempDir&) { return true; }, {}, true};
+  for (const std::string& problem : Sweep(GetParam(), commands)) ADD_FAILURE() << problem;
+}
+
+// The old file of the area goes with its entry, or both stay.
+TEST_P(InboundFaultSweep, Kill) {
+  const Arrival kill{"KILL", 0, Layout{.purge = true}, [](TickNode&) {},
+                     [](const TempDir&) { return true; }};
+  SweepNode clean(kill.layout);
+  clean.Run(kill.command);
+  ASSERT_TRUE(clean.Judge(kill.waits).delivered.count("OLD.ZIP purged"));
+  for (const std::string& problem : Sweep(GetParam(), kill)) ADD_FAILURE() << problem;
+}
+
+// Files of the area sent again: the listed OLD.ZIP reaches the links the
+// command names, every way there is, and the area stays as it was.
+Arrival FileAction(const char* command, int links, Layout layout = {}) {
+  Arrival action{command, links, layout, [](TickNode&) {}, [](const TempDir&) { return true; }};
+  action.storesArrival = false;
+  return action;
+}
+
+TEST_P(InboundFaultSweep, HatchToEveryKindOfLink) {
+  for (const std::string& problem : Sweep(GetParam(), FileAction("HATCH TESTAREA OLD.ZIP", 5)))
+    ADD_FAILURE() << problem;
+}
+
+TEST_P(InboundFaultSweep, HatchWithNetmailAttachesOnly) {
+  const Arrival hatch = FileAction("HATCH TESTAREA OLD.ZIP", 5, Layout{.mailer = false});
+  for (const std::string& problem : Sweep(GetParam(), hatch)) ADD_FAILURE() << problem;
+}
+
+TEST_P(InboundFaultSweep, SendAndRescan) {
+  for (const char* command : {"SEND 2:240/4 OLD.ZIP", "RESCAN TESTAREA 2:240/2"}) {
+    SCOPED_TRACE(command);
+    for (const std::string& problem : Sweep(GetParam(), FileAction(command, 1)))
+      ADD_FAILURE() << problem;
+  }
 }
 
 TEST_P(InboundFaultSweep, ZorpKeepsEveryPromise) {

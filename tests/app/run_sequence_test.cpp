@@ -1,8 +1,8 @@
-#include "core/run_sequence.h"
+#include "app/run_sequence.h"
 
 #include <gtest/gtest.h>
 
-#include "config_test_support.h"
+#include "core/config_test_support.h"
 #include "support/fake_env.h"
 #include "support/temp_dir.h"
 

@@ -1,7 +1,8 @@
-#include "core/run_sequence.h"
+#include "app/run_sequence.h"
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@
 #include "manager/command_file.h"
 #include "manager/command_interpreter.h"
 #include "manager/help_text.h"
+#include "manager/robot_replies.h"
+#include "platform/group_id.h"
 #include "platform/program_path.h"
+#include "tic/announce_packet.h"
 #include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
 #include "tic/send_steps.h"
@@ -62,18 +66,28 @@ bool TakeRunLock(Env& env, const std::string& configPath, std::unique_ptr<RunLoc
   return lock || !env.Stat(lockPath);
 }
 
-// Why the lock could not be had. A lock file another run holds refuses a
-// writer; one that opens is not held, so locking itself failed (a file system
-// without locks, a lock file made by another user).
+// Why the lock could not be had: a holder (named where the system tells
+// who it is), or else locking itself failed (a file system without locks, a
+// lock file made by another user, a link in its place).
 std::string RunLockFailure(Env& env, const std::string& lockPath) {
-  const OpenResult probe = env.Open(lockPath, OpenMode::kWriteAppend);
-  if (probe.status == OpenStatus::kHeld) return "Another run holds " + lockPath;
-  return "Can't take the run lock " + lockPath;
+  const std::optional<int64_t> holder = env.RunLockHolder(lockPath);
+  if (!holder) return "Can't take the run lock " + lockPath;
+  if (*holder == 0) return "Another run holds " + lockPath;
+  return "Process " + std::to_string(*holder) + " holds " + lockPath;
 }
 
 void OpenLog(RunContext& run) {
   if (run.config.logFile.empty()) return;
   if (!run.log.Open(run.config.logFile)) std::fputs("Can't open logfile...\n", stderr);
+}
+
+void ChooseSecretAccess(RunContext& run) {
+  const std::string& group = run.config.mailerGroup;
+  if (group.empty()) return;
+  run.secretAccess.group = GroupIdOf(group);
+  if (!run.secretAccess.group)
+    run.log.Message("Unknown group %s (MailerGroup): files with passwords are made 0600",
+                    group.c_str());
 }
 
 void ReportCommandLineSyntaxError(RunContext& run, const std::string& command) {
@@ -83,27 +97,28 @@ void ReportCommandLineSyntaxError(RunContext& run, const std::string& command) {
   std::fflush(run.console);
 }
 
-void DispatchCommands(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, int argc,
+void DispatchCommands(RunContext& run, const ActionOutputs& outputs, int argc,
                       const char* const* argv, int firstWord) {
   if (firstWord >= argc) return;
   const std::string first = argv[firstWord];
   if (!first.empty() && first[0] == '@') {
-    ExecuteCommandFile(run, out, announcements, first.substr(1));
+    ExecuteCommandFile(run, outputs, first.substr(1));
     return;
   }
   const std::vector<std::string> words(argv + firstWord, argv + argc);
-  if (ExecuteCommand(run, out, announcements, words) == kCommandSyntaxError)
+  if (ExecuteCommand(run, outputs, words) == kCommandSyntaxError)
     ReportCommandLineSyntaxError(run, first);
 }
 
-void RewriteConfig(RunContext& run, bool configWasRead) {
-  if (!run.configChanged) return;
+// Whether the configuration file holds what the run has in memory.
+[[nodiscard]] bool RewriteConfig(RunContext& run, bool configWasRead) {
+  if (!run.configChanged) return true;
   // Without the file's contents a rewrite would replace the node's settings
   // with the defaults.
   if (!configWasRead) {
     std::fprintf(stderr, "Configuration %s was not read; it is not rewritten\n",
                  run.configPath.c_str());
-    return;
+    return false;
   }
   const ConfigWriteResult written = WriteConfig(run.env, run.configPath, run.config);
   if (written != ConfigWriteResult::kWritten) {
@@ -111,7 +126,7 @@ void RewriteConfig(RunContext& run, bool configWasRead) {
     if (written == ConfigWriteResult::kLineTooLong)
       run.log.Message("  a line would be longer than %zu characters: %.40s...", kMaxConfigLine,
                       OverlongConfigLine(FormatConfig(run.config))->c_str());
-    return;
+    return false;
   }
   const AreaListResult list = GenerateAreaList(run.env, run.config, run.configPath);
   if (list == AreaListResult::kWriteFailed)
@@ -119,6 +134,7 @@ void RewriteConfig(RunContext& run, bool configWasRead) {
   if (list == AreaListResult::kTemplateUnreadable)
     run.log.Message("Can't read area template %s; area list file %s not rewritten",
                     run.config.areaTemplate.c_str(), run.config.areaFile.c_str());
+  return true;
 }
 
 void ReleaseLists(Config& config) {
@@ -162,10 +178,12 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console)
   }
   run.configChanged = false;
   OpenLog(run);
+  ChooseSecretAccess(run);
   run.status.Clear();
   run.stats = RunStats{};
   AnnounceQueue announcements;
   AnnounceInit(run, announcements);
+  RobotReplies replies;
 
   {
     // Everything this run sends goes through one session; leaving this block
@@ -173,12 +191,15 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console)
     // the status mail tells of what was sent.
     ZrpWriter packer;
     OutboundSession outbound(&packer);
-    DispatchCommands(run, outbound, announcements, argc, argv, commandLine.firstWord);
+    DispatchCommands(run, ActionOutputs{outbound, announcements, replies}, argc, argv,
+                     commandLine.firstWord);
     ReportWaitingSends(run);
   }
 
-  RewriteConfig(run, read.status == ConfigReadStatus::kRead);
-  // Pending announcements are written here.
+  const bool configSaved = RewriteConfig(run, read.status == ConfigReadStatus::kRead);
+  // The robot's replies, once what they tell is on disk.
+  replies.Deliver(run, configSaved);
+  WriteAnnouncements(run, announcements);
   WriteStatusMail(run);
   CloseNetmailArea(run);
   run.log.Close();

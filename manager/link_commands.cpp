@@ -1,0 +1,194 @@
+#include "manager/link_commands.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "core/config_values.h"
+#include "core/text.h"
+#include "manager/area_edit.h"
+#include "manager/area_words.h"
+#include "manager/command_interpreter.h"
+#include "manager/link_edit.h"
+#include "platform/wildcard.h"
+
+namespace qv {
+
+namespace {
+
+// The address word of ADD: link letters, then the address. letters is set
+// when link letters came first.
+struct AddressWord {
+  NodeAddress address;
+  std::optional<uint16_t> letters;
+};
+
+std::optional<AddressWord> ReadAddressWord(std::string_view word) {
+  size_t used = 0;
+  const uint16_t flags = LinkFlagsFromLetters(word, true, &used);
+  const auto address = ParseAddress(word.substr(used));
+  if (!address) return std::nullopt;
+  AddressWord read{*address, std::nullopt};
+  if (used > 0) read.letters = flags;
+  return read;
+}
+
+void LogLineTooLong(RunContext& run, const Area& area) {
+  run.log.Message("Can't change area %s: its line would be longer than %zu characters",
+                  area.tag.c_str(), kMaxConfigLine);
+}
+
+void AddToArea(RunContext& run, User& user, const std::optional<uint16_t>& letters, Area& area) {
+  const std::string address = FormatAddress(user.address);
+  if (area.FindLink(user)) {
+    run.log.Message("User %s already active in area %s", address.c_str(), area.tag.c_str());
+    // Link letters replace the flags of a link there is; without them it
+    // stays as it is.
+    if (letters && ReplaceLinkFlags(run, area, user, *letters) == LinkFlagsResult::kLineTooLong)
+      LogLineTooLong(run, area);
+    return;
+  }
+  const uint16_t flags = letters ? *letters : NewLinkFlags(area, user, kLinkLettersStart);
+  if (AddLink(run, area, user, flags) == LinkAddResult::kLineTooLong) {
+    LogLineTooLong(run, area);
+    return;
+  }
+  run.log.Message("Adding user %s to area %s", address.c_str(), area.tag.c_str());
+}
+
+void RemoveFromArea(RunContext& run, const User& user, Area& area) {
+  const std::string address = FormatAddress(user.address);
+  if (RemoveLink(run, area, user) == LinkRemoveResult::kNotActive)
+    run.log.Message("User %s not active in area %s", address.c_str(), area.tag.c_str());
+  else
+    run.log.Message("Removing user %s from area %s", address.c_str(), area.tag.c_str());
+}
+
+// Runs change on every area the words from first on stand for; a word that
+// stands for nothing is handed to unknown.
+template <typename Change, typename Unknown>
+void ForEachAreaOfWords(RunContext& run, const std::vector<std::string>& words, size_t first,
+                        Change&& change, Unknown&& unknown) {
+  for (size_t i = first; i < words.size(); ++i) {
+    const auto areas = AreasOfWord(run.config, words[i]);
+    if (!areas) {
+      unknown(words[i]);
+      continue;
+    }
+    for (Area* area : *areas) change(*area);
+  }
+}
+
+// ADDCRC, REMOVECRC and SETDAYS: ALL, or area-or-group words from first on.
+template <typename Setting>
+void SetForAreas(RunContext& run, const std::vector<std::string>& words, size_t first,
+                 Setting&& setting) {
+  const auto apply = [&](Area& area) {
+    if (EditArea(run, area, setting) == AreaEditResult::kLineTooLong) LogLineTooLong(run, area);
+  };
+  if (EqualsNoCase(words[first], "ALL")) {
+    for (const auto& area : run.config.areas) apply(*area);
+    return;
+  }
+  ForEachAreaOfWords(run, words, first, apply, [&](const std::string& word) {
+    run.log.Message("Area %s is unknown", word.c_str());
+  });
+}
+
+int SetCrcCheck(RunContext& run, const std::vector<std::string>& words, bool on) {
+  SetForAreas(run, words, 1, [on](Area& area) {
+    area.options = on ? (area.options | kAreaCheckCrc) : (area.options & ~kAreaCheckCrc);
+  });
+  return kCommandOk;
+}
+
+// Leading blanks, a sign and digits; no digits give 0. Kept within what an
+// area's age field holds: a count of days beyond it would wrap to a short
+// age and purge files the sysop meant to keep.
+uint16_t DaysOf(std::string_view word) {
+  while (!word.empty() && (word.front() == ' ' || word.front() == '\t')) word.remove_prefix(1);
+  return static_cast<uint16_t>(std::clamp<int32_t>(ParseConfigNumber(word), 0,
+                                                   std::numeric_limits<uint16_t>::max()));
+}
+
+// The description as the next run reads it back from the file, where
+// underscores stand for blanks and a tab or line feed cannot stand at all,
+// so that listings and the area list of this run say what later runs say.
+std::string DescriptionAsRead(std::string_view word) {
+  std::string description(word);
+  for (char& c : description)
+    if (c == '_' || c == '\t' || c == '\n' || c == '\r' || c == '\x1a' || c == '\0') c = ' ';
+  return description;
+}
+
+}  // namespace
+
+int AddCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+               const std::vector<std::string>& words) {
+  const auto word = ReadAddressWord(words[1]);
+  if (!word) return kCommandSyntaxError;
+  User* user = run.config.FindUser(word->address);
+  if (!user) {
+    run.log.Message("Can't add unknown user %s", FormatAddress(word->address).c_str());
+    return kCommandOk;
+  }
+  ForEachAreaOfWords(
+      run, words, 2, [&](Area& area) { AddToArea(run, *user, word->letters, area); },
+      [&](const std::string& unknown) {
+        run.log.Message("Can't add user %s to unknown area %s",
+                        FormatAddress(user->address).c_str(), unknown.c_str());
+      });
+  return kCommandOk;
+}
+
+int RemoveCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                  const std::vector<std::string>& words) {
+  const auto address = ParseAddress(words[1]);
+  if (!address) return kCommandSyntaxError;
+  const User* user = run.config.FindUser(*address);
+  if (!user) {
+    run.log.Message("Can't remove unknown user %s", FormatAddress(*address).c_str());
+    return kCommandOk;
+  }
+  ForEachAreaOfWords(
+      run, words, 2, [&](Area& area) { RemoveFromArea(run, *user, area); },
+      [&](const std::string& unknown) {
+        run.log.Message("Can't remove user %s from unknown area %s",
+                        FormatAddress(user->address).c_str(), unknown.c_str());
+      });
+  return kCommandOk;
+}
+
+int DescribeCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                    const std::vector<std::string>& words) {
+  Area* area = run.config.FindArea(words[1]);
+  if (!area) {
+    run.log.Message("Can't describe unknown area %s", words[1].c_str());
+    return kCommandOk;
+  }
+  const std::string description = DescriptionAsRead(words[2]);
+  if (EditArea(run, *area, [&](Area& a) { a.description = description; }) ==
+      AreaEditResult::kLineTooLong)
+    run.log.Message("Can't describe area %s: its line would be longer than %zu characters",
+                    area->tag.c_str(), kMaxConfigLine);
+  return kCommandOk;
+}
+
+int AddCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                  const std::vector<std::string>& words) {
+  return SetCrcCheck(run, words, true);
+}
+
+int RemoveCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                     const std::vector<std::string>& words) {
+  return SetCrcCheck(run, words, false);
+}
+
+int SetDaysCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                   const std::vector<std::string>& words) {
+  const uint16_t days = DaysOf(words[1]);
+  SetForAreas(run, words, 2, [days](Area& area) { area.maxAge = days; });
+  return kCommandOk;
+}
+
+}  // namespace qv

@@ -1,0 +1,31 @@
+// The manager commands that edit areas and links: ADD, REMOVE, DESCRIBE,
+// ADDCRC, REMOVECRC and SETDAYS. They change the lists in memory only; the
+// configuration file is written at the end of the run when one of them
+// really changed something.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/run_context.h"
+#include "tic/announce_queue.h"
+#include "tic/outbound_session.h"
+
+namespace qv {
+
+// Each takes the whole command, its name included, with a word count the
+// interpreter has checked, and returns kCommandOk or kCommandSyntaxError.
+int AddCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+               const std::vector<std::string>& words);
+int RemoveCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                  const std::vector<std::string>& words);
+int DescribeCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                    const std::vector<std::string>& words);
+int AddCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                  const std::vector<std::string>& words);
+int RemoveCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                     const std::vector<std::string>& words);
+int SetDaysCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                   const std::vector<std::string>& words);
+
+}  // namespace qv

@@ -1,0 +1,52 @@
+#include "manager/query_commands.h"
+
+#include "manager/area_entry.h"
+#include "manager/command_interpreter.h"
+#include "manager/register_listing.h"
+
+namespace qv {
+
+namespace {
+
+void Print(RunContext& run, const std::string& text) {
+  if (!run.console) return;
+  std::fwrite(text.data(), 1, text.size(), run.console);
+  std::fflush(run.console);
+}
+
+int ListAreas(RunContext& run, const std::vector<std::string>& words, AreaSelection selection) {
+  const auto address = ParseAddress(words[1]);
+  if (!address) return kCommandSyntaxError;
+  const User* user = run.config.FindUser(*address);
+  if (!user) {
+    Print(run, "Unknown user " + FormatAddress(*address) + "\n");
+    return kCommandOk;
+  }
+  Print(run, FormatAreaListing(run.config, *user, selection, kConsoleEntryWidth, "\n"));
+  return kCommandOk;
+}
+
+}  // namespace
+
+int QueryCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                 const std::vector<std::string>& words) {
+  return ListAreas(run, words, AreaSelection::kConnected);
+}
+
+int ListCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                const std::vector<std::string>& words) {
+  return ListAreas(run, words, AreaSelection::kAvailable);
+}
+
+int UnlinkedCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                    const std::vector<std::string>& words) {
+  return ListAreas(run, words, AreaSelection::kAvailableNotConnected);
+}
+
+int RegisterCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                    const std::vector<std::string>& words) {
+  Print(run, FormatRegisterListing(run, words[1], words[2]));
+  return kCommandOk;
+}
+
+}  // namespace qv

@@ -1,0 +1,26 @@
+// The manager commands that print on the console and change nothing: QUERY,
+// LIST and UNLINKED (areas of one linked system) and register (a
+// registration listing of an area or a group from the nodelist).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/run_context.h"
+#include "tic/announce_queue.h"
+#include "tic/outbound_session.h"
+
+namespace qv {
+
+// Each takes the whole command, its name included, with a word count the
+// interpreter has checked, and returns kCommandOk or kCommandSyntaxError.
+int QueryCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                 const std::vector<std::string>& words);
+int ListCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                const std::vector<std::string>& words);
+int UnlinkedCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                    const std::vector<std::string>& words);
+int RegisterCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                    const std::vector<std::string>& words);
+
+}  // namespace qv

@@ -258,7 +258,7 @@ SendStart SendStoredFile(RunContext& run, OutboundSession& out, Area& area, TicI
 }
 
 void CompleteOpenSends(RunContext& run, OutboundSession& out) {
-  if (!out.FirstTakeUp()) return;
+  if (!out.FirstTakeUp() || run.config.holdDir.empty()) return;
   if (out.packer()) out.packer()->RepairArchives(run);
   ClearLeftovers(run);
   std::vector<SendRecord> records = ReadSendRecords(run);

@@ -102,6 +102,9 @@ struct Outcome {
   bool statusMail = false;            // a status mail was written
   int sentCount = 0;                  // files sent to downlinks, by the status mail
   int openRecords = 0;                // sending records left for a later run
+  // Files attached to a link more than once: a problem where the runs take in
+  // one arrival, not where each run is asked to send anew.
+  std::vector<std::string> twice;
 };
 
 // The arrived files that reached a link (some way or other), counted once
@@ -365,7 +368,7 @@ bool SweepNode::JudgeAttached(Outcome& out, const std::string& node, const std::
   attached.insert(path);
   // Each file reaches each link once, whatever runs it took.
   const auto deliver = [&out](const std::string& item) {
-    if (!out.delivered.insert(item).second) out.problems.push_back(item + " attached twice");
+    if (!out.delivered.insert(item).second) out.twice.push_back(item + " attached twice");
   };
   const std::string areaDir = node_.Path(areaDir_);
   if (path.rfind(areaDir, 0) == 0) deliver(node + " file " + path.substr(areaDir.size()));
@@ -493,6 +496,8 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     const bool killed = sweep.kinds & FakeEnv::kFaultTruncate;
     for (const std::string& problem : got.problems)
       if (!killed || problem.find("lost") != std::string::npos) problems.push_back(where + problem);
+    if (std::string(arrival.command) == "TICK" || std::string(arrival.command) == "ZORP")
+      for (const std::string& twice : got.twice) problems.push_back(where + twice);
     // With several files the lists pass through more states than these.
     if (!arrival.othersSafe && got.list != oldList && got.list != baseline.list)
       problems.push_back(where + "FILES.BBS neither old nor new: " + got.list);
@@ -523,12 +528,17 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
 
     // A later run without failures loses nothing that was there before.
     node.env().ClearFailures();
-    node.CleanupMayFail(false);
+    // The next run clears away what the failing one left (not the files of a
+    // new area it made but could not write into the configuration).
+    if (!arrival.layout.newAreas) node.CleanupMayFail(false);
     node.Run(arrival.command);
     const Outcome later = node.Judge(arrival.waits, arrival.othersSafe);
     // After a run that stopped for good, the next one completes the rest:
     // the end is that of one run that never stopped.
-    if (sweep.andAfter) {
+    // (Not for a new area: one made by a run that could not write the
+    // configuration is made again under a directory of its own.)
+    const bool takesIn = std::string(arrival.command) == "TICK" || std::string(arrival.command) == "ZORP";
+    if (sweep.andAfter && takesIn && !arrival.layout.newAreas) {
       std::set<std::string> notDone;
       for (const std::string& item : baseline.delivered)
         if (!later.delivered.count(item)) notDone.insert(item);
@@ -540,6 +550,9 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     }
     for (const std::string& problem : later.problems)
       problems.push_back(where + "then a clean run: " + problem);
+    if (takesIn)
+      for (const std::string& twice : later.twice)
+        problems.push_back(where + "then a clean run: " + twice);
     if (baseline.list.rfind(kOldList, 0) == 0 && later.list.rfind(kOldList, 0) != 0)
       problems.push_back(where + "then a clean run: FILES.BBS lost its earlier entry");
     if (later.dupes.rfind(OldDupes(), 0) != 0)

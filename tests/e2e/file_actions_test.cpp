@@ -432,7 +432,7 @@ TEST(FileActions, LinesNamingNoFileOfTheAreaSendNothing) {
   EXPECT_EQ(CountLines(log, entry + "../secret.txt" + in + "is no file name; skipped"), 1u);
   EXPECT_EQ(CountLines(log, entry + "SUBDIR" + in + "is no plain file; skipped"), 3u);
   EXPECT_EQ(CountLines(log, entry + "LINK.TXT" + in + "leads outside the area; skipped"), 3u);
-  EXPECT_EQ(CountLines(log, entry + "INLINK.ZIP" + in + "is a symbolic link; skipped"), 1u);
+  EXPECT_EQ(CountLines(log, "Refused symbolic link " + a.AreaFile("test", "INLINK.ZIP")), 1u);
   EXPECT_EQ(ReadFile(outside), "not of the area");
 }
 

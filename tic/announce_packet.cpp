@@ -89,6 +89,22 @@ struct Packet {
   std::string bytes;
 };
 
+// The fixed part of a packed message, from the aka to itself.
+void PutMessageHeader(std::string& out, const NodeAddress& aka, const std::string& date,
+                      const std::string& from, const std::string& subject) {
+  PutWord(out, 2u);
+  PutWord(out, aka.node);
+  PutWord(out, aka.node);
+  PutWord(out, aka.net);
+  PutWord(out, aka.net);
+  PutWord(out, 0u);  // attributes
+  PutWord(out, 0u);  // cost
+  PutString(out, date, kMsgDateField - 1);
+  PutString(out, "All", kMaxNameField);
+  PutString(out, from, kMaxNameField);
+  PutString(out, subject, kMaxSubjectField);
+}
+
 void AppendMessage(RunContext& run, AnnounceQueue& queue, Packet& packet,
                    AnnouncementMessage& message, const std::string& dir) {
   TemplateClock clock(run.env);
@@ -99,18 +115,8 @@ void AppendMessage(RunContext& run, AnnounceQueue& queue, Packet& packet,
   const NodeAddress& aka = message.aka;
 
   std::string& out = packet.bytes;
-  PutWord(out, 2u);
-  PutWord(out, aka.node);
-  PutWord(out, aka.node);
-  PutWord(out, aka.net);
-  PutWord(out, aka.net);
-  PutWord(out, 0u);  // attributes
-  PutWord(out, 0u);  // cost
-  PutString(out, MessageDate(packet.clock, packet.messagesWritten), kMsgDateField - 1);
-  PutString(out, "All", kMaxNameField);
-  PutString(out, run.config.sysop, kMaxNameField);
-  PutString(out, subject, kMaxSubjectField);
-
+  PutMessageHeader(out, aka, MessageDate(packet.clock, packet.messagesWritten), run.config.sysop,
+                   subject);
   out += "AREA:" + message.echoTag + "\r";
   out += Format("\x01MSGID: %s %08x\r", AddressKludge(aka).c_str(), NextSerial(run.env, dir));
   if (aka.point != 0) out += Format("\x01" "FMPT %d\r\x01TOPT %d\r", aka.point, aka.point);

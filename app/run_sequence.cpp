@@ -72,7 +72,7 @@ std::string RunLockFailure(Env& env, const std::string& lockPath) {
 
 void OpenLog(RunContext& run) {
   if (run.config.logFile.empty()) return;
-  if (!run.log.Open(run.config.logFile)) std::fputs("Can't open logfile...\n", stderr);
+  if (!run.log.Open(run.config.logFile)) ReportError(run, "Can't open logfile...");
 }
 
 void ReportCommandLineSyntaxError(RunContext& run, const std::string& command) {
@@ -100,8 +100,7 @@ void RewriteConfig(RunContext& run, bool configWasRead) {
   // Without the file's contents a rewrite would replace the node's settings
   // with the defaults.
   if (!configWasRead) {
-    std::fprintf(stderr, "Configuration %s was not read; it is not rewritten\n",
-                 run.configPath.c_str());
+    ReportError(run, "Configuration " + run.configPath + " was not read; it is not rewritten");
     return;
   }
   const ConfigWriteResult written = WriteConfig(run.env, run.configPath, run.config);
@@ -136,10 +135,9 @@ int RunExitCode(const RunContext& run) {
   return 0;
 }
 
-int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console) {
-  RunContext run(env, console);
-  run.runFlags = 0;
-  run.random.seed(static_cast<uint32_t>(env.Now() & 0xFFFF));
+int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
+                std::FILE* errors) {
+  RunContext run(env, console, errors);
   const CommandLine commandLine = ParseCommandLine(argc, argv);
   run.configPath = commandLine.configPath;
 
@@ -147,7 +145,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console)
   // only now, so it sees what the other run wrote.
   std::unique_ptr<RunLock> lock;
   if (!TakeRunLock(env, run.configPath, lock)) {
-    std::fprintf(stderr, "%s; giving up\n", RunLockFailure(env, LockPathFor(run.configPath)).c_str());
+    ReportError(run, RunLockFailure(env, LockPathFor(run.configPath)) + "; giving up");
     return 0;
   }
 
@@ -159,10 +157,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console)
     }
     return 0;
   }
-  run.configChanged = false;
   OpenLog(run);
-  run.status.Clear();
-  run.stats = RunStats{};
   AnnounceQueue announcements;
   AnnounceInit(run, announcements);
 

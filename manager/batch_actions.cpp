@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "archive/tick_unpack.h"
 #include "core/text.h"
 #include "manager/inbound_actions.h"
 #include "platform/wildcard.h"
+#include "tic/age_purge.h"
 
 namespace qv {
 
@@ -23,9 +25,13 @@ constexpr ActionWord kActionWords[] = {
     {"SORT", kActionSort},
 };
 
+void KillAction(RunContext& run, OutboundSession&, AnnounceQueue&) { KillOldFiles(run); }
+
 // SORT changes nothing in memory: the writer sorts when it rewrites the file
 // at the end of the run.
 void SortAction(RunContext& run, OutboundSession&, AnnounceQueue&) { run.configChanged = true; }
+
+void UnpackAction(RunContext& run, OutboundSession&, AnnounceQueue&) { UnpackScan(run); }
 
 struct ActionStep {
   uint16_t selectedBy;  // runs when any of these bits is selected
@@ -37,9 +43,9 @@ struct ActionStep {
 constexpr ActionStep kActionOrder[] = {
     {kActionPatch, false, nullptr},                // PATCH: archive patching
     {kActionTick | kActionZorp, true, nullptr},    // outbound and pass-through clean-up
-    {kActionKill, false, nullptr},                 // KILL: age purge
+    {kActionKill, false, &KillAction},            // KILL: age purge
     {kActionZorp, false, &ZorpAction},             // ZORP: inbound ZRP archives
-    {kActionUnpack, false, nullptr},               // UNPACK: TickPack and TickEcho archives
+    {kActionUnpack, false, &UnpackAction},         // UNPACK: TickPack and TickEcho archives
     {kActionTick, false, &TickAction},             // TICK: inbound control files
     {kActionRequest, false, nullptr},              // REQUEST: netmail request robot
     {kActionSort, false, &SortAction},

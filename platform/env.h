@@ -110,6 +110,9 @@ class Env {
   virtual bool MakeDirectory(const std::string& path) = 0;
   virtual bool RemoveDirectory(const std::string& path) = 0;
   virtual std::optional<FileInfo> Stat(const std::string& path) = 0;
+  // The absolute name of what path leads to, every symbolic link and "."
+  // or ".." followed; none when it leads nowhere.
+  virtual std::optional<std::string> RealPath(const std::string& path) = 0;
   // Sets the modification (and access) time from a clock value.
   virtual bool SetFileTime(const std::string& path, int64_t clockValue) = 0;
   virtual bool SetMode(const std::string& path, uint32_t mode) = 0;

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <thread>
@@ -212,6 +213,14 @@ std::optional<FileInfo> PosixEnv::Stat(const std::string& path) {
   info.isDirectory = S_ISDIR(st.st_mode);
   info.mode = st.st_mode & 07777;
   return info;
+}
+
+std::optional<std::string> PosixEnv::RealPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return std::nullopt;
+  std::string real(resolved);
+  std::free(resolved);
+  return real;
 }
 
 bool PosixEnv::SetFileTime(const std::string& path, int64_t clockValue) {

@@ -120,6 +120,7 @@ struct Layout {
   bool newAreas = false;
   bool waitingArchive = true;  // else the packed link's archive is made anew
   bool logFails = false;       // the log's calls fail too (else they never do)
+  bool purge = false;          // the area keeps files 30 days; OLD.ZIP is older
 };
 
 // text with the node's directory written as '@', as in the templates.
@@ -137,6 +138,11 @@ class SweepNode {
                                 "AreaTemplate @areas.tpl\r\n") +
                         (layout.newAreas ? "NewAreas @areas/\r\n" : ""),
                     kAreas);
+    if (layout.purge) {
+      std::string text = node_.dir().Read("quarvelt.cfg");
+      text.replace(text.find("Test_files -C"), 13, "Test_files -D30 -C");
+      node_.dir().Write("quarvelt.cfg", text);
+    }
     if (!layout.mailer) {
       std::string text = node_.dir().Read("quarvelt.cfg");
       const size_t line = text.find("MailerBase ");
@@ -163,6 +169,8 @@ class SweepNode {
         AttachByNetmail(archive, {2, 240, 4, 0});
     }
     env_.SetNow(ClockFromLocal({2026, 12, 24, 12, 0, 0}));
+    DefaultEnv().SetFileTime(node_.Path("areas/test/OLD.ZIP"), env_.Now() - 40 * kSecondsPerDay);
+    purges_ = layout.purge;
     if (!layout.logFails) env_.Spare(node_.Path("quarvelt.log"));
     DefaultEnv().SetMode(node_.Path("quarvelt.cfg"), kConfigMode);
     configBefore_ = Rooted(node_.dir(), node_.dir().Read("quarvelt.cfg"));
@@ -219,6 +227,7 @@ class SweepNode {
   std::string configBefore_;
   std::string errors_;  // of the last run
   bool cleanupMayFail_ = false;
+  bool purges_ = false;
 };
 
 
@@ -241,6 +250,7 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits,
   if (storedWhole) out.delivered.insert("stored");
   if (!storedWhole && !waits(dir)) out.problems.push_back("arriving data lost");
   if (othersSafe && !othersSafe(dir)) out.problems.push_back("data of another arrival lost");
+  if (purges_ && !dir.Exists("areas/test/OLD.ZIP")) out.delivered.insert("OLD.ZIP purged");
 
   // A list the run could neither rewrite nor put back stands as the backup.
   if (dir.Exists("areas/test/FILES.BBS"))
@@ -450,7 +460,8 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
       problems.push_back(where + "configuration neither old nor new");
     if (got.areaList != kOldAreaList && got.areaList != baseline.areaList)
       problems.push_back(where + "area list neither old nor new: " + got.areaList);
-    if (!got.delivered.count("stored") && got.list != kOldList && got.list == baseline.list)
+    if (!arrival.layout.purge && !got.delivered.count("stored") && got.list != kOldList &&
+        got.list == baseline.list)
       problems.push_back(where + "FILES.BBS lists a file not stored");
     if (!got.delivered.count("stored") && got.dupes != OldDupes() && got.dupes == baseline.dupes)
       problems.push_back(where + "dupe list holds a file not stored");
@@ -678,6 +689,16 @@ TEST_P(InboundFaultSweep, Sort) {
   const Arrival sort{"SORT", 0, Layout{}, [](TickNode&) {}, [](const TempDir&) { return true; },
                      {}, true};
   for (const std::string& problem : Sweep(GetParam(), sort)) ADD_FAILURE() << problem;
+}
+
+// The old file of the area goes with its entry, or both stay.
+TEST_P(InboundFaultSweep, Kill) {
+  const Arrival kill{"KILL", 0, Layout{.purge = true}, [](TickNode&) {},
+                     [](const TempDir&) { return true; }};
+  SweepNode clean(kill.layout);
+  clean.Run(kill.command);
+  ASSERT_TRUE(clean.Judge(kill.waits).delivered.count("OLD.ZIP purged"));
+  for (const std::string& problem : Sweep(GetParam(), kill)) ADD_FAILURE() << problem;
 }
 
 TEST_P(InboundFaultSweep, ZorpKeepsEveryPromise) {

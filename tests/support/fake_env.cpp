@@ -237,6 +237,9 @@ bool FakeEnv::MakeDirectory(const std::string& path) {
 }
 bool FakeEnv::RemoveDirectory(const std::string& path) { return real_.RemoveDirectory(path); }
 std::optional<FileInfo> FakeEnv::Stat(const std::string& path) { return real_.Stat(path); }
+std::optional<std::string> FakeEnv::RealPath(const std::string& path) {
+  return real_.RealPath(path);
+}
 
 bool FakeEnv::SetFileTime(const std::string& path, int64_t clockValue) {
   return real_.SetFileTime(path, clockValue);

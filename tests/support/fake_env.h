@@ -114,6 +114,7 @@ class FakeEnv : public Env {
   bool MakeDirectory(const std::string& path) override;
   bool RemoveDirectory(const std::string& path) override;
   std::optional<FileInfo> Stat(const std::string& path) override;
+  std::optional<std::string> RealPath(const std::string& path) override;
   bool SetFileTime(const std::string& path, int64_t clockValue) override;
   bool SetMode(const std::string& path, uint32_t mode) override;
   std::vector<DirEntry> Search(const std::string& dir, const std::string& pattern,

@@ -1,0 +1,169 @@
+#include "archive/tick_unpack.h"
+
+#include <cstdio>
+#include <string>
+
+#include "archive/member_writer.h"
+#include "archive/tick_archive_layout.h"
+#include "core/text.h"
+#include "platform/file_ops.h"
+
+namespace qv {
+
+namespace {
+
+struct ArchiveKind {
+  const char* pattern;
+  const char* name;  // in "Processing %s archive '%s'"
+  bool hasHeader;
+};
+
+constexpr ArchiveKind kTickEcho{kTickEchoPattern, "TickEcho", false};
+constexpr ArchiveKind kTickPack{kTickPackPattern, "TickPack", true};
+
+// The progress line of one member goes to the console only. A name is shown
+// with its control bytes as '?', so that it stays on its line.
+void PrintMemberName(RunContext& run, const std::string& name) {
+  std::string shown = name;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  std::fprintf(run.console, "  %s", shown.c_str());
+}
+
+void EndProgressLine(RunContext& run) {
+  std::fputc('\n', run.console);
+  std::fflush(run.console);
+}
+
+bool ReadBytes(FileHandle& file, unsigned char* buffer, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const int64_t n = file.Read(buffer + done, count - done);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool HeaderFits(FileHandle& archive, uint64_t size) {
+  unsigned char header[kTickPackHeaderSize];
+  return ReadBytes(archive, header, sizeof header) && TickPackHeaderValid(header, size);
+}
+
+// Ends the progress line of a member and tells what became of it; true when
+// the member is in the inbound.
+bool ReportMember(RunContext& run, MemberResult result, const Member& member,
+                  const std::string& target, const std::string& path) {
+  if (result == MemberResult::kDiskFull) std::fputs(" --- not enough diskspace", run.console);
+  EndProgressLine(run);
+  switch (result) {
+    case MemberResult::kUnpacked:
+    case MemberResult::kAlreadyThere:
+      return true;
+    case MemberResult::kDiskFull:
+      break;
+    case MemberResult::kBadName:
+      run.log.Message("  Refused file name '%s'", OnOneLine(member.name).c_str());
+      break;
+    case MemberResult::kNameTaken:
+      run.log.Message("  File '%s' is in the inbound already", target.c_str());
+      break;
+    case MemberResult::kCreateFailed:
+      run.log.Message("Can't create target file %s", target.c_str());
+      break;
+    case MemberResult::kCutOff:
+      run.log.Message("  file has errors");
+      break;
+    case MemberResult::kReadError:
+      run.log.Message("  Can't read archive '%s'", path.c_str());
+      break;
+  }
+  return false;
+}
+
+// The number of members that are not in the inbound now.
+unsigned UnpackMembers(RunContext& run, FileHandle& archive, uint64_t size,
+                       const std::string& path) {
+  unsigned errors = 0;
+  for (;;) {
+    const int64_t position = archive.Position();
+    if (position < 0) {
+      run.log.Message("  Can't read archive '%s'", path.c_str());
+      return errors + 1;
+    }
+    // Fewer bytes than a member header are no member: the archive ends.
+    if (size - static_cast<uint64_t>(position) < kMemberHeaderSize) return errors;
+    unsigned char header[kMemberHeaderSize];
+    if (!ReadBytes(archive, header, sizeof header)) {
+      run.log.Message("  Can't read archive '%s'", path.c_str());
+      return errors + 1;
+    }
+    const MemberHeader parsed = ParseMemberHeader(header);
+    const Member member{parsed.name, parsed.length};
+    PrintMemberName(run, member.name);
+    std::string target;
+    const MemberResult result =
+        UnpackMember(run.env, archive, size, run.config.inbound, member, target);
+    if (!ReportMember(run, result, member, target, path)) ++errors;
+    if (!ArchiveGoesOn(result)) return errors;
+  }
+}
+
+// The archive goes only once the names of its members are on stable storage:
+// a crash right after must not lose both.
+void RemoveUnpackedArchive(RunContext& run, const std::string& path) {
+  if (!run.env.SyncDirectory(run.config.inbound)) {
+    run.log.Message("  Can't flush inbound directory; archive '%s' kept", path.c_str());
+    return;
+  }
+  if (!RemoveIfThere(run.env, path)) run.log.Message("Couldn't remove archive '%s'", path.c_str());
+}
+
+void UnpackArchive(RunContext& run, const ArchiveKind& kind, const std::string& name) {
+  const std::string path = run.config.inbound + name;
+  OpenResult opened = OpenRetrying(run.env, path, OpenMode::kRead);
+  if (!opened.ok()) {
+    if (opened.status == OpenStatus::kHeld)
+      run.log.Message("Archive '%s' is busy; left for a later run", path.c_str());
+    else
+      run.log.Message("Couldn't access archive '%s'", path.c_str());
+    return;
+  }
+  FileHandle& archive = *opened.file;
+  // A pipe or device under an archive's name reads as empty or never ends.
+  if (!archive.IsRegularFile()) {
+    run.log.Message("Couldn't access archive '%s'", path.c_str());
+    return;
+  }
+  run.log.Message("Processing %s archive '%s'", kind.name, name.c_str());
+  const int64_t size = archive.Size();
+  if (size < 0 || (kind.hasHeader && !HeaderFits(archive, static_cast<uint64_t>(size)))) {
+    run.log.Message("  file has errors");
+    return;
+  }
+  const unsigned errors = UnpackMembers(run, archive, static_cast<uint64_t>(size), path);
+  opened.file.reset();
+  if (errors == 0) {
+    RemoveUnpackedArchive(run, path);
+    return;
+  }
+  run.log.Message("  %u file(s) not unpacked; archive '%s' kept", errors, path.c_str());
+}
+
+void UnpackAll(RunContext& run, const ArchiveKind& kind) {
+  for (const DirEntry& entry :
+       run.env.Search(run.config.inbound, kind.pattern, SearchKind::kFilesOnly))
+    UnpackArchive(run, kind, entry.name);
+}
+
+}  // namespace
+
+void UnpackScan(RunContext& run) {
+  TickEchoUnpack(run);
+  TickPackUnpack(run);
+}
+
+void TickEchoUnpack(RunContext& run) { UnpackAll(run, kTickEcho); }
+void TickPackUnpack(RunContext& run) { UnpackAll(run, kTickPack); }
+
+}  // namespace qv

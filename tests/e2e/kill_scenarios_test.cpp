@@ -1,0 +1,165 @@
+// KILL run by the real program on a node laid out in a temp directory: which
+// files of an area go by their age and entries, what the list looks like
+// afterwards, and list lines that name no file of the area.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include "e2e/tick_node.h"
+
+namespace qv::test {
+namespace {
+
+// A file's modification time daysOld days back (the run's TZ is UTC).
+void Age(const std::string& path, int daysOld) {
+  const time_t when = std::time(nullptr) - static_cast<time_t>(daysOld) * 86400;
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+class KillNode {
+ public:
+  explicit KillNode(const std::string& maxAge) {
+    node.Configure("", "Area TESTAREA @areas/test/ Test_files " + maxAge +
+                           " 2:240/1 2:240/2\r\n"
+                           "Area OTHER @areas/other/ Other_files -D30 2:240/1\r\n");
+  }
+  void File(const std::string& name, int daysOld) const {
+    node.dir().Write("areas/test/" + name, "data of " + name);
+    Age(node.Path("areas/test/" + name), daysOld);
+  }
+  void List(const std::string& text) const { node.dir().Write("areas/test/FILES.BBS", text); }
+  std::string ListNow() const { return node.dir().Read("areas/test/FILES.BBS"); }
+  bool Has(const std::string& name) const { return node.dir().Exists("areas/test/" + name); }
+  void Run() const {
+    const ProcessResult r = node.Run({"KILL"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  }
+
+  TickNode node;
+};
+
+const std::string kLongName = "a-long-linux-name-2026.tar.gz";
+const std::string kLongLine = "WIDE.ZIP     " + std::string(587, 'w');  // 600 bytes
+
+const std::string kList =
+    "-------------------- Test files\r\n"
+    "OLD31.ZIP    31 days old\r\n"
+    "             its continuation line\r\n"
+    "OLD30.ZIP    30 days old\r\n"
+    "OLD40.ZIP    40 days old, listed twice\r\n"
+    "OLD40.ZIP    the second entry\r\n"
+    "new.zip      1 day old\r\n" +
+    kLongName + " an old file with a long name\r\n" + kLongLine + "\r\n";
+
+void LayFiles(const KillNode& k) {
+  k.List(kList);
+  k.File("OLD31.ZIP", 31);
+  k.File("OLD30.ZIP", 30);
+  k.File("OLD40.ZIP", 40);
+  k.File("NEW.ZIP", 1);  // listed in another letter case
+  k.File("UNLISTED40.ZIP", 40);
+  k.File("UNLISTED31.ZIP", 31);
+  k.File(kLongName, 50);
+  k.File("WIDE.ZIP", 5);
+}
+
+TEST(KillScenarios, MaxAgeThirtyTakesOnlyListedFilesOlderThanThirtyDays) {
+  KillNode k("-D30");
+  LayFiles(k);
+  k.Run();
+  EXPECT_FALSE(k.Has("OLD31.ZIP"));
+  EXPECT_FALSE(k.Has("OLD40.ZIP"));
+  EXPECT_FALSE(k.Has(kLongName));
+  for (const char* kept :
+       {"OLD30.ZIP", "NEW.ZIP", "UNLISTED40.ZIP", "UNLISTED31.ZIP", "WIDE.ZIP"})
+    EXPECT_TRUE(k.Has(kept)) << kept;
+  // Every line in the one layout: the comment's first word and the
+  // continuation's empty name in the 13-character column, the 600-byte line
+  // as two entries, the second of the two OLD40.ZIP entries still there.
+  EXPECT_EQ(k.ListNow(),
+            "-------------------- Test files\r\n"
+            "             its continuation line\r\n"
+            "OLD30.ZIP    30 days old\r\n"
+            "OLD40.ZIP    the second entry\r\n"
+            "new.zip      1 day old\r\n" +
+                kLongLine.substr(0, 500) + "\r\n" + kLongLine.substr(500) + " \r\n");
+  const auto log = LogMessages(k.node);
+  for (const std::string& gone : {std::string("OLD31.ZIP"), std::string("OLD40.ZIP"), kLongName})
+    EXPECT_EQ(CountLines(log, "Deleting file '" + k.node.Path("areas/test/" + gone) + "'"), 1u)
+        << gone;
+  EXPECT_EQ(log.size(), 3u);
+  EXPECT_EQ(k.node.dir().Read("areas/test/FILES.BAK"), kList);
+}
+
+TEST(KillScenarios, LongNameStaysWholeWhenItsFileIsKept) {
+  KillNode k("-D30");
+  k.List(kLongName + "  young file with a long name\r\n");
+  k.File(kLongName, 2);
+  k.Run();
+  EXPECT_TRUE(k.Has(kLongName));
+  EXPECT_EQ(k.ListNow(), kLongName + " young file with a long name\r\n");
+}
+
+TEST(KillScenarios, MaxAgeZeroLeavesTheAreaAsItIs) {
+  KillNode k("");
+  const std::string list = kList + "odd    line\n";
+  LayFiles(k);
+  k.List(list);
+  k.Run();
+  for (const std::string& kept : {std::string("OLD31.ZIP"), std::string("OLD40.ZIP"), kLongName})
+    EXPECT_TRUE(k.Has(kept)) << kept;
+  EXPECT_EQ(k.ListNow(), list);
+  EXPECT_FALSE(k.Has("FILES.BAK"));
+  EXPECT_TRUE(LogMessages(k.node).empty());
+}
+
+// Lines that name something other than a file of the area: the run neither
+// deletes nor changes anything outside it, nor the directory it names.
+TEST(KillScenarios, LinesNamingNoFileOfTheAreaReachNothing) {
+  KillNode k("-D30");
+  const std::string outside = k.node.Path("secret.txt");
+  WriteFile(outside, "not of the area");
+  Age(outside, 90);
+  ASSERT_EQ(::symlink(outside.c_str(), k.node.Path("areas/test/LINK.TXT").c_str()), 0);
+  Age(k.node.Path("areas/test/LINK.TXT"), 90);
+  k.node.dir().MakeDir("areas/test/SUBDIR");
+  k.node.dir().Write("areas/test/SUBDIR/INNER.ZIP", "inner");
+  Age(k.node.Path("areas/test/SUBDIR"), 90);
+  Age(k.node.Path("areas/test/SUBDIR/INNER.ZIP"), 90);
+  const std::string list =
+      "../secret.txt a way out\r\n"
+      "/etc/passwd  the system's users\r\n" +
+      outside + " by its full name\r\n"
+      "SUBDIR       a directory\r\n"
+      "SUBDIR/INNER.ZIP in a directory\r\n"
+      "LINK.TXT     a link to a file outside\r\n";
+  k.List(list);
+  k.Run();
+  EXPECT_EQ(ReadFile(outside), "not of the area");
+  EXPECT_TRUE(k.Has("LINK.TXT"));
+  EXPECT_TRUE(k.Has("SUBDIR/INNER.ZIP"));
+  EXPECT_EQ(k.ListNow(), list);
+  EXPECT_EQ(LogMessages(k.node),
+            std::vector<std::string>{
+                "Entry 'LINK.TXT' of FILES.BBS in area TESTAREA leads outside the area; skipped"});
+}
+
+// An area without a list, or whose list cannot be read: nothing goes.
+TEST(KillScenarios, AreaWithoutAReadableListKeepsItsFiles) {
+  for (const bool unreadable : {false, true}) {
+    SCOPED_TRACE(unreadable ? "unreadable list" : "no list");
+    KillNode k("-D30");
+    k.File("OLD40.ZIP", 40);
+    if (unreadable) k.node.dir().MakeDir("areas/test/FILES.BBS");
+    k.Run();
+    EXPECT_TRUE(k.Has("OLD40.ZIP"));
+    EXPECT_TRUE(LogMessages(k.node).empty());
+  }
+}
+
+}  // namespace
+}  // namespace qv::test

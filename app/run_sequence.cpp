@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "manager/command_file.h"
 #include "manager/command_interpreter.h"
 #include "manager/help_text.h"
+#include "platform/group_id.h"
 #include "platform/program_path.h"
 #include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
@@ -61,18 +63,28 @@ bool TakeRunLock(Env& env, const std::string& configPath, std::unique_ptr<RunLoc
   return lock || !env.Stat(lockPath);
 }
 
-// Why the lock could not be had. A lock file another run holds refuses a
-// writer; one that opens is not held, so locking itself failed (a file system
-// without locks, a lock file made by another user).
+// Why the lock could not be had: a holder (named where the system tells
+// who it is), or else locking itself failed (a file system without locks, a
+// lock file made by another user, a link in its place).
 std::string RunLockFailure(Env& env, const std::string& lockPath) {
-  const OpenResult probe = env.Open(lockPath, OpenMode::kWriteAppend);
-  if (probe.status == OpenStatus::kHeld) return "Another run holds " + lockPath;
-  return "Can't take the run lock " + lockPath;
+  const std::optional<int64_t> holder = env.RunLockHolder(lockPath);
+  if (!holder) return "Can't take the run lock " + lockPath;
+  if (*holder == 0) return "Another run holds " + lockPath;
+  return "Process " + std::to_string(*holder) + " holds " + lockPath;
 }
 
 void OpenLog(RunContext& run) {
   if (run.config.logFile.empty()) return;
   if (!run.log.Open(run.config.logFile)) ReportError(run, "Can't open logfile...");
+}
+
+void ChooseSecretAccess(RunContext& run) {
+  const std::string& group = run.config.mailerGroup;
+  if (group.empty()) return;
+  run.secretAccess.group = GroupIdOf(group);
+  if (!run.secretAccess.group)
+    run.log.Message("Unknown group %s (MailerGroup): files with passwords are made 0600",
+                    group.c_str());
 }
 
 void ReportCommandLineSyntaxError(RunContext& run, const std::string& command) {
@@ -158,6 +170,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
     return 0;
   }
   OpenLog(run);
+  ChooseSecretAccess(run);
   AnnounceQueue announcements;
   AnnounceInit(run, announcements);
 

@@ -7,6 +7,7 @@
 #include "platform/file_ops.h"
 #include "tic/file_helpers.h"
 #include "tic/inbound.h"
+#include "tic/refused_link.h"
 #include "tic/tic_writer.h"
 
 namespace qv {
@@ -37,8 +38,37 @@ bool KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std:
   return CopyFileData(run, archive, length, inbound + name, tic.date) == 0;
 }
 
-ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, BufFile& archive,
-                         const std::string& path) {
+// Entries from a system that is no User, or with a password that is not the
+// sender's, are never written out one by one: whoever sent them is nobody the
+// node trusts to fill its inbound. They stay in the archive, counted.
+struct RefusedEntries {
+  uint32_t unknownSystem = 0;
+  uint32_t wrongPassword = 0;
+  uint32_t total() const { return unknownSystem + wrongPassword; }
+};
+
+// Counts an entry of a refused sender; true when the archive must keep it.
+bool RefuseSender(RunContext& run, int result, RefusedEntries& refused) {
+  if (result == kTicUnknownSystem) {
+    ++refused.unknownSystem;
+    ++run.stats.unknownSystem;
+  } else {
+    ++refused.wrongPassword;
+    ++run.stats.badPassword;
+  }
+  return !run.config.killOnError[result];
+}
+
+// One line for all of them, however many there are.
+void LogRefusedEntries(RunContext& run, const std::string& path, const RefusedEntries& refused) {
+  if (refused.total() == 0) return;
+  run.log.Message("Archive '%s': %u entries from unknown systems and %u with wrong passwords "
+                  "not taken in",
+                  path.c_str(), refused.unknownSystem, refused.wrongPassword);
+}
+
+ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                         BufFile& archive, const std::string& path, RefusedEntries& refused) {
   const ZrpReport report = [&run](const std::string& message) { run.log.Line(message); };
   ArchiveEnd end = ArchiveEnd::kDelete;
   for (;;) {
@@ -71,6 +101,8 @@ ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& a
     if (!tic.file || !SafeBaseName(*tic.file, name)) {
       run.log.Message("Entry without file name in archive '%s'", path.c_str());
       end = ArchiveEnd::kKeep;
+    } else if (const int sender = CheckSender(run.config, tic); sender != kTicOk) {
+      if (RefuseSender(run, sender, refused)) end = ArchiveEnd::kKeep;
     } else {
       const int result = ProcessInboundFile(run, out, announcements, tic, archive, *length);
       if (!run.config.killOnError[result] && !KeepEntry(run, archive, tic, name, *length))
@@ -85,6 +117,7 @@ void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announc
   BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
   if (!archive.IsOpen()) {
     if (archive.status() == OpenStatus::kHeld) return;  // still arriving
+    RefusedLink(run, archive.status(), path);
     ZrpRenameBad(run.env, path);
     run.log.Message("Couldn't access archive '%s'", path.c_str());
     return;
@@ -105,8 +138,10 @@ void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announc
       run.log.Message("Couldn't access archive '%s'", path.c_str());
       return;
   }
-  const ArchiveEnd end = TakeInEntries(run, out, announcements, archive, path);
+  RefusedEntries refused;
+  const ArchiveEnd end = TakeInEntries(run, out, announcements, archive, path, refused);
   archive.Close();
+  LogRefusedEntries(run, path, refused);
   if (end == ArchiveEnd::kKeep) {
     ZrpRenameBad(run.env, path);
     return;

@@ -153,9 +153,10 @@ bool CreateArchive(RunContext& run, OutboundSession& out, const Area& area, User
        value = NextClockName(env, holdDir, "zrp", value + 1)) {
     name = ZrpArchiveName(holdDir, value);
     if (env.Stat(name)) continue;
-    created = env.Open(name, OpenMode::kCreateExclusive);
-    if (created.status != OpenStatus::kExists) break;
+    created = env.Open(name, OpenMode::kCreatePrivate);
+    if (created.status != OpenStatus::kExists && created.status != OpenStatus::kLink) break;
   }
+  if (created.ok() && run.secretAccess.group) env.ShareWithGroup(name, *run.secretAccess.group);
   BufFile archive(std::move(created.file));
   const unsigned char version[2] = {kZrpVersion & 0xFF, kZrpVersion >> 8};
   if (!archive.IsOpen() || archive.Write(version, sizeof version) != sizeof version) {

@@ -25,7 +25,7 @@ struct Template {
 
 Template ReadTemplate(Env& env, const std::string& path) {
   Template read;
-  BufFile file = BufFile::Open(env, path, OpenMode::kRead);
+  BufFile file = BufFile::Open(env, path, OpenMode::kReadFollowingLinks);
   if (!file.IsOpen()) {
     read.failure = file.status() == OpenStatus::kMissing ? AreaListResult::kNoTemplate
                                                          : AreaListResult::kTemplateUnreadable;

@@ -138,6 +138,9 @@ struct Config {
   uint16_t dupeSize = 0;
   std::string mailerBase;
   std::string outboundName;
+  // The mailer's group: files that hold passwords are 0640 for it rather
+  // than 0600, for a mailer that runs as another user.
+  std::string mailerGroup;
   std::vector<ZoneOutbound> zoneOutbounds;
   std::string logFile;
   std::string helpFile;

@@ -152,6 +152,7 @@ const Keyword kKeywords[] = {
     {"DupeDir", &SetDir<&Config::dupeDir>},
     {"DupeSize", &SetNumber<&Config::dupeSize>},
     {"MailerBase", &ReadMailerBase},
+    {"MailerGroup", &SetText<&Config::mailerGroup>},
     {"LogFile", &SetText<&Config::logFile>},
     {"HelpFile", &SetText<&Config::helpFile>},
     {"AreaFile", &SetText<&Config::areaFile>},
@@ -211,7 +212,7 @@ ConfigReadResult SyntaxError(Config& config, int line) {
 
 ConfigReadResult ReadConfig(Env& env, const std::string& path, Config& config) {
   config = Config{};
-  OpenResult opened = OpenRetrying(env, path, OpenMode::kRead);
+  OpenResult opened = OpenRetrying(env, path, OpenMode::kReadFollowingLinks);
   if (!opened.ok()) return ConfigReadResult{ConfigReadStatus::kNotRead, 0};
   BufFile file(std::move(opened.file));
   ConfigReadState state{config, std::nullopt, {}};

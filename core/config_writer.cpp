@@ -97,6 +97,7 @@ void AddPaths(std::string& out, const Config& config) {
     AddSetting(out, "MailerBase", config.mailerBase + config.outboundName);
   for (const ZoneOutbound& zone : config.zoneOutbounds)
     AddSetting(out, "MailerBase", Format("%s %d", zone.directory.c_str(), zone.zone));
+  AddSettingIfSet(out, "MailerGroup", config.mailerGroup);
   AddSettingIfSet(out, "LogFile", config.logFile);
   AddSettingIfSet(out, "HelpFile", config.helpFile);
   AddSettingIfSet(out, "HoldDir", config.holdDir);

@@ -17,7 +17,7 @@ std::string LogStamp(int64_t clockValue) {
 }
 
 bool Log::Open(const std::string& path) {
-  OpenResult r = OpenRetrying(env_, path, OpenMode::kWriteAppend);
+  OpenResult r = OpenRetrying(env_, path, OpenMode::kAppendFollowingLinks);
   if (!r.ok()) return false;
   stream_ = BufFile(std::move(r.file));
   return true;

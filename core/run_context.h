@@ -15,6 +15,7 @@
 #include "core/msg_base.h"
 #include "core/run_stats.h"
 #include "platform/env.h"
+#include "platform/file_ops.h"
 
 namespace qv {
 
@@ -40,6 +41,9 @@ struct RunContext {
   RunStats stats;
   StatusText status;
   Log log;
+  // How files that hold passwords are created: the owner's alone, or open to
+  // the mailer's group once MailerGroup named one that exists.
+  FileAccess secretAccess{true, std::nullopt};
   // Opened on first use (NetmailArea), closed once at the end of the run.
   std::unique_ptr<MsgArea> netmailArea;
 };

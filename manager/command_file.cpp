@@ -44,7 +44,7 @@ std::optional<std::vector<std::string>> SplitCommandLine(std::string_view line) 
 
 void ExecuteCommandFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
                         const std::string& fileName) {
-  BufFile file = BufFile::Open(run.env, fileName, OpenMode::kRead);
+  BufFile file = BufFile::Open(run.env, fileName, OpenMode::kReadFollowingLinks);
   if (!file.IsOpen()) return;
   int lineNumber = 0;
   while (const auto line = file.ReadLine(kMaxCommandFileLine)) {

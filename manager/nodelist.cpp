@@ -70,7 +70,7 @@ class NodelistReader {
 
 std::optional<NodelistEntry> SearchFile(Env& env, Log& log, const std::string& path,
                                         const NodeAddress& address) {
-  BufFile file = BufFile::Open(env, path, OpenMode::kRead);
+  BufFile file = BufFile::Open(env, path, OpenMode::kReadFollowingLinks);
   if (!file.IsOpen()) {
     log.Message("Can't open nodelist %s", path.c_str());
     return std::nullopt;

@@ -13,20 +13,33 @@
 
 namespace qv {
 
+// No mode opens a file through a symbolic link under its name (the open
+// fails with kLink): in the directories others write into (inbound, outbound,
+// an area) a link would make a read or an append reach a file nobody meant,
+// such as the configuration or a shell start-up file. Only the files the
+// sysop names himself (the configuration, the log, a command file, templates,
+// nodelists) may be links; they are opened with the ...FollowingLinks modes.
 enum class OpenMode {
   kRead,            // read only
-  kWriteTruncate,   // write only, create, truncate; never through a
-                    // symbolic link: a link left under the name of a file
-                    // rewritten in place must not have its target replaced
+  kWriteTruncate,   // write only, create, truncate
   kWriteAppend,     // write only, create, append
   kCreateExclusive, // write only, fails when the file exists (busy flags)
+  kCreatePrivate,   // as kCreateExclusive, readable by the owner alone
+                    // whatever the umask: for files that hold passwords
+  kReadFollowingLinks,
+  kAppendFollowingLinks,
 };
+
+inline bool OpensForReading(OpenMode mode) {
+  return mode == OpenMode::kRead || mode == OpenMode::kReadFollowingLinks;
+}
 
 enum class OpenStatus {
   kOk,
   kHeld,     // another program holds a conflicting lock on the file
   kMissing,  // the file (or a directory on its path) does not exist
   kExists,   // kCreateExclusive found the file already there
+  kLink,     // a symbolic link has the name; it was not followed
   kFailed,   // any other failure; the errno value is kept in OpenResult
 };
 
@@ -116,6 +129,9 @@ class Env {
   // Sets the modification (and access) time from a clock value.
   virtual bool SetFileTime(const std::string& path, int64_t clockValue) = 0;
   virtual bool SetMode(const std::string& path, uint32_t mode) = 0;
+  // Gives the file at path (never through a symbolic link) to the group and
+  // opens it to the group for reading: mode 0640.
+  virtual bool ShareWithGroup(const std::string& path, uint32_t groupId) = 0;
   // Entries of dir whose names match pattern (wildcards * and ?, letter case
   // ignored, a name without a dot has an empty extension), in the order the
   // file system returns them. A missing directory yields nothing.
@@ -137,10 +153,15 @@ class Env {
   // it: a lock file naming one that is gone was left by a killed program.
   virtual bool ProcessExists(int64_t pid) = 0;
 
-  // Takes the exclusive run lock on path (created when missing), waiting at
-  // most timeout. None when it could not be had.
+  // Takes the exclusive run lock on path (created when missing, for the
+  // owner alone, never through a symbolic link), waiting at most timeout.
+  // None when it could not be had.
   virtual std::unique_ptr<RunLock> LockRun(const std::string& path,
                                            std::chrono::milliseconds timeout) = 0;
+  // Who holds a lock on path that keeps LockRun out: none when nobody does,
+  // 0 when somebody does but the system does not tell who, else the process
+  // id.
+  virtual std::optional<int64_t> RunLockHolder(const std::string& path) = 0;
 };
 
 // The real implementation on POSIX systems. One per process is enough.

@@ -76,17 +76,27 @@ std::string NewVersionName(const std::string& path) {
   return path + std::string(kNewVersionSuffix);
 }
 
-OpenResult CreateNewVersion(Env& env, const std::string& path) {
+OpenResult CreateNewVersion(Env& env, const std::string& path, const FileAccess& access) {
   const std::string temp = NewVersionName(path);
   env.Remove(temp);
-  return env.Open(temp, OpenMode::kCreateExclusive);
+  if (!access.secret) return env.Open(temp, OpenMode::kCreateExclusive);
+  OpenResult created = env.Open(temp, OpenMode::kCreatePrivate);
+  // A group that cannot be given the file leaves it the owner's alone.
+  if (created.ok() && access.group) env.ShareWithGroup(temp, *access.group);
+  return created;
+}
+
+bool MakeSecret(Env& env, const std::string& path, const FileAccess& access) {
+  if (!env.SetMode(path, 0600)) return false;
+  if (access.group) env.ShareWithGroup(path, *access.group);
+  return true;
 }
 
 NewFileStatus WriteNewVersion(Env& env, const std::string& path, std::string_view contents,
-                              bool durable, int* error) {
+                              bool durable, int* error, const FileAccess& access) {
   const std::string temp = NewVersionName(path);
   const auto old = env.Stat(path);
-  OpenResult r = CreateNewVersion(env, path);
+  OpenResult r = CreateNewVersion(env, path, access);
   if (error) *error = r.error;
   if (!r.ok()) return NewFileStatus::kCreateFailed;
   // The old file's bits go on before any of the contents do: a
@@ -132,9 +142,10 @@ NewFileStatus ClaimAndRename(Env& env, const std::string& temp, const std::strin
 
 }  // namespace
 
-NewFileStatus WriteNewFile(Env& env, const std::string& path, std::string_view contents) {
+NewFileStatus WriteNewFile(Env& env, const std::string& path, std::string_view contents,
+                           const FileAccess& access) {
   if (env.Stat(path)) return NewFileStatus::kExists;
-  const NewFileStatus written = WriteNewVersion(env, path, contents, false);
+  const NewFileStatus written = WriteNewVersion(env, path, contents, false, nullptr, access);
   if (written != NewFileStatus::kWritten) return written;
   const std::string temp = NewVersionName(path);
   switch (env.RenameNoReplace(temp, path)) {

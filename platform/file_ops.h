@@ -53,10 +53,23 @@ std::optional<std::string> ReadWholeFile(Env& env, const std::string& path);
 inline constexpr std::string_view kNewVersionSuffix = ".qv-new";
 std::string NewVersionName(const std::string& path);
 
+// Who besides the owner may read a new file: whoever the umask lets, or, for
+// a file that holds passwords, nobody (0600) or the members of one group
+// (0640), whatever the umask.
+struct FileAccess {
+  bool secret = false;
+  std::optional<uint32_t> group;  // with secret: the group that may read it
+};
+
 // Creates the file path's new version is written into, afresh: a leftover of
 // an earlier attempt goes first, and creating it exclusively never follows a
-// link someone left under its name.
-OpenResult CreateNewVersion(Env& env, const std::string& path);
+// link someone left under its name. A secret one is open to others (the
+// group) only once it is the owner's alone.
+OpenResult CreateNewVersion(Env& env, const std::string& path, const FileAccess& access = {});
+
+// Closes an existing file that holds passwords to others as access says;
+// false when its bits could not be set.
+bool MakeSecret(Env& env, const std::string& path, const FileAccess& access);
 
 enum class NewFileStatus {
   kWritten,
@@ -71,7 +84,7 @@ enum class NewFileStatus {
 // place; on failure nothing is left beside path. error, when given, tells
 // why: the open's error, or ENOSPC for contents not written whole.
 NewFileStatus WriteNewVersion(Env& env, const std::string& path, std::string_view contents,
-                              bool durable, int* error = nullptr);
+                              bool durable, int* error = nullptr, const FileAccess& access = {});
 
 // Writes contents to a new file beside path, flushes it and renames it over
 // path, keeping the old file's permission bits. On any failure (a new file
@@ -86,6 +99,7 @@ bool ReplaceFileAtomically(Env& env, const std::string& path, std::string_view c
 // nobody reading path (a tosser, a mailer) ever finds it empty or in part.
 // Where the file system cannot do that, the name is claimed empty first and
 // the claim is removed again on failure.
-NewFileStatus WriteNewFile(Env& env, const std::string& path, std::string_view contents);
+NewFileStatus WriteNewFile(Env& env, const std::string& path, std::string_view contents,
+                           const FileAccess& access = {});
 
 }  // namespace qv

@@ -84,6 +84,21 @@ OpenStatus StatusOf(int error) {
   return (error == ENOENT || error == ENOTDIR) ? OpenStatus::kMissing : OpenStatus::kFailed;
 }
 
+bool IsSymbolicLink(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// An exclusive create meets a link under the name as an existing file; every
+// other mode fails with ELOOP on it.
+OpenStatus OpenFailureStatus(const std::string& path, OpenMode mode, int error) {
+  const bool exclusive = mode == OpenMode::kCreateExclusive || mode == OpenMode::kCreatePrivate;
+  if (exclusive && error == EEXIST) return IsSymbolicLink(path) ? OpenStatus::kLink
+                                                                : OpenStatus::kExists;
+  if (error == ELOOP && IsSymbolicLink(path)) return OpenStatus::kLink;
+  return StatusOf(error);
+}
+
 int64_t ClockOf(const struct timespec& ts) { return ClockFromUnix(ts.tv_sec); }
 
 // Where the system has them, the run lock is a lock of the open file rather
@@ -108,31 +123,35 @@ class PosixRunLock : public RunLock {
 
 OpenResult PosixEnv::Open(const std::string& path, OpenMode mode) {
   OpenResult result;
-  int flags = O_CLOEXEC;
-  bool forWriting = true;
+  int flags = O_CLOEXEC | O_NOFOLLOW;
+  mode_t access = 0666;
+  const bool forWriting = !OpensForReading(mode);
   switch (mode) {
-    case OpenMode::kRead:
-      flags |= O_RDONLY;
-      forWriting = false;
-      break;
+    case OpenMode::kRead: flags |= O_RDONLY; break;
+    case OpenMode::kReadFollowingLinks: flags = O_CLOEXEC | O_RDONLY; break;
     // Truncation waits until we know nobody holds the file.
-    case OpenMode::kWriteTruncate: flags |= O_WRONLY | O_CREAT | O_NOFOLLOW; break;
+    case OpenMode::kWriteTruncate: flags |= O_WRONLY | O_CREAT; break;
     case OpenMode::kWriteAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    case OpenMode::kAppendFollowingLinks: flags = O_CLOEXEC | O_WRONLY | O_CREAT | O_APPEND; break;
     case OpenMode::kCreateExclusive: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
+    case OpenMode::kCreatePrivate:
+      flags |= O_WRONLY | O_CREAT | O_EXCL;
+      access = 0600;
+      break;
   }
   // A named pipe nobody has open at the other end would block a plain open
   // for ever (and every later run behind it). Without blocking, a read open
   // returns at once and a write open fails; the file is then used as usual.
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
+    fd = ::open(path.c_str(), flags | O_NONBLOCK, access);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     result.error = errno;
-    result.status = (mode == OpenMode::kCreateExclusive && errno == EEXIST) ? OpenStatus::kExists
-                                                                            : StatusOf(errno);
+    result.status = OpenFailureStatus(path, mode, errno);
     return result;
   }
+  // The umask may take bits away, never add them: 0600 stays at most 0600.
   const int statusFlags = ::fcntl(fd, F_GETFL);
   if (statusFlags != -1) ::fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK);
   struct stat st;
@@ -235,6 +254,19 @@ bool PosixEnv::SetMode(const std::string& path, uint32_t mode) {
   return ::chmod(path.c_str(), mode) == 0;
 }
 
+bool PosixEnv::ShareWithGroup(const std::string& path, uint32_t groupId) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  // The group first: the bits open the file only to the group it already has.
+  const bool shared = ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(groupId)) == 0 &&
+                      ::fchmod(fd, 0640) == 0;
+  ::close(fd);
+  return shared;
+}
+
 std::vector<DirEntry> PosixEnv::Search(const std::string& dir, const std::string& pattern,
                                        SearchKind kind) {
   std::vector<DirEntry> found;
@@ -300,8 +332,14 @@ bool PosixEnv::ProcessExists(int64_t pid) {
 
 std::unique_ptr<RunLock> PosixEnv::LockRun(const std::string& path,
                                            std::chrono::milliseconds timeout) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // Anybody who may open the lock file may hold a lock on it and keep every
+  // run out: it is the owner's alone. One left open to others by an earlier
+  // version is closed to them when it is ours.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+    ::fchmod(fd, 0600);
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     struct flock lock{};
@@ -315,6 +353,20 @@ std::unique_ptr<RunLock> PosixEnv::LockRun(const std::string& path,
   }
   ::close(fd);
   return nullptr;
+}
+
+std::optional<int64_t> PosixEnv::RunLockHolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  // The process-wide probe sees locks of open files too, only without their
+  // holder (l_pid -1): then the system does not tell who it is.
+  struct flock probe{};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const bool asked = ::fcntl(fd, F_GETLK, &probe) == 0;
+  ::close(fd);
+  if (!asked || probe.l_type == F_UNLCK) return std::nullopt;
+  return probe.l_pid > 0 ? int64_t{probe.l_pid} : 0;
 }
 
 int64_t Env::CopyData(FileHandle& source, FileHandle& target, int64_t count) {

@@ -19,6 +19,7 @@ class PosixEnv : public Env {
   std::optional<std::string> RealPath(const std::string& path) override;
   bool SetFileTime(const std::string& path, int64_t clockValue) override;
   bool SetMode(const std::string& path, uint32_t mode) override;
+  bool ShareWithGroup(const std::string& path, uint32_t groupId) override;
   std::vector<DirEntry> Search(const std::string& dir, const std::string& pattern,
                                SearchKind kind) override;
   int64_t CopyData(FileHandle& source, FileHandle& target, int64_t count) override;
@@ -29,6 +30,7 @@ class PosixEnv : public Env {
   bool ProcessExists(int64_t pid) override;
   std::unique_ptr<RunLock> LockRun(const std::string& path,
                                    std::chrono::milliseconds timeout) override;
+  std::optional<int64_t> RunLockHolder(const std::string& path) override;
 };
 
 }  // namespace qv

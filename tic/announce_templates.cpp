@@ -34,7 +34,7 @@ void AddTemplateBytes(std::string& templ, size_t& pendingCrs, const char* bytes,
 
 std::string LoadTemplateFile(Env& env, const std::string& path, const std::string& fallback) {
   if (path.empty()) return fallback;
-  OpenResult opened = OpenRetrying(env, path, OpenMode::kRead);
+  OpenResult opened = OpenRetrying(env, path, OpenMode::kReadFollowingLinks);
   if (!opened.ok() || !opened.file->IsRegularFile()) return fallback;
   std::string templ;
   size_t pendingCrs = 0;

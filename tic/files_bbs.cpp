@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
+#include "tic/refused_link.h"
 
 namespace qv {
 
@@ -25,6 +26,9 @@ std::optional<OldFilesBbs> ReadOldList(RunContext& run, const std::string& list)
       return OldFilesBbs{};
     case ListReadStatus::kHeld:
       run.log.Message("Couldn't rename %s to FILES.BAK", list.c_str());
+      return std::nullopt;
+    case ListReadStatus::kLink:
+      LogRefusedLink(run, list);
       return std::nullopt;
     case ListReadStatus::kFailed:
       break;

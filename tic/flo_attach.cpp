@@ -5,6 +5,7 @@
 #include "platform/file_ops.h"
 #include "tic/busy_flag.h"
 #include "tic/outbound.h"
+#include "tic/refused_link.h"
 
 namespace qv {
 
@@ -45,6 +46,7 @@ bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user, co
   const std::string flowName = FlowFileName(config, user);
   OpenResult opened = OpenRetrying(env, flowName, OpenMode::kWriteAppend);
   if (!opened.ok()) {
+    RefusedLink(run, opened.status, flowName);
     LogCannotWrite(run, opened.status == OpenStatus::kHeld ? &flowName : nullptr);
     return false;
   }

@@ -21,6 +21,11 @@ namespace qv {
 // that announce are queued in announcements.
 void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements);
 
+// The first two checks of an arriving file, without a word logged or counted:
+// kTicUnknownSystem for a sender that is no User, kTicWrongPassword for a
+// password that is not the sender's, else kTicOk.
+int CheckSender(const Config& config, const TicInfo& tic);
+
 // Checks, stores, lists and forwards one arriving file: length bytes of data
 // from its current position, which is the same on return. Result: a TicResult
 // from kTicOk to kTicDiskFull. Changes tic for forwarding (from, pathLines,

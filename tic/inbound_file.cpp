@@ -58,6 +58,12 @@ int ReservedName(RunContext& run, const std::string& name) {
 
 }  // namespace
 
+int CheckSender(const Config& config, const TicInfo& tic) {
+  const User* user = config.FindUser(tic.from);
+  if (!user) return kTicUnknownSystem;
+  return PasswordMatches(tic, *user) ? kTicOk : kTicWrongPassword;
+}
+
 int ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
                        TicInfo& tic, BufFile& data, uint32_t length) {
   RunStats& stats = run.stats;
@@ -104,6 +110,9 @@ int ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& ann
   const std::string target = ExistingPathNoCase(run.env, StoreDirectory(run, *area), name);
   name = BaseNameOf(target);
   if (IsReservedName(name)) return ReservedName(run, name);
+  // The list and the control files sent on name the file as it is stored,
+  // never a path the sender wrote.
+  tic.file = name;
   if (CopyFileData(run, data, length, target, tic.date) != 0) return StoreFailed(run);
 
   ++stats.errorFree;

@@ -5,6 +5,7 @@
 #include "platform/file_ops.h"
 #include "tic/bad_name.h"
 #include "tic/inbound.h"
+#include "tic/refused_link.h"
 #include "tic/tic_reader.h"
 
 namespace qv {
@@ -23,14 +24,16 @@ enum class DataOpen { kOpen, kHeld, kMissing };
 // The data file named by the control file, found without regard to letter
 // case. A file that is no regular file or too long for the 32-bit length of
 // the record counts as missing.
-DataOpen OpenDataFile(Env& env, const std::string& inbound, const std::string& name,
-                      DataFile& data) {
-  data.path = ExistingPathNoCase(env, inbound, name);
+DataOpen OpenDataFile(RunContext& run, const std::string& name, DataFile& data) {
+  Env& env = run.env;
+  data.path = ExistingPathNoCase(env, run.config.inbound, name);
   const auto info = env.Stat(data.path);
   if (info && (info->isDirectory || info->size > UINT32_MAX)) return DataOpen::kMissing;
   data.stream = BufFile::Open(env, data.path, OpenMode::kRead);
-  if (!data.stream.IsOpen())
+  if (!data.stream.IsOpen()) {
+    RefusedLink(run, data.stream.status(), data.path);
     return data.stream.status() == OpenStatus::kHeld ? DataOpen::kHeld : DataOpen::kMissing;
+  }
   // A pipe or device in the inbound has no length of its own to store, check
   // or send on; what it reads is up to whoever holds its other end.
   if (!data.stream.handle()->IsRegularFile()) return DataOpen::kMissing;
@@ -69,7 +72,7 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
   }
 
   DataFile data;
-  switch (OpenDataFile(run.env, run.config.inbound, name, data)) {
+  switch (OpenDataFile(run, name, data)) {
     case DataOpen::kHeld:
       return;  // still arriving: a later run sees it again
     case DataOpen::kMissing:

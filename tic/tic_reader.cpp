@@ -3,6 +3,7 @@
 #include "core/text.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
+#include "tic/refused_link.h"
 
 namespace qv {
 
@@ -142,7 +143,10 @@ TicInfo ParseTicLines(BufFile& stream) {
 
 std::optional<TicInfo> ReadTicFile(RunContext& run, const std::string& ticFileName) {
   BufFile stream = BufFile::Open(run.env, ticFileName, OpenMode::kRead);
-  if (!stream.IsOpen()) return std::nullopt;
+  if (!stream.IsOpen()) {
+    RefusedLink(run, stream.status(), ticFileName);
+    return std::nullopt;
+  }
   TicInfo tic = ParseTicLines(stream);
   // What came before a read error is not the whole record.
   if (stream.ReadFailed()) {

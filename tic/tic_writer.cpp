@@ -108,7 +108,7 @@ std::string FormatBadTic(const TicInfo& tic) {
 
 TicWriteStatus WriteTicText(Env& env, const std::string& dir, const std::string& extension,
                             const std::string& text, std::string& name,
-                            const std::string& dataPath) {
+                            const std::string& dataPath, const FileAccess& access) {
   NewFileStatus written = NewFileStatus::kExists;
   // Each attempt goes on past the last one even when the counter cannot be
   // kept: it would otherwise give the same taken name again until the clock
@@ -119,7 +119,7 @@ TicWriteStatus WriteTicText(Env& env, const std::string& dir, const std::string&
     next = value + 1;
     name = dir + TicNameStem(value) + extension;
     if (EqualsNoCase(name, dataPath)) continue;
-    written = WriteNewFile(env, name, text);
+    written = WriteNewFile(env, name, text, access);
     if (written != NewFileStatus::kExists) break;
   }
   switch (written) {
@@ -135,13 +135,14 @@ TicWriteStatus WriteTicText(Env& env, const std::string& dir, const std::string&
 bool WriteForwardTic(RunContext& run, const TicInfo& tic, const Area& area, const User& user,
                      bool shortTic, std::string& name) {
   const std::string text = FormatForwardTic(run, tic, area, user, shortTic);
-  return LogWriteFailure(run, WriteTicText(run.env, run.config.holdDir, ".TIC", text, name), name);
+  return LogWriteFailure(run, WriteTicText(run.env, run.config.holdDir, ".TIC", text, name, {}, run.secretAccess), name);
 }
 
 bool WriteBadTic(RunContext& run, const TicInfo& tic, const std::string& dataPath) {
   std::string name;
   return LogWriteFailure(
-      run, WriteTicText(run.env, run.config.inbound, ".BAD", FormatBadTic(tic), name, dataPath),
+      run, WriteTicText(run.env, run.config.inbound, ".BAD", FormatBadTic(tic), name, dataPath,
+                        run.secretAccess),
       name);
 }
 

@@ -38,7 +38,7 @@ std::string FormatBadTic(const TicInfo& tic);
 // the control file may still be to come, and would replace it.
 TicWriteStatus WriteTicText(Env& env, const std::string& dir, const std::string& extension,
                             const std::string& text, std::string& name,
-                            const std::string& dataPath = {});
+                            const std::string& dataPath, const FileAccess& access);
 
 // The control file for forwarding tic in area to user, written into the hold
 // directory; shortTic leaves out the Path and Seenby lines. The full name is

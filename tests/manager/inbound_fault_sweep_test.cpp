@@ -132,11 +132,12 @@ std::string Rooted(const TempDir& dir, std::string text) {
 
 class SweepNode {
  public:
-  explicit SweepNode(Layout layout = {}) {
+  explicit SweepNode(Layout layout = {})
+      : areaDir_(layout.newAreas ? "newareas/test/" : "areas/test/") {
     node_.Configure(std::string("MaxArchiveSize 100000\r\n"
                                 "AreaFile @AREAS.BBS\r\n"
                                 "AreaTemplate @areas.tpl\r\n") +
-                        (layout.newAreas ? "NewAreas @areas/\r\n" : ""),
+                        (layout.newAreas ? "NewAreas @newareas/\r\n" : ""),
                     kAreas);
     if (layout.purge) {
       std::string text = node_.dir().Read("quarvelt.cfg");
@@ -153,6 +154,7 @@ class SweepNode {
     node_.dir().Write("quarvelt.cfg.lock", "");
     node_.dir().Write("areas.tpl", kAreaTemplate);
     node_.dir().Write("AREAS.BBS", kOldAreaList);
+    if (layout.newAreas) node_.dir().MakeDir("newareas");
     node_.dir().Write("areas/test/FILES.BBS", kOldList);
     node_.dir().Write("areas/test/OLD.ZIP", "an earlier file");
     node_.dir().Write("dupes/TEST.DUP", OldDupes());
@@ -222,6 +224,9 @@ class SweepNode {
                      std::set<std::string>& attached) const;
   void JudgeHold(Outcome& out, const std::set<std::string>& attached) const;
 
+  // Where the arriving file is stored: TESTAREA's directory, or the one of
+  // the area made for it.
+  std::string areaDir_;
   TickNode node_;
   FakeEnv env_;
   std::string configBefore_;
@@ -243,26 +248,26 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits,
   const TempDir& dir = node_.dir();
   const std::string& data = Data();
 
-  const bool stored = dir.Exists(std::string("areas/test/") + kName);
-  if (stored && dir.Read(std::string("areas/test/") + kName) != data)
+  const bool stored = dir.Exists(areaDir_ + kName);
+  if (stored && dir.Read(areaDir_ + kName) != data)
     out.problems.push_back("area file not whole");
-  const bool storedWhole = stored && dir.Read(std::string("areas/test/") + kName) == data;
+  const bool storedWhole = stored && dir.Read(areaDir_ + kName) == data;
   if (storedWhole) out.delivered.insert("stored");
   if (!storedWhole && !waits(dir)) out.problems.push_back("arriving data lost");
   if (othersSafe && !othersSafe(dir)) out.problems.push_back("data of another arrival lost");
   if (purges_ && !dir.Exists("areas/test/OLD.ZIP")) out.delivered.insert("OLD.ZIP purged");
 
   // A list the run could neither rewrite nor put back stands as the backup.
-  if (dir.Exists("areas/test/FILES.BBS"))
-    out.list = dir.Read("areas/test/FILES.BBS");
-  else if (dir.Exists("areas/test/FILES.BAK"))
-    out.list = dir.Read("areas/test/FILES.BAK");
+  if (dir.Exists(areaDir_ + "FILES.BBS"))
+    out.list = dir.Read(areaDir_ + "FILES.BBS");
+  else if (dir.Exists(areaDir_ + "FILES.BAK"))
+    out.list = dir.Read(areaDir_ + "FILES.BAK");
   else
     out.list = "<none>";
   // A file the list names is there (a replaced one goes only with its entry).
   for (const std::string& line : SplitCrLf(out.list)) {
     const std::string listed = line.substr(0, line.find(' '));
-    if (!listed.empty() && line != "<none>" && !dir.Exists("areas/test/" + listed))
+    if (!listed.empty() && line != "<none>" && !dir.Exists(areaDir_ + listed))
       out.problems.push_back("FILES.BBS lists " + listed + ", which is gone");
   }
   out.dupes = dir.Exists("dupes/TEST.DUP") ? dir.Read("dupes/TEST.DUP") : "<none>";
@@ -277,9 +282,11 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits,
   JudgeNetmail(out, attached);
   JudgeHold(out, attached);
 
-  for (const char* sub : {"", "in", "hold", "areas/test", "dupes", "out/outbound", "netmail"})
+  for (const std::string& sub : {std::string(), std::string("in"), std::string("hold"), areaDir_,
+                                 std::string("dupes"), std::string("out/outbound"),
+                                 std::string("netmail")})
     for (const std::string& name : dir.List(sub))
-      if (EndsWith(name, ".qv-new") && !cleanupMayFail_) out.problems.push_back(std::string(sub) + "/" + name + " left over");
+      if (EndsWith(name, ".qv-new") && !cleanupMayFail_) out.problems.push_back(sub + "/" + name + " left over");
 
   // What the status mail tells the sysop was sent.
   static const std::regex sentLine("Files sent to downlinks *: ([0-9]+)");
@@ -342,7 +349,7 @@ bool SweepNode::JudgeAttached(Outcome& out, const std::string& node, const std::
                               std::set<std::string>& attached) const {
   if (!FileExists(DefaultEnv(), path)) return false;
   attached.insert(path);
-  const std::string areaDir = node_.Path("areas/test/");
+  const std::string areaDir = node_.Path(areaDir_);
   if (path.rfind(areaDir, 0) == 0) out.delivered.insert(node + " file " + path.substr(areaDir.size()));
   if (EndsWith(Lower(path), ".tic")) {
     const TicFields tic = ParseTic(ReadFile(path));
@@ -438,6 +445,8 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     EXPECT_GT(clean.env().OperationsCounted(), 0);
   }
 
+  // A new area starts without a list.
+  const std::string oldList = arrival.layout.newAreas ? "<none>" : kOldList;
   int n = 1;
   Layout layout = arrival.layout;
   layout.logFails = sweep.logToo;
@@ -452,7 +461,7 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     const std::string where = "#" + std::to_string(n) + " " + node.env().FailedOperation() + ": ";
     for (const std::string& problem : got.problems) problems.push_back(where + problem);
     // With several files the lists pass through more states than these.
-    if (!arrival.othersSafe && got.list != kOldList && got.list != baseline.list)
+    if (!arrival.othersSafe && got.list != oldList && got.list != baseline.list)
       problems.push_back(where + "FILES.BBS neither old nor new: " + got.list);
     if (!arrival.othersSafe && got.dupes != OldDupes() && got.dupes != baseline.dupes)
       problems.push_back(where + "dupe list neither old nor new");
@@ -460,7 +469,7 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
       problems.push_back(where + "configuration neither old nor new");
     if (got.areaList != kOldAreaList && got.areaList != baseline.areaList)
       problems.push_back(where + "area list neither old nor new: " + got.areaList);
-    if (!arrival.layout.purge && !got.delivered.count("stored") && got.list != kOldList &&
+    if (!arrival.layout.purge && !got.delivered.count("stored") && got.list != oldList &&
         got.list == baseline.list)
       problems.push_back(where + "FILES.BBS lists a file not stored");
     if (!got.delivered.count("stored") && got.dupes != OldDupes() && got.dupes == baseline.dupes)

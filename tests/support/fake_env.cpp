@@ -200,7 +200,7 @@ OpenResult FakeEnv::Open(const std::string& path, OpenMode mode) {
     result.error = it->second == OpenStatus::kMissing ? ENOENT : EIO;
     return result;
   }
-  if (state_->Fails(mode == OpenMode::kRead ? kFaultOpenForRead : kFaultOpenForWrite, key)) {
+  if (state_->Fails(OpensForReading(mode) ? kFaultOpenForRead : kFaultOpenForWrite, key)) {
     result.status = OpenStatus::kFailed;
     result.error = EIO;
     return result;
@@ -247,6 +247,10 @@ bool FakeEnv::SetFileTime(const std::string& path, int64_t clockValue) {
 
 bool FakeEnv::SetMode(const std::string& path, uint32_t mode) {
   return !state_->Fails(kFaultSetMode, Key(path)) && real_.SetMode(path, mode);
+}
+
+bool FakeEnv::ShareWithGroup(const std::string& path, uint32_t groupId) {
+  return !state_->Fails(kFaultSetMode, Key(path)) && real_.ShareWithGroup(path, groupId);
 }
 
 std::vector<DirEntry> FakeEnv::Search(const std::string& dir, const std::string& pattern,
@@ -297,6 +301,11 @@ std::unique_ptr<RunLock> FakeEnv::LockRun(const std::string& path,
   }
   if (state_->Fails(kFaultLockRun, Key(path))) return nullptr;
   return real_.LockRun(path, timeout);
+}
+
+std::optional<int64_t> FakeEnv::RunLockHolder(const std::string& path) {
+  if (state_->held.count(Key(path))) return 0;
+  return real_.RunLockHolder(path);
 }
 
 }  // namespace qv::test

@@ -117,6 +117,7 @@ class FakeEnv : public Env {
   std::optional<std::string> RealPath(const std::string& path) override;
   bool SetFileTime(const std::string& path, int64_t clockValue) override;
   bool SetMode(const std::string& path, uint32_t mode) override;
+  bool ShareWithGroup(const std::string& path, uint32_t groupId) override;
   std::vector<DirEntry> Search(const std::string& dir, const std::string& pattern,
                                SearchKind kind) override;
   // Always the plain read/write loop, so the failures above apply to copies.
@@ -128,6 +129,7 @@ class FakeEnv : public Env {
   bool ProcessExists(int64_t pid) override;
   std::unique_ptr<RunLock> LockRun(const std::string& path,
                                    std::chrono::milliseconds timeout) override;
+  std::optional<int64_t> RunLockHolder(const std::string& path) override;
 
   struct State;
 

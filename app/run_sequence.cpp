@@ -17,6 +17,7 @@
 #include "manager/help_text.h"
 #include "platform/group_id.h"
 #include "platform/program_path.h"
+#include "tic/announce_packet.h"
 #include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
 
@@ -184,7 +185,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
   }
 
   RewriteConfig(run, read.status == ConfigReadStatus::kRead);
-  // Pending announcements are written here.
+  WriteAnnouncements(run, announcements);
   WriteStatusMail(run);
   CloseNetmailArea(run);
   run.log.Close();

@@ -96,6 +96,7 @@ void QueueInEcho(RunContext& run, AnnounceQueue& queue, const TicInfo& tic, cons
 
 void AnnounceInit(RunContext& run, AnnounceQueue& queue) {
   queue.messages.clear();
+  queue.random.seed(static_cast<uint32_t>(run.env.Now() & 0xFFFF));
   queue.templates = LoadAnnounceTemplates(run.env, run.config);
   std::string footer;
   TemplateClock clock(run.env);

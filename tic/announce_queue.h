@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct AnnounceQueue {
   // Room the footer takes at the end of every message.
   size_t footerLength = 0;
   std::vector<AnnouncementMessage> messages;  // in the order they were made
+  // Seeded from the clock when the run starts; picks one of the Origin lines
+  // of each message.
+  std::minstd_rand random;
 };
 
 // Empties the queue and loads the templates (start of a run).

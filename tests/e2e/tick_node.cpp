@@ -203,15 +203,17 @@ std::string TickNode::Log() const {
   return dir_.Exists("quarvelt.log") ? dir_.Read("quarvelt.log") : "";
 }
 
-std::vector<StoredMsg> TickNode::Netmail() const {
+std::vector<StoredMsg> TickNode::Netmail() const { return Messages("netmail"); }
+
+std::vector<StoredMsg> TickNode::Messages(const std::string& area) const {
   std::vector<StoredMsg> messages;
-  std::vector<std::string> names = dir_.List("netmail");
+  std::vector<std::string> names = dir_.List(area);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return std::atoi(a.c_str()) < std::atoi(b.c_str());
   });
   for (const std::string& name : names) {
     if (Lower(name).size() < 4 || Lower(name).substr(name.size() - 4) != ".msg") continue;
-    const std::string bytes = dir_.Read("netmail/" + name);
+    const std::string bytes = dir_.Read(area + "/" + name);
     if (bytes.size() < 190) continue;
     StoredMsg msg;
     msg.name = name;

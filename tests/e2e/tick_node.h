@@ -76,6 +76,9 @@ class TickNode {
   std::vector<std::string> Inbound() const;
   std::string Log() const;
   std::vector<StoredMsg> Netmail() const;
+  // The *.msg messages of a directory of the node, in the order of their
+  // numbers.
+  std::vector<StoredMsg> Messages(const std::string& area) const;
   // Text of the latest status mail without its leading kludge lines, or
   // empty when there is none.
   std::string StatusMail() const;

@@ -15,6 +15,7 @@
 #include "manager/command_file.h"
 #include "manager/command_interpreter.h"
 #include "manager/help_text.h"
+#include "manager/robot_replies.h"
 #include "platform/group_id.h"
 #include "platform/program_path.h"
 #include "tic/announce_packet.h"
@@ -95,26 +96,27 @@ void ReportCommandLineSyntaxError(RunContext& run, const std::string& command) {
   std::fflush(run.console);
 }
 
-void DispatchCommands(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, int argc,
+void DispatchCommands(RunContext& run, const ActionOutputs& outputs, int argc,
                       const char* const* argv, int firstWord) {
   if (firstWord >= argc) return;
   const std::string first = argv[firstWord];
   if (!first.empty() && first[0] == '@') {
-    ExecuteCommandFile(run, out, announcements, first.substr(1));
+    ExecuteCommandFile(run, outputs, first.substr(1));
     return;
   }
   const std::vector<std::string> words(argv + firstWord, argv + argc);
-  if (ExecuteCommand(run, out, announcements, words) == kCommandSyntaxError)
+  if (ExecuteCommand(run, outputs, words) == kCommandSyntaxError)
     ReportCommandLineSyntaxError(run, first);
 }
 
-void RewriteConfig(RunContext& run, bool configWasRead) {
-  if (!run.configChanged) return;
+// Whether the configuration file holds what the run has in memory.
+[[nodiscard]] bool RewriteConfig(RunContext& run, bool configWasRead) {
+  if (!run.configChanged) return true;
   // Without the file's contents a rewrite would replace the node's settings
   // with the defaults.
   if (!configWasRead) {
     ReportError(run, "Configuration " + run.configPath + " was not read; it is not rewritten");
-    return;
+    return false;
   }
   const ConfigWriteResult written = WriteConfig(run.env, run.configPath, run.config);
   if (written != ConfigWriteResult::kWritten) {
@@ -122,7 +124,7 @@ void RewriteConfig(RunContext& run, bool configWasRead) {
     if (written == ConfigWriteResult::kLineTooLong)
       run.log.Message("  a line would be longer than %zu characters: %.40s...", kMaxConfigLine,
                       OverlongConfigLine(FormatConfig(run.config))->c_str());
-    return;
+    return false;
   }
   const AreaListResult list = GenerateAreaList(run.env, run.config, run.configPath);
   if (list == AreaListResult::kWriteFailed)
@@ -130,6 +132,7 @@ void RewriteConfig(RunContext& run, bool configWasRead) {
   if (list == AreaListResult::kTemplateUnreadable)
     run.log.Message("Can't read area template %s; area list file %s not rewritten",
                     run.config.areaTemplate.c_str(), run.config.areaFile.c_str());
+  return true;
 }
 
 void ReleaseLists(Config& config) {
@@ -174,6 +177,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
   ChooseSecretAccess(run);
   AnnounceQueue announcements;
   AnnounceInit(run, announcements);
+  RobotReplies replies;
 
   {
     // Everything this run sends goes through one session; leaving this block
@@ -181,10 +185,13 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
     // the status mail tells of what was sent.
     ZrpWriter packer;
     OutboundSession outbound(&packer);
-    DispatchCommands(run, outbound, announcements, argc, argv, commandLine.firstWord);
+    DispatchCommands(run, ActionOutputs{outbound, announcements, replies}, argc, argv,
+                     commandLine.firstWord);
   }
 
-  RewriteConfig(run, read.status == ConfigReadStatus::kRead);
+  const bool configSaved = RewriteConfig(run, read.status == ConfigReadStatus::kRead);
+  // The robot's replies, once what they tell is on disk.
+  replies.Deliver(run, configSaved);
   WriteAnnouncements(run, announcements);
   WriteStatusMail(run);
   CloseNetmailArea(run);

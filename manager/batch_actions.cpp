@@ -5,6 +5,7 @@
 #include "archive/tick_unpack.h"
 #include "core/text.h"
 #include "manager/inbound_actions.h"
+#include "manager/request_robot.h"
 #include "platform/wildcard.h"
 #include "tic/age_purge.h"
 
@@ -12,7 +13,7 @@ namespace qv {
 
 namespace {
 
-using ActionFunction = void (*)(RunContext& run, OutboundSession& out, AnnounceQueue& announcements);
+using ActionFunction = void (*)(RunContext& run, const ActionOutputs& outputs);
 
 struct ActionWord {
   const char* word;
@@ -25,13 +26,15 @@ constexpr ActionWord kActionWords[] = {
     {"SORT", kActionSort},
 };
 
-void KillAction(RunContext& run, OutboundSession&, AnnounceQueue&) { KillOldFiles(run); }
-
 // SORT changes nothing in memory: the writer sorts when it rewrites the file
 // at the end of the run.
-void SortAction(RunContext& run, OutboundSession&, AnnounceQueue&) { run.configChanged = true; }
+void SortAction(RunContext& run, const ActionOutputs&) { run.configChanged = true; }
 
-void UnpackAction(RunContext& run, OutboundSession&, AnnounceQueue&) { UnpackScan(run); }
+void Kill(RunContext& run, const ActionOutputs&) { KillOldFiles(run); }
+void Unpack(RunContext& run, const ActionOutputs&) { UnpackScan(run); }
+void Zorp(RunContext& run, const ActionOutputs& o) { ZorpAction(run, o.out, o.announcements); }
+void Tick(RunContext& run, const ActionOutputs& o) { TickAction(run, o.out, o.announcements); }
+void Request(RunContext& run, const ActionOutputs& o) { ProcessRequests(run, o.replies); }
 
 struct ActionStep {
   uint16_t selectedBy;  // runs when any of these bits is selected
@@ -43,11 +46,11 @@ struct ActionStep {
 constexpr ActionStep kActionOrder[] = {
     {kActionPatch, false, nullptr},                // PATCH: archive patching
     {kActionTick | kActionZorp, true, nullptr},    // outbound and pass-through clean-up
-    {kActionKill, false, &KillAction},            // KILL: age purge
-    {kActionZorp, false, &ZorpAction},             // ZORP: inbound ZRP archives
-    {kActionUnpack, false, &UnpackAction},         // UNPACK: TickPack and TickEcho archives
-    {kActionTick, false, &TickAction},             // TICK: inbound control files
-    {kActionRequest, false, nullptr},              // REQUEST: netmail request robot
+    {kActionKill, false, &Kill},                   // KILL: age purge
+    {kActionZorp, false, &Zorp},                   // ZORP: inbound ZRP archives
+    {kActionUnpack, false, &Unpack},               // UNPACK: TickPack and TickEcho archives
+    {kActionTick, false, &Tick},                   // TICK: inbound control files
+    {kActionRequest, false, &Request},             // REQUEST: netmail request robot
     {kActionSort, false, &SortAction},
 };
 
@@ -75,7 +78,7 @@ std::optional<uint16_t> ActionWordBit(std::string_view word) {
   return std::nullopt;
 }
 
-void RunSelectedActions(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, uint16_t selected) {
+void RunSelectedActions(RunContext& run, const ActionOutputs& outputs, uint16_t selected) {
   // SORT touches no directory; the run itself refuses to rewrite a
   // configuration it never read.
   if ((selected & ~kActionSort) && !DirectoriesConfigured(run.config)) {
@@ -85,7 +88,7 @@ void RunSelectedActions(RunContext& run, OutboundSession& out, AnnounceQueue& an
   for (const ActionStep& step : kActionOrder) {
     if (!(selected & step.selectedBy) || !step.run) continue;
     if (step.needsPassThru && run.config.passThru.empty()) continue;
-    step.run(run, out, announcements);
+    step.run(run, outputs);
   }
 }
 

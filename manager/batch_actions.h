@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/run_context.h"
+#include "manager/robot_replies.h"
 #include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
 
@@ -24,8 +25,17 @@ enum ActionBit : uint16_t {
 // The bit of an action word (any letter case), or none for another word.
 std::optional<uint16_t> ActionWordBit(std::string_view word);
 
-// Runs every selected action once, in the fixed order. Files taken in are
-// announced through announcements; files sent go out through out.
-void RunSelectedActions(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, uint16_t selected);
+// The run-wide things the actions hand their results to; the entry owns
+// them. Files taken in are announced through announcements, files sent go
+// out through out, and the robot's replies wait in replies for the end of
+// the run.
+struct ActionOutputs {
+  OutboundSession& out;
+  AnnounceQueue& announcements;
+  RobotReplies& replies;
+};
+
+// Runs every selected action once, in the fixed order.
+void RunSelectedActions(RunContext& run, const ActionOutputs& outputs, uint16_t selected);
 
 }  // namespace qv

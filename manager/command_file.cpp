@@ -42,8 +42,7 @@ std::optional<std::vector<std::string>> SplitCommandLine(std::string_view line) 
   return words;
 }
 
-void ExecuteCommandFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                        const std::string& fileName) {
+void ExecuteCommandFile(RunContext& run, const ActionOutputs& outputs, const std::string& fileName) {
   BufFile file = BufFile::Open(run.env, fileName, OpenMode::kReadFollowingLinks);
   if (!file.IsOpen()) return;
   int lineNumber = 0;
@@ -54,7 +53,7 @@ void ExecuteCommandFile(RunContext& run, OutboundSession& out, AnnounceQueue& an
     ++lineNumber;
     const auto words = SplitCommandLine(*line);
     if (words && words->empty()) continue;
-    if (!words || ExecuteCommand(run, out, announcements, *words) == kCommandSyntaxError)
+    if (!words || ExecuteCommand(run, outputs, *words) == kCommandSyntaxError)
       run.log.Message("Syntax error in line %d of cmd-file %s", lineNumber, fileName.c_str());
   }
   if (file.ReadFailed()) run.log.Message("Can't read cmd-file %s", fileName.c_str());

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "core/run_context.h"
-#include "tic/announce_queue.h"
-#include "tic/outbound_session.h"
+#include "manager/batch_actions.h"
 
 namespace qv {
 
@@ -24,7 +23,6 @@ std::optional<std::vector<std::string>> SplitCommandLine(std::string_view line);
 
 // Carries out every line of the file; a line the interpreter refuses is
 // logged with its line number. A file that cannot be opened does nothing.
-void ExecuteCommandFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                        const std::string& fileName);
+void ExecuteCommandFile(RunContext& run, const ActionOutputs& outputs, const std::string& fileName);
 
 }  // namespace qv

@@ -28,12 +28,12 @@ uint16_t SelectActions(RunContext& run, const std::vector<std::string>& words) {
 
 }  // namespace
 
-int ExecuteCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+int ExecuteCommand(RunContext& run, const ActionOutputs& outputs,
                    const std::vector<std::string>& words) {
   if (words.empty()) return kCommandOk;
   if (const ManagerCommand* command = FindManagerCommand(words.front()))
-    return RunManagerCommand(run, out, *command, words);
-  RunSelectedActions(run, out, announcements, SelectActions(run, words));
+    return RunManagerCommand(run, outputs.out, *command, words);
+  RunSelectedActions(run, outputs, SelectActions(run, words));
   return kCommandOk;
 }
 

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "core/run_context.h"
-#include "tic/announce_queue.h"
-#include "tic/outbound_session.h"
+#include "manager/batch_actions.h"
 
 namespace qv {
 
@@ -17,9 +16,8 @@ inline constexpr int kCommandSyntaxError = 1;
 
 // kCommandOk when the words were carried out (whatever was reported on the
 // way), kCommandSyntaxError when a manager command got words it cannot use.
-// Files taken in or hatched are announced through announcements and sent
-// through out.
-int ExecuteCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+// What the commands send, announce or answer goes to outputs.
+int ExecuteCommand(RunContext& run, const ActionOutputs& outputs,
                    const std::vector<std::string>& words);
 
 }  // namespace qv

@@ -46,7 +46,7 @@ class CommandFileTest : public ::testing::Test {
  protected:
   void Execute(const std::string& text) {
     t.dir.Write("cmds.txt", text);
-    ExecuteCommandFile(t.run, t.out, t.announcements, t.dir / "cmds.txt");
+    ExecuteCommandFile(t.run, t.outputs, t.dir / "cmds.txt");
   }
   test::InterpreterRun t;
 };
@@ -97,7 +97,8 @@ TEST(CommandFileFaults, ReadErrorEndsTheFileWithoutItsCutLine) {
   env.Spare(dir / "quarvelt.log");
   env.FailOperation(2, test::FakeEnv::kFaultRead);
   AnnounceQueue announcements;
-  ExecuteCommandFile(run, out, announcements, dir / "cmds.txt");
+  RobotReplies replies;
+  ExecuteCommandFile(run, ActionOutputs{out, announcements, replies}, dir / "cmds.txt");
   EXPECT_TRUE(env.OperationFailed());
   EXPECT_FALSE(run.configChanged);
   const std::string log = dir.Read("quarvelt.log");
@@ -105,7 +106,7 @@ TEST(CommandFileFaults, ReadErrorEndsTheFileWithoutItsCutLine) {
 }
 
 TEST_F(CommandFileTest, MissingFileDoesNothing) {
-  ExecuteCommandFile(t.run, t.out, t.announcements, t.dir / "none.txt");
+  ExecuteCommandFile(t.run, t.outputs, t.dir / "none.txt");
   EXPECT_TRUE(t.LogLines().empty());
   EXPECT_EQ(t.Console(), "");
 }

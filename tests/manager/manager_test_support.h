@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "manager/batch_actions.h"
+#include "manager/robot_replies.h"
 #include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
 #include "support/temp_dir.h"
@@ -59,6 +61,8 @@ class InterpreterRun {
   RunContext run;
   OutboundSession out;
   AnnounceQueue announcements;
+  RobotReplies replies;
+  ActionOutputs outputs{out, announcements, replies};
 };
 
 }  // namespace qv::test

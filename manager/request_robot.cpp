@@ -1,0 +1,123 @@
+#include "manager/request_robot.h"
+
+#include <cstdio>
+
+#include "core/node_address.h"
+#include "manager/request_lines.h"
+#include "manager/request_sender.h"
+#include "manager/robot_answers.h"
+
+namespace qv {
+
+namespace {
+
+// The most of a request's text that is read.
+constexpr uint32_t kMaxRequestText = 8192;
+constexpr uint32_t kReplyAttributes = kMsgPrivate | kMsgKillSent | kMsgLocal;
+
+void Console(RunContext& run, const char* text) {
+  if (!run.console) return;
+  std::fprintf(run.console, "%s\n", text);
+  std::fflush(run.console);
+}
+
+MsgHeader ReplyHeader(RunContext& run, const MsgHeader& request, const User& user) {
+  MsgHeader reply;
+  reply.attributes = kReplyAttributes;
+  reply.fromName = kNetmailFromName;
+  reply.toName = request.fromName;
+  reply.subject = "Your recent request";
+  reply.destination = user.address;
+  reply.origin = ReplyOrigin(run.config, user.address);
+  reply.dateWritten = reply.dateArrived = PackDate(run.env.Now());
+  return reply;
+}
+
+void AnswerOptions(RunContext& run, const User& user, const RequestOptions& options,
+                   RobotReplies& replies) {
+  if (options.list) AnswerListing(run, user, AreaSelection::kAvailable, replies);
+  if (options.query) AnswerListing(run, user, AreaSelection::kConnected, replies);
+  if (options.help) AnswerHelp(run, replies);
+}
+
+void CarryOutLines(RunContext& run, User& user, std::string_view text, RobotReplies& replies) {
+  RequestLines lines(text);
+  RequestLine line;
+  while (lines.Next(line)) {
+    switch (line.kind) {
+      case RequestLineKind::kIgnored:
+        break;
+      case RequestLineKind::kEnd:
+        return;
+      case RequestLineKind::kAdd:
+        AddByName(run, user, line.argument, replies);
+        break;
+      case RequestLineKind::kRemove:
+        RemoveByName(run, user, line.argument, replies);
+        break;
+      case RequestLineKind::kCommand:
+        AnswerCommand(run, user, line.argument, line.line, replies);
+        break;
+    }
+  }
+}
+
+// The sender of a request to the robot whose subject holds its password;
+// none (logged) for anyone else.
+User* AcceptedSender(RunContext& run, const MsgHeader& header, RequestOptions& options) {
+  NodeAddress lookedUp;
+  User* user = FindRequestSender(run.config, WithOwnZone(run.config, header.origin), lookedUp);
+  if (!user) {
+    run.log.Message("Message to RAID from unknown user %s", FormatAddress(lookedUp).c_str());
+    return nullptr;
+  }
+  const std::string address = FormatAddress(user->address);
+  switch (CheckRequestSubject(*user, header.subject, options)) {
+    case PasswordCheck::kAccepted:
+      return user;
+    case PasswordCheck::kMissing:
+      run.log.Message("Missing password in message to RAID from user %s", address.c_str());
+      return nullptr;
+    case PasswordCheck::kWrong:
+      run.log.Message("Wrong password in message to RAID from user %s", address.c_str());
+      return nullptr;
+  }
+  return nullptr;
+}
+
+void ProcessMessage(RunContext& run, MsgHandle& message, RobotReplies& replies) {
+  MsgHeader header;
+  message.Read(&header, 0, 0, nullptr);
+  if (!IsRobotName(run.config, header.toName)) return;
+  RequestOptions options;
+  User* user = AcceptedSender(run, header, options);
+  if (!user) return;
+  const std::string address = FormatAddress(user->address);
+  run.log.Message("Processing request from %s", address.c_str());
+  run.runFlags |= kRunRequestsProcessed;
+  std::string text;
+  message.Read(nullptr, 0, kMaxRequestText, &text);
+
+  replies.Begin(message.number(), ReplyHeader(run, header, *user));
+  AnswerOptions(run, *user, options, replies);
+  CarryOutLines(run, *user, text, replies);
+  if (!replies.empty()) replies.FlushReply();
+  run.log.Message("Finished processing user %s", address.c_str());
+}
+
+}  // namespace
+
+void ProcessRequests(RunContext& run, RobotReplies& replies) {
+  if (run.config.netmail.empty()) return Console(run, "Error: No netmail path specified");
+  // Seen afresh: the tosser may have stored requests since the area was
+  // opened earlier in the run.
+  MsgArea* area = ReopenNetmailArea(run);
+  if (!area) return Console(run, "Error: Illegal netmail path specified");
+  // Only numbers that are there: the highest may be in the billions.
+  for (uint32_t number = area->NextMsg(0); number != 0; number = area->NextMsg(number)) {
+    if (replies.Answered(number)) continue;
+    if (auto message = area->OpenMsg(number)) ProcessMessage(run, *message, replies);
+  }
+}
+
+}  // namespace qv

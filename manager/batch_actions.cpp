@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "archive/pass_thru_cleanup.h"
 #include "archive/tick_unpack.h"
 #include "core/text.h"
 #include "manager/inbound_actions.h"
@@ -35,6 +36,7 @@ void Unpack(RunContext& run, const ActionOutputs&) { UnpackScan(run); }
 void Zorp(RunContext& run, const ActionOutputs& o) { ZorpAction(run, o.out, o.announcements); }
 void Tick(RunContext& run, const ActionOutputs& o) { TickAction(run, o.out, o.announcements); }
 void Request(RunContext& run, const ActionOutputs& o) { ProcessRequests(run, o.replies); }
+void CleanPassThru(RunContext& run, const ActionOutputs& o) { PassThruCleanup(run, o.out); }
 
 struct ActionStep {
   uint16_t selectedBy;  // runs when any of these bits is selected
@@ -45,7 +47,7 @@ struct ActionStep {
 // The running order. An action is wired in by naming its function here.
 constexpr ActionStep kActionOrder[] = {
     {kActionPatch, false, nullptr},                // PATCH: archive patching
-    {kActionTick | kActionZorp, true, nullptr},    // outbound and pass-through clean-up
+    {kActionTick | kActionZorp, true, &CleanPassThru},  // pass-through clean-up
     {kActionKill, false, &Kill},                   // KILL: age purge
     {kActionZorp, false, &Zorp},                   // ZORP: inbound ZRP archives
     {kActionUnpack, false, &Unpack},               // UNPACK: TickPack and TickEcho archives

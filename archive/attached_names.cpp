@@ -1,0 +1,37 @@
+#include "archive/attached_names.h"
+
+#include "platform/wildcard.h"
+
+namespace qv {
+
+namespace {
+
+char Folded(char c) {
+  if (c == '\\') return '/';
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  return c;
+}
+
+}  // namespace
+
+bool SameDirectory(std::string_view dirPart, std::string_view dir) {
+  if (dirPart.size() != dir.size()) return false;
+  for (size_t i = 0; i < dir.size(); ++i)
+    if (Folded(dirPart[i]) != Folded(dir[i])) return false;
+  return true;
+}
+
+void NoteAttachedName(std::string_view text, const std::string& passThru, AttachedNames& names) {
+  const size_t lastSeparator = text.find_last_of("/\\:");
+  if (lastSeparator == std::string_view::npos) return;
+  if (SameDirectory(text.substr(0, lastSeparator + 1), passThru))
+    names.emplace_back(text.substr(lastSeparator + 1));
+}
+
+bool IsAttached(const AttachedNames& names, std::string_view name) {
+  for (const std::string& attached : names)
+    if (EqualsNoCase(attached, name)) return true;
+  return false;
+}
+
+}  // namespace qv

@@ -1,0 +1,45 @@
+#include "archive/pass_thru_cleanup.h"
+
+#include <string_view>
+
+#include "archive/attached_names.h"
+#include "archive/flow_attaches.h"
+#include "archive/netmail_attaches.h"
+
+namespace qv {
+
+namespace {
+
+// The counters and partial copies this program keeps beside the files of a
+// directory.
+bool IsBookkeeping(std::string_view name) { return name.starts_with(".qv-"); }
+
+// Links that take their files as netmail attaches get them so with a mailer
+// outbound too: both sources are read whenever there is one.
+NamesRead CollectAttachedNames(RunContext& run, OutboundSession& out, AttachedNames& names) {
+  NamesRead read = NamesRead::kComplete;
+  if (!run.config.mailerBase.empty()) read = CollectFlowAttaches(run, out, names);
+  return Both(read, CollectNetmailAttaches(run, names));
+}
+
+}  // namespace
+
+void PassThruCleanup(RunContext& run, OutboundSession& out) {
+  const std::string& passThru = run.config.passThru;
+  if (passThru.empty()) return;
+  AttachedNames names;
+  if (CollectAttachedNames(run, out, names) == NamesRead::kIncomplete) {
+    run.log.Message("Not every attach could be read; no passthru file removed");
+    return;
+  }
+  for (const DirEntry& entry : run.env.Search(passThru, "*.*", SearchKind::kFilesOnly)) {
+    if (IsBookkeeping(entry.name) || IsAttached(names, entry.name)) continue;
+    const std::string path = passThru + entry.name;
+    if (run.env.Remove(path))
+      run.log.Message("Removed passthru file %s", path.c_str());
+    else
+      run.log.Message("Couldn't remove passthru file %s", path.c_str());
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,55 @@
+// The PassThru directory over several runs of the real program: a file of a
+// pass-through area stays while a flow file still names it and goes with the
+// first TICK or ZORP run after the mailer sent it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "e2e/tick_node.h"
+
+namespace qv::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(PassThruCleanupRun, FilesGoOnceNoFlowFileNamesThem) {
+  TickNode node;
+  node.dir().MakeDir("pass");
+  node.Configure("PassThru @pass/\r\n",
+                 "Area PASSAREA -P Passing_through 2:240/1 2:240/2 2:240/3\r\n");
+  node.dir().Write("pass/FORGOTTEN.ZIP", "sent long ago");
+  const std::string data = TestBytes(3000, 31);
+  node.Arrive("NEW.ZIP", data);
+  node.ArriveTic("NEWFILE.TIC", node.UplinkTic("NEW.ZIP", data).Set("Area", "PASSAREA"));
+
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_EQ(node.dir().List("pass"), Names{"NEW.ZIP"});
+  EXPECT_TRUE(HasLine(LogMessages(node), "Removed passthru file " + node.Path("pass/FORGOTTEN.ZIP")));
+
+  // Still waiting for both downlinks: it stays.
+  ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+  EXPECT_EQ(node.dir().List("pass"), Names{"NEW.ZIP"});
+
+  // The mailer sent it to one of them: it still waits for the other.
+  ::unlink(node.Path("out/outbound/00f00002.flo").c_str());
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_EQ(node.dir().List("pass"), Names{"NEW.ZIP"});
+
+  ::unlink(node.Path("out/outbound/00f00003.flo").c_str());
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_EQ(node.dir().List("pass"), Names{});
+  EXPECT_TRUE(HasLine(LogMessages(node), "Removed passthru file " + node.Path("pass/NEW.ZIP")));
+}
+
+TEST(PassThruCleanupRun, OnlyTickOrZorpCleanUp) {
+  TickNode node;
+  node.dir().MakeDir("pass");
+  node.Configure("PassThru @pass/\r\n");
+  node.dir().Write("pass/OLD.ZIP", "old");
+  ASSERT_EQ(node.Run({"UNPACK", "SORT"}).exitCode, 0);
+  EXPECT_EQ(node.dir().List("pass"), Names{"OLD.ZIP"});
+  ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+  EXPECT_EQ(node.dir().List("pass"), Names{});
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -7,12 +7,12 @@ namespace qv {
 
 namespace {
 
-int RunManagerCommand(RunContext& run, OutboundSession& out, const ManagerCommand& command,
-                      const std::vector<std::string>& words) {
+int RunManagerCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                      const ManagerCommand& command, const std::vector<std::string>& words) {
   if (words.size() < command.minWords || words.size() > command.maxWords)
     return kCommandSyntaxError;
   if (!command.run) return kCommandOk;
-  return command.run(run, out, words);
+  return command.run(run, out, announcements, words);
 }
 
 uint16_t SelectActions(RunContext& run, const std::vector<std::string>& words) {
@@ -32,7 +32,7 @@ int ExecuteCommand(RunContext& run, const ActionOutputs& outputs,
                    const std::vector<std::string>& words) {
   if (words.empty()) return kCommandOk;
   if (const ManagerCommand* command = FindManagerCommand(words.front()))
-    return RunManagerCommand(run, outputs.out, *command, words);
+    return RunManagerCommand(run, outputs.out, outputs.announcements, *command, words);
   RunSelectedActions(run, outputs, SelectActions(run, words));
   return kCommandOk;
 }

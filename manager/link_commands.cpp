@@ -123,7 +123,7 @@ std::string DescriptionAsRead(std::string_view word) {
 
 }  // namespace
 
-int AddCommand(RunContext& run, OutboundSession&,
+int AddCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                const std::vector<std::string>& words) {
   const auto word = ReadAddressWord(words[1]);
   if (!word) return kCommandSyntaxError;
@@ -141,7 +141,7 @@ int AddCommand(RunContext& run, OutboundSession&,
   return kCommandOk;
 }
 
-int RemoveCommand(RunContext& run, OutboundSession&,
+int RemoveCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                   const std::vector<std::string>& words) {
   const auto address = ParseAddress(words[1]);
   if (!address) return kCommandSyntaxError;
@@ -159,7 +159,7 @@ int RemoveCommand(RunContext& run, OutboundSession&,
   return kCommandOk;
 }
 
-int DescribeCommand(RunContext& run, OutboundSession&,
+int DescribeCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                     const std::vector<std::string>& words) {
   Area* area = run.config.FindArea(words[1]);
   if (!area) {
@@ -174,17 +174,17 @@ int DescribeCommand(RunContext& run, OutboundSession&,
   return kCommandOk;
 }
 
-int AddCrcCommand(RunContext& run, OutboundSession&,
+int AddCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                   const std::vector<std::string>& words) {
   return SetCrcCheck(run, words, true);
 }
 
-int RemoveCrcCommand(RunContext& run, OutboundSession&,
+int RemoveCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                      const std::vector<std::string>& words) {
   return SetCrcCheck(run, words, false);
 }
 
-int SetDaysCommand(RunContext& run, OutboundSession&,
+int SetDaysCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                    const std::vector<std::string>& words) {
   const uint16_t days = DaysOf(words[1]);
   SetForAreas(run, words, 2, [days](Area& area) { area.maxAge = days; });

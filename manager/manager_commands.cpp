@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "manager/command_interpreter.h"
+#include "manager/file_commands.h"
 #include "manager/help_text.h"
 #include "manager/link_commands.h"
 #include "manager/query_commands.h"
@@ -14,7 +15,7 @@ namespace {
 
 constexpr size_t kAny = std::numeric_limits<size_t>::max();
 
-int HelpCommand(RunContext& run, OutboundSession&, const std::vector<std::string>&) {
+int HelpCommand(RunContext& run, OutboundSession&, AnnounceQueue&, const std::vector<std::string>&) {
   PrintHelp(run.console);
   return kCommandOk;
 }
@@ -27,13 +28,13 @@ constexpr ManagerCommand kManagerCommands[] = {
     {"ADDCRC", 2, kAny, &AddCrcCommand},        // link management
     {"REMOVECRC", 2, kAny, &RemoveCrcCommand},  // link management
     {"SETDAYS", 3, kAny, &SetDaysCommand},      // link management
-    {"HATCH", 3, 4, nullptr},                   // file actions
-    {"SEND", 3, kAny, nullptr},                 // file actions
-    {"RESCAN", 3, 4, nullptr},                  // file actions
+    {"HATCH", 3, 4, &HatchCommand},             // file actions
+    {"SEND", 3, kAny, &SendCommand},            // file actions
+    {"RESCAN", 3, 4, &RescanCommand},           // file actions
     {"QUERY", 2, 2, &QueryCommand},             // queries
     {"LIST", 2, 2, &ListCommand},               // queries
     {"UNLINKED", 2, 2, &UnlinkedCommand},       // queries
-    {"ANNOUNCE", 3, kAny, nullptr},             // file actions; 3 words when the third is ALL
+    {"ANNOUNCE", 3, kAny, &AnnounceCommand},    // file actions; 3 words when the third is ALL
     {"REMOVE", 2, kAny, &RemoveCommand},        // link management
     {"register", 3, kAny, &RegisterCommand},    // queries
     {"help", 1, kAny, &HelpCommand},

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
 
 namespace qv {
 
 // words holds the whole command, its name included; the count was checked.
 // Returns kCommandOk or kCommandSyntaxError.
-using ManagerCommandFunction = int (*)(RunContext& run, OutboundSession& out,
+using ManagerCommandFunction = int (*)(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
                                        const std::vector<std::string>& words);
 
 struct ManagerCommand {

@@ -28,22 +28,22 @@ int ListAreas(RunContext& run, const std::vector<std::string>& words, AreaSelect
 
 }  // namespace
 
-int QueryCommand(RunContext& run, OutboundSession&,
+int QueryCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                  const std::vector<std::string>& words) {
   return ListAreas(run, words, AreaSelection::kConnected);
 }
 
-int ListCommand(RunContext& run, OutboundSession&,
+int ListCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                 const std::vector<std::string>& words) {
   return ListAreas(run, words, AreaSelection::kAvailable);
 }
 
-int UnlinkedCommand(RunContext& run, OutboundSession&,
+int UnlinkedCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                     const std::vector<std::string>& words) {
   return ListAreas(run, words, AreaSelection::kAvailableNotConnected);
 }
 
-int RegisterCommand(RunContext& run, OutboundSession&,
+int RegisterCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                     const std::vector<std::string>& words) {
   Print(run, FormatRegisterListing(run, words[1], words[2]));
   return kCommandOk;

@@ -7,19 +7,20 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
 
 namespace qv {
 
 // Each takes the whole command, its name included, with a word count the
 // interpreter has checked, and returns kCommandOk or kCommandSyntaxError.
-int QueryCommand(RunContext& run, OutboundSession&,
+int QueryCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                  const std::vector<std::string>& words);
-int ListCommand(RunContext& run, OutboundSession&,
+int ListCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                 const std::vector<std::string>& words);
-int UnlinkedCommand(RunContext& run, OutboundSession&,
+int UnlinkedCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                     const std::vector<std::string>& words);
-int RegisterCommand(RunContext& run, OutboundSession&,
+int RegisterCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                     const std::vector<std::string>& words);
 
 }  // namespace qv

@@ -41,7 +41,9 @@ OpenedAreaFile OpenAreaFile(Env& env, const std::string& dir, std::string_view n
   OpenedAreaFile opened{FindAreaFile(env, dir, name), {}};
   if (opened.file.status != AreaFileStatus::kFile) return opened;
   OpenResult result = OpenRetrying(env, opened.file.path, OpenMode::kRead);
-  if (!result.ok()) {
+  if (result.status == OpenStatus::kLink) {
+    opened.file.status = AreaFileStatus::kLink;
+  } else if (!result.ok()) {
     opened.file.status = AreaFileStatus::kCannotOpen;
   } else if (!result.file->IsRegularFile()) {
     opened.file.status = AreaFileStatus::kNotAFile;
@@ -58,6 +60,7 @@ bool LogSkippedEntry(RunContext& run, std::string_view name, const std::string& 
     case AreaFileStatus::kBadName: why = "is no file name"; break;
     case AreaFileStatus::kNotAFile: why = "is no plain file"; break;
     case AreaFileStatus::kOutside: why = "leads outside the area"; break;
+    case AreaFileStatus::kLink: why = "is a symbolic link"; break;
     case AreaFileStatus::kFile:
     case AreaFileStatus::kMissing:
     case AreaFileStatus::kCannotOpen: return false;

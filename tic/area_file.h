@@ -1,8 +1,9 @@
 // The file of an area that a FILES.BBS entry names. The list is text anyone
 // with a bulletin board may have edited: only a plain file directly named in
-// the area's directory, or a link to one inside it, counts as the entry's
-// file, so that no entry makes the purge or the file actions read, send or
-// delete anything outside the area.
+// the area's directory counts as the entry's file, so that no entry makes the
+// purge or the file actions read, send or delete anything outside the area.
+// The purge may delete a link inside the area (never what it leads to); the
+// file actions read no link at all.
 #pragma once
 
 #include <string>
@@ -19,6 +20,7 @@ enum class AreaFileStatus {
   kBadName,     // a directory part, ".", "..", or a control byte
   kNotAFile,    // a directory, pipe or device
   kOutside,     // a symbolic link leading out of the area's directory
+  kLink,        // a symbolic link inside it: files are read only by their own name
   kCannotOpen,  // there, but it could not be opened
 };
 
@@ -37,11 +39,12 @@ struct OpenedAreaFile {
 };
 
 // FindAreaFile, then the file opened for reading (a held file tried again
-// for a few seconds); kNotAFile when it turns out a pipe or device.
+// for a few seconds); kNotAFile when it turns out a pipe or device, kLink
+// for any symbolic link, which is never read through.
 [[nodiscard]] OpenedAreaFile OpenAreaFile(Env& env, const std::string& dir, std::string_view name);
 
 // Logs why the entry name of the list of area tag was skipped, for the
-// statuses that are no plain absence (kBadName, kNotAFile, kOutside); true
+// statuses that are no plain absence (kBadName, kNotAFile, kOutside, kLink); true
 // when it logged.
 bool LogSkippedEntry(RunContext& run, std::string_view name, const std::string& tag,
                      AreaFileStatus status);

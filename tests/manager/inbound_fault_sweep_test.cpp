@@ -12,6 +12,7 @@
 // is the old or the new one, and a status mail not written is named.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <regex>
 #include <set>
@@ -201,12 +202,24 @@ class SweepNode {
   }
   FakeEnv& env() { return env_; }
 
+  // command: its words separated by blanks, or "@name" of a command file in
+  // the node's directory.
   void Run(const char* command) {
     const std::string option = "-C" + node_.Path("quarvelt.cfg");
-    const char* argv[] = {"quarvelt", option.c_str(), command};
+    std::vector<std::string> words;
+    for (const char* at = command; *at;) {
+      const char* end = std::strchr(at, ' ');
+      if (!end) end = at + std::strlen(at);
+      words.emplace_back(at, end);
+      at = *end ? end + 1 : end;
+    }
+    // "@name": a command file in the node's directory.
+    if (words.size() == 1 && words[0][0] == '@') words[0] = "@" + node_.Path(words[0].substr(1));
+    std::vector<const char*> argv = {"quarvelt", option.c_str()};
+    for (const std::string& word : words) argv.push_back(word.c_str());
     // Without a configuration there is no log: what failed goes to stderr.
     testing::internal::CaptureStderr();
-    RunQuarvelt(env_, 3, argv, nullptr);
+    RunQuarvelt(env_, static_cast<int>(argv.size()), argv.data(), nullptr);
     errors_ = testing::internal::GetCapturedStderr();
   }
 
@@ -422,6 +435,7 @@ struct Arrival {
   std::function<bool(const TempDir&)> waits;
   std::function<bool(const TempDir&)> othersSafe = {};
   bool rewritesConfig = false;  // also without a new area
+  bool storesArrival = true;    // a clean run stores the arrival in the area
 };
 
 constexpr int kMaxOperations = 400;
@@ -437,7 +451,8 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
   const Outcome baseline = clean.Judge(arrival.waits, arrival.othersSafe);
   EXPECT_TRUE(baseline.problems.empty()) << baseline.problems.front();
   EXPECT_EQ(LinksReached(baseline), arrival.links);
-  EXPECT_EQ(baseline.delivered.count("stored"), arrival.links > 0 || arrival.layout.newAreas);
+  EXPECT_EQ(baseline.delivered.count("stored"),
+            arrival.storesArrival && (arrival.links > 0 || arrival.layout.newAreas));
   const bool rewrites = arrival.layout.newAreas || arrival.rewritesConfig;
   EXPECT_EQ(baseline.config != clean.configBefore(), rewrites);
   EXPECT_EQ(baseline.areaList != kOldAreaList, rewrites);
@@ -700,6 +715,21 @@ TEST_P(InboundFaultSweep, Sort) {
   for (const std::string& problem : Sweep(GetParam(), sort)) ADD_FAILURE() << problem;
 }
 
+// Manager commands change the areas in memory; the configuration rewritten
+// at the end of the run is the old or the new text. Run again, the commands
+// change nothing more, so SORT asks for the rewrite that repairs an area list
+// a failure left old.
+TEST_P(InboundFaultSweep, LinkCommands) {
+  const Arrival commands{"@links.cmd", 0, Layout{},
+                         [](TickNode& node) {
+                           node.dir().Write("links.cmd",
+                                            "ADD P2:240/4 OTHER0 OTHER1\r\nREMOVE 2:240/1 OTHER2\r\n"
+                                            "DESCRIBE OTHER3 \"New text\"\r\nSETDAYS 9 OTHER4\r\nSORT\r\n");
+                         },
+                         [](const TempDir&) { return true; }, {}, true};
+  for (const std::string& problem : Sweep(GetParam(), commands)) ADD_FAILURE() << problem;
+}
+
 // The old file of the area goes with its entry, or both stay.
 TEST_P(InboundFaultSweep, Kill) {
   const Arrival kill{"KILL", 0, Layout{.purge = true}, [](TickNode&) {},
@@ -708,6 +738,32 @@ TEST_P(InboundFaultSweep, Kill) {
   clean.Run(kill.command);
   ASSERT_TRUE(clean.Judge(kill.waits).delivered.count("OLD.ZIP purged"));
   for (const std::string& problem : Sweep(GetParam(), kill)) ADD_FAILURE() << problem;
+}
+
+// Files of the area sent again: the listed OLD.ZIP reaches the links the
+// command names, every way there is, and the area stays as it was.
+Arrival FileAction(const char* command, int links, Layout layout = {}) {
+  Arrival action{command, links, layout, [](TickNode&) {}, [](const TempDir&) { return true; }};
+  action.storesArrival = false;
+  return action;
+}
+
+TEST_P(InboundFaultSweep, HatchToEveryKindOfLink) {
+  for (const std::string& problem : Sweep(GetParam(), FileAction("HATCH TESTAREA OLD.ZIP", 5)))
+    ADD_FAILURE() << problem;
+}
+
+TEST_P(InboundFaultSweep, HatchWithNetmailAttachesOnly) {
+  const Arrival hatch = FileAction("HATCH TESTAREA OLD.ZIP", 5, Layout{.mailer = false});
+  for (const std::string& problem : Sweep(GetParam(), hatch)) ADD_FAILURE() << problem;
+}
+
+TEST_P(InboundFaultSweep, SendAndRescan) {
+  for (const char* command : {"SEND 2:240/4 OLD.ZIP", "RESCAN TESTAREA 2:240/2"}) {
+    SCOPED_TRACE(command);
+    for (const std::string& problem : Sweep(GetParam(), FileAction(command, 1)))
+      ADD_FAILURE() << problem;
+  }
 }
 
 TEST_P(InboundFaultSweep, ZorpKeepsEveryPromise) {

@@ -1,0 +1,131 @@
+#include "manager/file_commands.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "manager/command_interpreter.h"
+#include "manager/date_word.h"
+#include "platform/wildcard.h"
+#include "tic/file_actions.h"
+
+namespace qv {
+
+namespace {
+
+struct HatchWords {
+  std::optional<std::string> replaces;
+  std::string file;
+};
+
+// "/R:" (the letter in either case) directly followed by a name.
+std::optional<std::string> ReplacesOption(const std::string& word) {
+  if (word.size() < 3 || word[0] != '/' || (word[1] != 'R' && word[1] != 'r') || word[2] != ':')
+    return std::nullopt;
+  return word.substr(3);
+}
+
+// [/R:replaced] file; none when the words are not of that form: a replace
+// option without a file to hatch, an empty replaced name, or two words of
+// which the first is no replace option.
+std::optional<HatchWords> ParseHatchWords(const std::vector<std::string>& words) {
+  if (words.size() == 1) {
+    if (ReplacesOption(words[0])) return std::nullopt;
+    return HatchWords{std::nullopt, words[0]};
+  }
+  const auto replaces = ReplacesOption(words[0]);
+  if (!replaces || replaces->empty()) return std::nullopt;
+  return HatchWords{replaces, words[1]};
+}
+
+struct UserWord {
+  bool parsed = false;
+  User* user = nullptr;
+};
+
+UserWord FindUserWord(RunContext& run, const std::string& word) {
+  const auto address = ParseAddress(word);
+  if (!address) return {};
+  return {true, run.config.FindUser(*address)};
+}
+
+// A date word's cut-off, or 0 without one; none for a word that is no date.
+std::optional<int64_t> CutOffWord(const std::vector<std::string>& words, size_t index) {
+  if (index >= words.size()) return 0;
+  return ParseDateWord(words[index]);
+}
+
+void RescanInto(RunContext& run, OutboundSession& out, Area& area, User& user, int64_t cutOff) {
+  run.log.Message("Rescanning area %s to user %s", area.tag.c_str(),
+                  FormatAddress(user.address).c_str());
+  RescanArea(run, out, area, user, cutOff);
+}
+
+}  // namespace
+
+int HatchCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                 const std::vector<std::string>& words) {
+  const auto hatch = ParseHatchWords({words.begin() + 2, words.end()});
+  if (!hatch) return kCommandSyntaxError;
+  Area* area = run.config.FindArea(words[1]);
+  if (!area) {
+    run.log.Message("Can't hatch in unknown area '%s'", words[1].c_str());
+    return kCommandOk;
+  }
+  HatchFile(run, out, announcements, *area, hatch->replaces, hatch->file);
+  return kCommandOk;
+}
+
+int SendCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
+                const std::vector<std::string>& words) {
+  const UserWord to = FindUserWord(run, words[1]);
+  if (!to.parsed) return kCommandSyntaxError;
+  if (!to.user) {
+    run.log.Message("Can't send to unknown user '%s'", words[1].c_str());
+    return kCommandOk;
+  }
+  SendFiles(run, out, *to.user, {words.begin() + 2, words.end()});
+  return kCommandOk;
+}
+
+int RescanCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
+                  const std::vector<std::string>& words) {
+  const UserWord to = FindUserWord(run, words[2]);
+  if (!to.parsed) return kCommandSyntaxError;
+  if (!to.user) {
+    run.log.Message("Can't rescan to unknown user '%s'", words[2].c_str());
+    return kCommandOk;
+  }
+  const auto cutOff = CutOffWord(words, 3);
+  if (!cutOff) return kCommandSyntaxError;
+  if (EqualsNoCase(words[1], "ALL")) {
+    for (const auto& area : run.config.areas)
+      if (area->FindLink(*to.user)) RescanInto(run, out, *area, *to.user, *cutOff);
+    return kCommandOk;
+  }
+  Area* area = run.config.FindArea(words[1]);
+  if (!area)
+    run.log.Message("Can't rescan unknown area '%s'", words[1].c_str());
+  else
+    RescanInto(run, out, *area, *to.user, *cutOff);
+  return kCommandOk;
+}
+
+int AnnounceCommand(RunContext& run, OutboundSession&, AnnounceQueue& announcements,
+                    const std::vector<std::string>& words) {
+  const auto cutOff = ParseDateWord(words[1]);
+  if (!cutOff) return kCommandSyntaxError;
+  if (EqualsNoCase(words[2], "ALL")) {
+    if (words.size() != 3) return kCommandSyntaxError;
+    for (const auto& area : run.config.areas) AnnounceArea(run, announcements, *area, *cutOff);
+    return kCommandOk;
+  }
+  for (size_t i = 2; i < words.size(); ++i) {
+    if (const Area* area = run.config.FindArea(words[i]))
+      AnnounceArea(run, announcements, *area, *cutOff);
+    else if (run.console)
+      std::fprintf(run.console, "There is no area '%s'\n", words[i].c_str());
+  }
+  return kCommandOk;
+}
+
+}  // namespace qv

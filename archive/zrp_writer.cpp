@@ -233,18 +233,19 @@ bool ZrpReopen(RunContext& run, OutboundSession& out, User& user) {
   return ReopenFromNetmail(run, out, user);
 }
 
-int ZrpWriter::ZrpAddFile(RunContext& run, OutboundSession& out, TicInfo& tic, Area& area,
-                          User& user, BufFile& data, uint32_t length) {
+PackResult ZrpWriter::ZrpAddFile(RunContext& run, OutboundSession& out, TicInfo& tic, Area& area,
+                                 User& user, BufFile& data, uint32_t length) {
   const uint32_t maxSize = run.config.maxArchiveSize;
   if (!out.HasOpenArchive(user) && maxSize != 0) ZrpReopen(run, out, user);
-  if (!out.HasOpenArchive(user) && !CreateArchive(run, out, area, user)) return 1;
+  if (!out.HasOpenArchive(user) && !CreateArchive(run, out, area, user))
+    return PackResult::kNotPacked;
   OpenArchive& open = out.ArchiveOf(user);
   if (!AppendEntry(run, open, ArchivedRecord(run.config, tic, area, user), data, length)) {
     CloseArchive(run, out, user);
-    return 1;
+    return PackResult::kNotPacked;
   }
   if (maxSize != 0 && open.size >= maxSize) CloseArchive(run, out, user);
-  return 0;
+  return PackResult::kPacked;
 }
 
 }  // namespace qv

@@ -62,8 +62,8 @@ void RescanInto(RunContext& run, OutboundSession& out, Area& area, User& user, i
 
 }  // namespace
 
-int HatchCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                 const std::vector<std::string>& words) {
+CommandResult HatchCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                           const std::vector<std::string>& words) {
   const auto hatch = ParseHatchWords({words.begin() + 2, words.end()});
   if (!hatch) return kCommandSyntaxError;
   Area* area = run.config.FindArea(words[1]);
@@ -75,8 +75,8 @@ int HatchCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcem
   return kCommandOk;
 }
 
-int SendCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
-                const std::vector<std::string>& words) {
+CommandResult SendCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
+                          const std::vector<std::string>& words) {
   const UserWord to = FindUserWord(run, words[1]);
   if (!to.parsed) return kCommandSyntaxError;
   if (!to.user) {
@@ -87,8 +87,8 @@ int SendCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
   return kCommandOk;
 }
 
-int RescanCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
-                  const std::vector<std::string>& words) {
+CommandResult RescanCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
+                            const std::vector<std::string>& words) {
   const UserWord to = FindUserWord(run, words[2]);
   if (!to.parsed) return kCommandSyntaxError;
   if (!to.user) {
@@ -110,8 +110,8 @@ int RescanCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
   return kCommandOk;
 }
 
-int AnnounceCommand(RunContext& run, OutboundSession&, AnnounceQueue& announcements,
-                    const std::vector<std::string>& words) {
+CommandResult AnnounceCommand(RunContext& run, OutboundSession&, AnnounceQueue& announcements,
+                              const std::vector<std::string>& words) {
   const auto cutOff = ParseDateWord(words[1]);
   if (!cutOff) return kCommandSyntaxError;
   if (EqualsNoCase(words[2], "ALL")) {

@@ -52,20 +52,21 @@ CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length, const std::
   return CopyStatus::kOk;
 }
 
-int CopyFileData(RunContext& run, BufFile& source, uint32_t length, const std::string& target,
-                 int64_t date) {
+CopyStatus CopyFileData(RunContext& run, BufFile& source, uint32_t length,
+                        const std::string& target, int64_t date) {
   const int64_t applied = run.config.touchFiles ? kUnknownDate : date;
-  switch (CopyFileBytes(run.env, source, length, target, applied)) {
+  const CopyStatus status = CopyFileBytes(run.env, source, length, target, applied);
+  switch (status) {
     case CopyStatus::kOk:
-      return 0;
+      break;
     case CopyStatus::kCreateFailed:
       run.log.Message("Can't create file '%s'", target.c_str());
-      return 1;
+      break;
     case CopyStatus::kWriteFailed:
       run.log.Message("Disk full writing file '%s'", target.c_str());
-      return 1;
+      break;
   }
-  return 1;
+  return status;
 }
 
 uint32_t FileCrc32(BufFile& source, uint32_t length) {

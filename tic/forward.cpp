@@ -31,7 +31,8 @@ bool ForwardPacked(RunContext& run, OutboundSession& out, Area& area, TicInfo& t
     run.log.Message("File %s is too large for a ZRP-Archive", attachPath.c_str());
     return false;
   }
-  return packer->ZrpAddFile(run, out, tic, area, user, data, static_cast<uint32_t>(length)) == 0;
+  return packer->ZrpAddFile(run, out, tic, area, user, data, static_cast<uint32_t>(length)) ==
+         PackResult::kPacked;
 }
 
 // Both files in the flow file, or two file-attach netmails: either both

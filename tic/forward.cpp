@@ -54,7 +54,7 @@ bool AttachWithTic(RunContext& run, OutboundSession& out, const NodeAddress& ori
   if (AttachBoth(run, out, origin, user, file, ticFile)) return true;
   // A control file nothing names would lie in the hold directory for ever:
   // nothing sends it and nothing deletes it.
-  if (!ticFile.empty()) run.env.Remove(ticFile);
+  if (!ticFile.empty()) (void)run.env.Remove(ticFile);
   return false;
 }
 

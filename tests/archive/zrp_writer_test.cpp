@@ -75,7 +75,7 @@ class ZrpWriterTest : public ::testing::Test {
     BufFile data = BufFile::Open(node.env, node.dir / ("area/" + file), OpenMode::kRead);
     char first;
     data.Read(&first, 1);  // the writer must leave the stream where it found it
-    data.Seek(0, 0);
+    data.Seek(0, SeekOrigin::kStart);
     TicInfo tic = Record(file, size);
     const PackResult result = writer.ZrpAddFile(node.run, out, tic, area, user, data, size);
     EXPECT_EQ(data.Position(), 0);

@@ -31,7 +31,7 @@ class FileHelpersTest : public ::testing::Test {
     for (int i = 0; i < 100000; ++i) contents += static_cast<char>((i * 7 + i / 300) & 0xFF);
     node.dir.Write("in/SOURCE.DAT", contents);
     source = BufFile::Open(node.env, node.dir / "in/SOURCE.DAT", OpenMode::kRead);
-    source.Seek(1000, 0);
+    source.Seek(1000, SeekOrigin::kStart);
   }
 
   TicTestNode node;

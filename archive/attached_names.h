@@ -26,7 +26,8 @@ inline NamesRead Both(NamesRead a, NamesRead b) {
 bool SameDirectory(std::string_view dirPart, std::string_view dir);
 
 // When text (a path as a flow file or a subject holds it) names a file
-// directly in passThru, appends that file's name to names.
+// directly in passThru, appends that file's name to names; for one in a
+// directory of waiting files there, "qv-N/name".
 void NoteAttachedName(std::string_view text, const std::string& passThru, AttachedNames& names);
 
 // Whether name is among names, letter case aside.

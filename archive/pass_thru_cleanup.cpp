@@ -5,6 +5,7 @@
 #include "archive/attached_names.h"
 #include "archive/flow_attaches.h"
 #include "archive/netmail_attaches.h"
+#include "tic/pass_through.h"
 
 namespace qv {
 
@@ -22,6 +23,20 @@ NamesRead CollectAttachedNames(RunContext& run, OutboundSession& out, AttachedNa
   return Both(read, CollectNetmailAttaches(run, names));
 }
 
+// Removes the files of passThru + sub (sub empty or "qv-N/") that no attach
+// names.
+void RemoveUnattached(RunContext& run, const AttachedNames& names, const std::string& sub) {
+  const std::string dir = run.config.passThru + sub;
+  for (const DirEntry& entry : run.env.Search(dir, "*.*", SearchKind::kFilesOnly)) {
+    if (IsBookkeeping(entry.name) || IsAttached(names, sub + entry.name)) continue;
+    const std::string path = dir + entry.name;
+    if (run.env.Remove(path))
+      run.log.Message("Removed passthru file %s", path.c_str());
+    else
+      run.log.Message("Couldn't remove passthru file %s", path.c_str());
+  }
+}
+
 }  // namespace
 
 void PassThruCleanup(RunContext& run, OutboundSession& out) {
@@ -32,13 +47,12 @@ void PassThruCleanup(RunContext& run, OutboundSession& out) {
     run.log.Message("Not every attach could be read; no passthru file removed");
     return;
   }
-  for (const DirEntry& entry : run.env.Search(passThru, "*.*", SearchKind::kFilesOnly)) {
-    if (IsBookkeeping(entry.name) || IsAttached(names, entry.name)) continue;
-    const std::string path = passThru + entry.name;
-    if (run.env.Remove(path))
-      run.log.Message("Removed passthru file %s", path.c_str());
-    else
-      run.log.Message("Couldn't remove passthru file %s", path.c_str());
+  RemoveUnattached(run, names, "");
+  const std::string waiting = std::string(kWaitingDirectoryStem) + "*";
+  for (const DirEntry& entry : run.env.Search(passThru, waiting, SearchKind::kWithDirectories)) {
+    if (!(entry.attributes & kAttrDirectory)) continue;
+    RemoveUnattached(run, names, entry.name + "/");
+    (void)run.env.RemoveDirectory(passThru + entry.name);  // kept while it holds a file
   }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/file_ops.h"
 #include "tic/file_helpers.h"
 #include "tic/inbound.h"
+#include "tic/kept_pair.h"
 #include "tic/refused_link.h"
 #include "tic/tic_writer.h"
 
@@ -21,21 +22,24 @@ namespace {
 enum class ArchiveEnd { kDelete, kKeep };
 
 // An entry that failed a check whose KillOnError flag is clear stays for the
-// sysop as a ".BAD" control file and its data file in the inbound directory.
-// A file of that name already there (waiting for its own control file, or
-// kept from an earlier entry) is never replaced, and data that could not be
-// written out (a full disk) exist only in the archive: false, and the entry
-// stays in the archive instead. So it does when its control file cannot be
-// written: a data file alone in the inbound would be nobody's.
+// sysop as a ".BAD" control file and its data file, in a directory of their
+// own (where no file of the inbound is ever replaced, and no control file
+// can claim the data). Data that could not be written out (a full disk)
+// exist only in the archive: false, and the entry stays in the archive
+// instead. So it does when its control file cannot be written: a data file
+// alone would be nobody's.
 bool KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std::string& name,
                uint32_t length) {
-  const std::string& inbound = run.config.inbound;
-  if (FindNameNoCase(run.env, inbound, name)) {
-    run.log.Message("  File '%s' is in the inbound already", name.c_str());
-    return false;
+  const std::optional<std::string> dir = MakeKeptDirectory(run, StemOf(name));
+  if (!dir) return false;
+  const std::string dataPath = *dir + name;
+  if (WriteKeptTic(run, tic, dataPath) &&
+      CopyFileData(run, archive, length, dataPath, tic.date) == CopyStatus::kOk) {
+    run.log.Message("  kept in %s", dir->c_str());
+    return true;
   }
-  if (!WriteBadTic(run, tic, inbound + name)) return false;
-  return CopyFileData(run, archive, length, inbound + name, tic.date) == CopyStatus::kOk;
+  RemoveKeptDirectory(run, *dir);
+  return false;
 }
 
 // Entries from a system that is no User, or with a password that is not the

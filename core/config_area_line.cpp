@@ -53,7 +53,9 @@ bool ApplyAreaOption(Config& config, Area& area, AreaLineState& line, const std:
       area.defaultLinkFlags = LinkFlagsFromLetters(rest, false);
       return true;
     case 'A':
-      if (area.announceAreas.size() == kMaxAnnounceAreas || rest.size() > kMaxNameLength)
+      // The tag goes into the AREA line of a packet: one the tosser can file.
+      if (area.announceAreas.size() == kMaxAnnounceAreas || rest.empty() ||
+          rest.size() > kMaxNameLength)
         return false;
       area.announceAreas.emplace_back(rest);
       area.options |= kAreaAnnounce;

@@ -13,9 +13,6 @@ namespace qv {
 
 namespace {
 
-constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 // Offsets of the stored header.
 constexpr size_t kFromOffset = 0;
 constexpr size_t kToOffset = 36;
@@ -165,8 +162,13 @@ std::string DateText(PackedDate packed) {
   const int day = packed.date & 0x1F;
   const int month = std::clamp((packed.date >> 5) & 0x0F, 1, 12);
   const int year = 1980 + (packed.date >> 9);
-  return Format("%02d %s %02d  %02d:%02d:%02d", day, kMonths[month - 1], year % 100,
-                packed.time >> 11, (packed.time >> 5) & 0x3F, (packed.time & 0x1F) * 2);
+  return DateText(day, month, year, packed.time >> 11, (packed.time >> 5) & 0x3F,
+                  (packed.time & 0x1F) * 2);
+}
+
+std::string DateText(int day, int month, int year, int hour, int minute, int second) {
+  return Format("%02d %s %02d  %02d:%02d:%02d", day, kMonthNames[month - 1], year % 100, hour,
+                minute, second);
 }
 
 std::optional<PackedDate> ParseDateText(std::string_view text) {
@@ -178,7 +180,7 @@ std::optional<PackedDate> ParseDateText(std::string_view text) {
     return std::nullopt;
   int monthNumber = 0;
   for (int i = 0; i < 12; ++i)
-    if (EqualsNoCase(month, kMonths[i])) monthNumber = i + 1;
+    if (EqualsNoCase(month, kMonthNames[i])) monthNumber = i + 1;
   year += year < 80 ? 2000 : 1900;
   if (monthNumber == 0 || !IsValidDate(year, monthNumber, day) || hour > 23 || minute > 59 ||
       second > 59 || hour < 0 || minute < 0 || second < 0)

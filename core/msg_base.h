@@ -74,6 +74,9 @@ struct PackedDate {
 PackedDate PackDate(int64_t clockValue);
 // The stored date text "DD Mon YY  HH:MM:SS" of a packed date.
 std::string DateText(PackedDate packed);
+// The same text of a date and time (month 1..12; the year is written modulo
+// 100), as stored and packed messages carry it.
+std::string DateText(int day, int month, int year, int hour, int minute, int second);
 // The packed form of a stored date text; none when it cannot be read.
 std::optional<PackedDate> ParseDateText(std::string_view text);
 

@@ -82,6 +82,13 @@ for tic in "$NODE"/hold/*.TIC; do
   show "cat ${tic#"$NODE"/}   (the control file that travels with it)"
   tr -d '\r' < "$tic" | sed 's/^/   | /'
 done
+for packet in "$NODE"/packets/*.PKT; do
+  [ -f "$packet" ] || continue
+  show "${packet#"$NODE"/}   (the announcement, echomail for your tosser; kludge lines start with @)"
+  # The messages start after the 58-byte header; each has 14 bytes of numbers
+  # and a 20-byte date before its names, subject and text.
+  tail -c +59 "$packet" | tail -c +15 | tr '\000\r\001' '\n\n@' | grep -a -v '^$' | sed 's/^/   | /'
+done
 for msg in "$NODE"/netmail/*.msg; do
   [ -f "$msg" ] || continue
   show "${msg#"$NODE"/}"

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "archive/pass_thru_cleanup.h"
+#include "archive/patch_scan.h"
 #include "archive/tick_unpack.h"
 #include "core/text.h"
 #include "manager/inbound_actions.h"
@@ -37,6 +38,7 @@ void Zorp(RunContext& run, const ActionOutputs& o) { ZorpAction(run, o.out, o.an
 void Tick(RunContext& run, const ActionOutputs& o) { TickAction(run, o.out, o.announcements); }
 void Request(RunContext& run, const ActionOutputs& o) { ProcessRequests(run, o.replies); }
 void CleanPassThru(RunContext& run, const ActionOutputs& o) { PassThruCleanup(run, o.out); }
+void Patch(RunContext& run, const ActionOutputs& o) { PatchScan(run, o.out); }
 
 struct ActionStep {
   uint16_t selectedBy;  // runs when any of these bits is selected
@@ -46,7 +48,7 @@ struct ActionStep {
 
 // The running order. An action is wired in by naming its function here.
 constexpr ActionStep kActionOrder[] = {
-    {kActionPatch, false, nullptr},                // PATCH: archive patching
+    {kActionPatch, false, &Patch},                 // PATCH: waiting control files again
     {kActionTick | kActionZorp, true, &CleanPassThru},  // pass-through clean-up
     {kActionKill, false, &Kill},                   // KILL: age purge
     {kActionZorp, false, &Zorp},                   // ZORP: inbound ZRP archives

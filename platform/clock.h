@@ -20,6 +20,11 @@ struct LocalTime {
 
 inline constexpr int64_t kSecondsPerDay = 86400;
 
+// English month abbreviations, January first, as dates in texts and file
+// formats write them.
+inline constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
 // Days from 1968-01-01 to the given civil date (proleptic Gregorian).
 int64_t DaysFrom1968(int year, int month, int day);
 bool IsValidDate(int year, int month, int day);

@@ -9,8 +9,6 @@ namespace qv {
 
 namespace {
 
-constexpr const char* kEnglishMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 // Code page 437: 0x84 is the a with umlaut.
 constexpr const char* kGermanMonths[12] = {"Jan", "Feb", "M\x84r", "Apr", "Mai", "Jun",
                                            "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
@@ -146,7 +144,7 @@ size_t PutDateCode(Output& out, std::string_view templ, size_t at, TemplateClock
       out.Put(TwoDigits(year2));
       break;
     case 'N':
-      out.Put(kEnglishMonths[now.month - 1]);
+      out.Put(kMonthNames[now.month - 1]);
       break;
     case 'n':
       out.Put(kGermanMonths[now.month - 1]);

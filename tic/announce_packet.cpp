@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/msg_base.h"
 #include "core/text.h"
 #include "platform/clock_names.h"
 #include "platform/file_ops.h"
@@ -11,8 +12,6 @@ namespace qv {
 
 namespace {
 
-constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr int kVersionMajor = 1;
 constexpr int kVersionMinor = 14;
 
@@ -58,8 +57,8 @@ std::string SubjectOf(const AnnouncementMessage& message, const Config& config,
 // "DD Mon YY  HH:MM:SS". The seconds go on counting past 59 rather than into
 // the minutes, and wrap at 100 so the field keeps its 20 bytes.
 std::string MessageDate(const LocalTime& time, int messagesBefore) {
-  return Format("%02d %s %02d  %02d:%02d:%02d", time.day, kMonths[time.month - 1],
-                time.year % 100, time.hour, time.minute, (time.second + messagesBefore) % 100);
+  return DateText(time.day, time.month, time.year, time.hour, time.minute,
+                  (time.second + messagesBefore) % 100);
 }
 
 std::string AddressKludge(const NodeAddress& aka) {
@@ -90,6 +89,22 @@ struct Packet {
   std::string bytes;
 };
 
+// The fixed part of a packed message, from the aka to itself.
+void PutMessageHeader(std::string& out, const NodeAddress& aka, const std::string& date,
+                      const std::string& from, const std::string& subject) {
+  PutWord(out, 2u);
+  PutWord(out, aka.node);
+  PutWord(out, aka.node);
+  PutWord(out, aka.net);
+  PutWord(out, aka.net);
+  PutWord(out, 0u);  // attributes
+  PutWord(out, 0u);  // cost
+  PutString(out, date, kMsgDateField - 1);
+  PutString(out, "All", kMaxNameField);
+  PutString(out, from, kMaxNameField);
+  PutString(out, subject, kMaxSubjectField);
+}
+
 void AppendMessage(RunContext& run, AnnounceQueue& queue, Packet& packet,
                    AnnouncementMessage& message, const std::string& dir) {
   TemplateClock clock(run.env);
@@ -100,18 +115,8 @@ void AppendMessage(RunContext& run, AnnounceQueue& queue, Packet& packet,
   const NodeAddress& aka = message.aka;
 
   std::string& out = packet.bytes;
-  PutWord(out, 2u);
-  PutWord(out, aka.node);
-  PutWord(out, aka.node);
-  PutWord(out, aka.net);
-  PutWord(out, aka.net);
-  PutWord(out, 0u);  // attributes
-  PutWord(out, 0u);  // cost
-  PutString(out, MessageDate(packet.clock, packet.messagesWritten), 19);
-  PutString(out, "All", kMaxNameField);
-  PutString(out, run.config.sysop, kMaxNameField);
-  PutString(out, subject, kMaxSubjectField);
-
+  PutMessageHeader(out, aka, MessageDate(packet.clock, packet.messagesWritten), run.config.sysop,
+                   subject);
   out += "AREA:" + message.echoTag + "\r";
   out += Format("\x01MSGID: %s %08x\r", AddressKludge(aka).c_str(), NextSerial(run.env, dir));
   if (aka.point != 0) out += Format("\x01" "FMPT %d\r\x01TOPT %d\r", aka.point, aka.point);

@@ -35,10 +35,12 @@ bool ForwardPacked(RunContext& run, OutboundSession& out, Area& area, TicInfo& t
          PackResult::kPacked;
 }
 
-// Both files in the flow file, or two file-attach netmails: either both
-// messages or neither, since the file alone could not be taken in.
-bool AttachBoth(RunContext& run, OutboundSession& out, const NodeAddress& origin,
-                const User& user, const std::string& file, const std::string& ticFile) {
+}  // namespace
+
+// Either both messages or neither, since the file alone could not be taken
+// in.
+bool AttachAgainWithTic(RunContext& run, OutboundSession& out, const NodeAddress& origin,
+                        const User& user, const std::string& file, const std::string& ticFile) {
   if (!run.config.mailerBase.empty()) return FloAttach(run, out, user, file, ticFile);
   uint32_t fileMessage = 0;
   if (!NetmailAttach(run, origin, user, file, std::nullopt, false, &fileMessage)) return false;
@@ -47,11 +49,9 @@ bool AttachBoth(RunContext& run, OutboundSession& out, const NodeAddress& origin
   return false;
 }
 
-}  // namespace
-
 bool AttachWithTic(RunContext& run, OutboundSession& out, const NodeAddress& origin,
                    const User& user, const std::string& file, const std::string& ticFile) {
-  if (AttachBoth(run, out, origin, user, file, ticFile)) return true;
+  if (AttachAgainWithTic(run, out, origin, user, file, ticFile)) return true;
   // A control file nothing names would lie in the hold directory for ever:
   // nothing sends it and nothing deletes it.
   if (!ticFile.empty()) (void)run.env.Remove(ticFile);

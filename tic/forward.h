@@ -34,4 +34,9 @@ bool ForwardToLink(RunContext& run, OutboundSession& out, Area& area, TicInfo& t
 bool AttachWithTic(RunContext& run, OutboundSession& out, const NodeAddress& origin,
                    const User& user, const std::string& file, const std::string& ticFile);
 
+// The same for a control file that waits to be sent already (attached once
+// before): when the attach fails it stays where it is, for its first attach.
+bool AttachAgainWithTic(RunContext& run, OutboundSession& out, const NodeAddress& origin,
+                        const User& user, const std::string& file, const std::string& ticFile);
+
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include "tic/files_bbs.h"
 #include "tic/inbound.h"
 #include "tic/inbound_steps.h"
+#include "tic/pass_through.h"
 
 namespace qv {
 
@@ -30,10 +31,6 @@ bool PasswordMatches(const TicInfo& tic, const User& user) {
 bool CrcMatches(const Area& area, const TicInfo& tic, BufFile& data, uint32_t length) {
   if (!(area.options & kAreaCheckCrc) || tic.crc == kNoCrc) return true;
   return FileCrc32(data, length) == tic.crc;
-}
-
-const std::string& StoreDirectory(const RunContext& run, const Area& area) {
-  return area.path ? *area.path : run.config.passThru;
 }
 
 TicResult StoreFailed(RunContext& run) {
@@ -104,10 +101,14 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   // that would leave the directory is never stored. A file of the area whose
   // name differs only in letter case is the same file to the senders: it is
   // replaced under its own name, so the list, earlier attaches and the new
-  // one all name the one file.
+  // one all name the one file. A waiting pass-through file may be another
+  // area's and is never replaced.
   std::string name;
   if (!tic.file || !SafeBaseName(*tic.file, name)) return StoreFailed(run);
-  const std::string target = ExistingPathNoCase(run.env, StoreDirectory(run, *area), name);
+  const std::optional<std::string> stored =
+      area->path ? ExistingPathNoCase(run.env, *area->path, name) : PassThroughTarget(run, name);
+  if (!stored) return StoreFailed(run);
+  const std::string& target = *stored;
   name = BaseNameOf(target);
   if (IsReservedName(name)) return ReservedName(run, name);
   // The list and the control files sent on name the file as it is stored,

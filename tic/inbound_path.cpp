@@ -14,8 +14,6 @@ namespace {
 constexpr int64_t kSecondsFrom1968To1970 = 731 * kSecondsPerDay;
 
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 }  // namespace
 
@@ -24,7 +22,7 @@ std::string PathLineFor(const NodeAddress& aka, int64_t utcSeconds) {
   // The seconds count is unsigned in the line; a clock before 1970 cannot
   // occur on a running node, so the plain value is written.
   return Format("%s %" PRIu64 " %s %s %2d %2d:%02d:%02d %d GMT", FormatAddress(aka).c_str(),
-                static_cast<uint64_t>(utcSeconds), kWeekdays[t.weekday], kMonths[t.month - 1],
+                static_cast<uint64_t>(utcSeconds), kWeekdays[t.weekday], kMonthNames[t.month - 1],
                 t.day, t.hour, t.minute, t.second, t.year);
 }
 

@@ -3,8 +3,10 @@
 
 #include "core/text.h"
 #include "platform/file_ops.h"
+#include "platform/wildcard.h"
 #include "tic/bad_name.h"
 #include "tic/inbound.h"
+#include "tic/kept_pair.h"
 #include "tic/refused_link.h"
 #include "tic/tic_reader.h"
 
@@ -44,10 +46,17 @@ DataOpen OpenDataFile(RunContext& run, const std::string& name, DataFile& data) 
   return DataOpen::kOpen;
 }
 
+// Control files (waiting, kept or of an archive) hold the passwords of links:
+// a control file naming one as its data would have it stored and sent on.
+bool IsControlFileName(const std::string& name) {
+  return WildcardMatch("*.TIC", name) || WildcardMatch("*.BAD", name) ||
+         WildcardMatch("*.ZR?", name);
+}
+
 // The end of a control file after its result: both files deleted when the
 // result's KillOnError flag is set (the data file first: a run killed in
 // between leaves a control file without data, never data without its control
-// file), else the control file kept as ".BAD" beside its data file.
+// file), else the control file kept as ".BAD" with its data file.
 void Finish(RunContext& run, TicResult result, const std::string& ticPath,
             const std::string& dataPath) {
   if (run.config.killOnError[result]) {
@@ -57,7 +66,7 @@ void Finish(RunContext& run, TicResult result, const std::string& ticPath,
       if (!path.empty() && !RemoveIfThere(run.env, path))
         run.log.Message("Couldn't remove %s", path.c_str());
   } else {
-    RenameToBad(run.env, ticPath);
+    KeepBadPair(run, ticPath, dataPath);
   }
 }
 
@@ -68,7 +77,13 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
 
   std::string name;
   if (!tic->file || !SafeBaseName(*tic->file, name)) {
-    RenameToBad(run.env, ticPath);
+    KeepBadPair(run, ticPath, "");
+    return;
+  }
+
+  if (IsControlFileName(name)) {
+    run.log.Message("  File '%s' is a control file or an archive of them, not data", name.c_str());
+    Finish(run, kTicNoData, ticPath, "");
     return;
   }
 
@@ -77,6 +92,8 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
     case DataOpen::kHeld:
       return;  // still arriving: a later run sees it again
     case DataOpen::kMissing:
+      run.log.Message("Control file %s names no file of the inbound: '%s'", ticPath.c_str(),
+                      name.c_str());
       Finish(run, kTicNoData, ticPath, "");
       return;
     case DataOpen::kOpen:

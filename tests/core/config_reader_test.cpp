@@ -294,6 +294,7 @@ TEST_F(ConfigReaderTest, SyntaxErrorsWithTheirLineNumbers) {
       {base + user + group + "Area FILES /f Files -Pnothing\n", 7},
       {base + user + group + "Area FILES /f Files -Q\n", 7},
       {base + user + group + "Area FILES /f Files -A" + std::string(32, 'a') + "\n", 7},
+      {base + user + group + "Area FILES /f Files -AANN -A\n", 7},  // an empty echo tag
       {ok + "MailerBase outbound\n", 8},  // no directory to split off
       {base + "MailerBase /z 2\n" + user + group + area, 5},  // no one-value MailerBase yet
       {ok + "MailerBase /a/out123456789\n", 8},  // outbound name over 11 characters

@@ -195,5 +195,45 @@ TEST_F(CrashmailAnnounce, RunsInTheSameSecondNeverRepeatAPacketOrMsgid) {
   EXPECT_TRUE(Packets().empty()) << log;
 }
 
+// Templates of binary bytes and of one 1 MiB line, and descriptions as long
+// as a control file holds: every message stays within 32000 bytes of text
+// (files that do not fit go into further parts), and every packet is still
+// one the tosser takes in whole.
+TEST_F(CrashmailAnnounce, OddTemplatesAndLongDescriptionsStayWithinLimits) {
+  std::string binary;
+  for (int i = 0; i < 4000; ++i) binary += static_cast<char>((i * 37) % 256);
+  node_.dir().Write("binary.tpl", binary);
+  node_.dir().Write("long.tpl", std::string(1 << 20, 'L') + "\r\n%FN\r\n");
+  node_.Configure(
+      "PacketDir @ann/\r\nAnnCount 200\r\nAnnHeader @long.tpl\r\nAnnFooter @binary.tpl\r\n",
+      kAreas);
+  const int files = 40;
+  for (int i = 0; i < files; ++i) {
+    const std::string name = "D" + std::to_string(i) + ".ZIP";
+    const std::string data = TestBytes(100, 40 + i);
+    node_.Arrive(name, data);
+    std::string desc;
+    while (desc.size() < 1000) desc += "word" + std::to_string(desc.size()) + " ";
+    if (i % 2) desc = std::string(1000, 'x');  // one word longer than any line
+    node_.ArriveTic(name + ".TIC", node_.UplinkTic(name, data).Set("Desc", desc));
+  }
+  ASSERT_EQ(node_.Run({"TICK"}).exitCode, 0) << node_.Log();
+  ASSERT_EQ(Packets().size(), 1u) << node_.Log();
+  ASSERT_EQ(Toss().exitCode, 0);
+  const std::string log = node_.dir().Read("cm/crashmail.log");
+  EXPECT_TRUE(Packets().empty()) << log;
+  EXPECT_TRUE(node_.Messages("cm/bad").empty()) << log;
+  const std::vector<StoredMsg> stored = node_.Messages("cm/fileann");
+  ASSERT_GE(stored.size(), 2u) << log;
+  int announced = 0;
+  for (const StoredMsg& m : stored) {
+    EXPECT_LT(m.text.size(), 33000u) << m.name;
+    EXPECT_TRUE(Contains(m.subject, " of " + std::to_string(stored.size()) + ")")) << m.subject;
+    EXPECT_TRUE(Contains(m.text, std::string(1023, 'L'))) << m.name;
+    for (size_t at = 0; (at = m.text.find(" File: D", at)) != std::string::npos; ++at) ++announced;
+  }
+  EXPECT_EQ(announced, files);
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -229,8 +229,19 @@ std::vector<StoredMsg> TickNode::Messages(const std::string& area) const {
 
 std::vector<std::string> TickNode::Inbound() const {
   std::vector<std::string> names = dir_.List("in");
-  std::erase_if(names, [](const std::string& name) { return name.starts_with(".qv-"); });
+  std::erase_if(names, [](const std::string& name) {
+    return name.starts_with(".qv-") || name == "bad";
+  });
   return names;
+}
+
+std::vector<std::string> TickNode::Kept() const {
+  std::vector<std::string> kept;
+  if (!dir_.Exists("in/bad")) return kept;
+  for (const std::string& pair : dir_.List("in/bad"))
+    for (const std::string& name : dir_.List("in/bad/" + pair)) kept.push_back(pair + "/" + name);
+  std::sort(kept.begin(), kept.end());
+  return kept;
 }
 
 std::string TickNode::StatusMail() const {

@@ -72,8 +72,11 @@ class TickNode {
   ProcessResult Run(const std::vector<std::string>& words, long long fileSizeLimit = -1) const;
 
   // Names in the inbound directory, without the program's own bookkeeping
-  // files (".qv-*").
+  // files (".qv-*") and the directory of kept files (bad/, see Kept()).
   std::vector<std::string> Inbound() const;
+  // Files kept for the sysop with their ".BAD" control files, each in a
+  // directory of its own under the inbound's bad/: "NAME/FILE", sorted.
+  std::vector<std::string> Kept() const;
   std::string Log() const;
   std::vector<StoredMsg> Netmail() const;
   // The *.msg messages of a directory of the node, in the order of their

@@ -95,17 +95,21 @@ TEST(TickScenarios, EveryFailureWithAndWithoutItsKillOnErrorWord) {
       const ProcessResult r = node.Run({"TICK"}, f.fileSizeLimit);
       ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 
+      // A kept file goes with its control file where no other control file
+      // can name it; a control file without data stays in the inbound.
       const bool hasData = f.code != 10;
-      std::vector<std::string> expectedInbound;
-      if (!kill) {
-        expectedInbound.push_back("NEWFILE.BAD");
-        if (hasData) expectedInbound.push_back("TEST.ZIP");
-      }
-      EXPECT_EQ(node.Inbound(), expectedInbound);
-      if (!kill && hasData) {
-        EXPECT_EQ(node.dir().Read("in/TEST.ZIP"), kData);
-      }
-      if (!kill) {
+      const bool keptPair = !kill && hasData;
+      const std::vector<std::string> inbound =
+          !kill && !hasData ? std::vector<std::string>{"NEWFILE.BAD"} : std::vector<std::string>{};
+      const std::vector<std::string> kept =
+          keptPair ? std::vector<std::string>{"NEWFILE/NEWFILE.BAD", "NEWFILE/TEST.ZIP"}
+                   : std::vector<std::string>{};
+      EXPECT_EQ(node.Inbound(), inbound);
+      EXPECT_EQ(node.Kept(), kept);
+      if (keptPair) {
+        EXPECT_EQ(node.dir().Read("in/bad/NEWFILE/TEST.ZIP"), kData);
+        EXPECT_EQ(node.dir().Read("in/bad/NEWFILE/NEWFILE.BAD"), tic.Text());
+      } else if (!kill) {
         EXPECT_EQ(node.dir().Read("in/NEWFILE.BAD"), tic.Text());
       }
 
@@ -268,7 +272,8 @@ TEST(TickScenarios, SameFileArrivingAgainIsDuplicate) {
   node.ArriveTic("SECOND.TIC", node.UplinkTic("AGAIN.ZIP", kData));
   ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
 
-  EXPECT_EQ(node.Inbound(), (std::vector<std::string>{"AGAIN.ZIP", "SECOND.BAD"}));
+  EXPECT_TRUE(node.Inbound().empty());
+  EXPECT_EQ(node.Kept(), (std::vector<std::string>{"SECOND/AGAIN.ZIP", "SECOND/SECOND.BAD"}));
   EXPECT_EQ(node.dir().List("areas/test"), (std::vector<std::string>{"FILES.BBS", "TEST.ZIP"}));
   EXPECT_EQ(node.dir().Read("dupes/TEST.DUP"), DupeEntryOf(kData));
   EXPECT_TRUE(HasLine(LogMessages(node), "  File is duplicate"));
@@ -365,7 +370,8 @@ TEST(TickScenarios, AreaTagThatWouldLeaveNewAreasIsUnknown) {
     ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
     EXPECT_TRUE(HasLine(LogMessages(node), "  unknown area")) << tag;
     EXPECT_TRUE(node.dir().List("new").empty()) << tag;
-    EXPECT_EQ(node.Inbound(), (std::vector<std::string>{"NEWFILE.BAD", "TEST.ZIP"})) << tag;
+    EXPECT_EQ(node.Kept(), (std::vector<std::string>{"NEWFILE/NEWFILE.BAD", "NEWFILE/TEST.ZIP"}))
+        << tag;
     EXPECT_EQ(node.dir().Read("quarvelt.cfg"), config) << tag;
   }
 }
@@ -383,7 +389,7 @@ TEST(TickScenarios, AreaTagTooLongForTheConfigurationIsUnknown) {
   node.Arrive("OTHER.ZIP", other);
   node.ArriveTic("OTHER.TIC", node.UplinkTic("OTHER.ZIP", other).Set("Area", "OTHERECHO"));
   ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
-  EXPECT_EQ(node.Inbound(), (std::vector<std::string>{"LONG.BAD", "TEST.ZIP"}));
+  EXPECT_EQ(node.Kept(), (std::vector<std::string>{"LONG/LONG.BAD", "LONG/TEST.ZIP"}));
   EXPECT_EQ(node.dir().List("new"), std::vector<std::string>{"OTHERECH"});
   const std::string config = node.dir().Read("quarvelt.cfg");
   EXPECT_NE(config.find("Area       OTHERECHO "), std::string::npos) << config;
@@ -488,9 +494,9 @@ TEST(TickScenarios, FileNamedLikeTheAreasOwnFilesIsNotStored) {
     EXPECT_EQ(node.dir().Read("areas/test/FILES.BBS"), "OLD.ZIP      The old one\r\n") << name;
     EXPECT_FALSE(node.dir().Exists("areas/test/" + name)) << name;
     // Kept for the sysop: the data file and the control file as ".BAD".
-    std::vector<std::string> kept{"NEWFILE.BAD", name};
+    std::vector<std::string> kept{"NEWFILE/NEWFILE.BAD", "NEWFILE/" + name};
     std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(node.Inbound(), kept) << name;
+    EXPECT_EQ(node.Kept(), kept) << name;
     EXPECT_NE(node.Log().find("is a name the area keeps for itself"), std::string::npos) << name;
   }
 }
@@ -523,8 +529,8 @@ TEST(TickScenarios, DiskFullLeavesNoPartialFileAndSaysOopsOnce) {
   ASSERT_EQ(node.Run({"TICK"}, 2000).exitCode, 0);
 
   EXPECT_TRUE(node.dir().List("areas/test").empty());
-  EXPECT_EQ(node.Inbound(),
-            (std::vector<std::string>{"FIRST.BAD", "OTHER.ZIP", "SECOND.BAD", "TEST.ZIP"}));
+  EXPECT_EQ(node.Kept(), (std::vector<std::string>{"FIRST/FIRST.BAD", "FIRST/TEST.ZIP",
+                                                   "SECOND/OTHER.ZIP", "SECOND/SECOND.BAD"}));
   EXPECT_EQ(CountLines(LogMessages(node), "  Couldn't move file (disk full?)"), 2u);
   const std::vector<std::string> mail = SplitCrLf(node.StatusMail());
   EXPECT_EQ(CountLines(mail, "    Oops, disk full?"), 1u);

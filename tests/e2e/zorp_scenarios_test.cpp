@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <regex>
 
 #include "e2e/tick_node.h"
 #include "support/held_file.h"
@@ -67,8 +66,8 @@ std::string Archive(const std::vector<ZrpEntry>& entries, uint16_t version = 0x0
 
 std::vector<std::string> BadTics(const TickNode& node) {
   std::vector<std::string> names;
-  for (const std::string& name : node.Inbound())
-    if (std::regex_match(name, std::regex("TK[A-Z0-9]{6}\\.BAD"))) names.push_back(name);
+  for (const std::string& kept : node.Kept())
+    if (kept.ends_with(".BAD")) names.push_back("bad/" + kept);
   return names;
 }
 
@@ -114,8 +113,9 @@ TEST(ZorpScenarios, FailedEntryIsKeptOrDroppedByKillOnError) {
     }
     const std::vector<std::string> bad = BadTics(node);
     ASSERT_EQ(bad.size(), 1u);
-    EXPECT_EQ(node.Inbound(), (std::vector<std::string>{"KEPT.ZIP", bad[0]}));
-    EXPECT_EQ(node.dir().Read("in/KEPT.ZIP"), kept);
+    EXPECT_TRUE(node.Inbound().empty());
+    EXPECT_EQ(node.Kept(), (std::vector<std::string>{"KEPT/KEPT.BAD", "KEPT/KEPT.ZIP"}));
+    EXPECT_EQ(node.dir().Read("in/bad/KEPT/KEPT.ZIP"), kept);
     TicFields t = ParseTic(node.dir().Read("in/" + bad[0]));
     EXPECT_EQ(t["area"], std::vector<std::string>{"TESTAREA"});
     EXPECT_EQ(t["origin"], std::vector<std::string>{"2:240/1"});
@@ -143,8 +143,8 @@ TEST(ZorpScenarios, TwoKeptEntriesGetControlFilesOfTheirOwn) {
   const std::vector<std::string> bad = BadTics(node);
   ASSERT_EQ(bad.size(), 2u);
   EXPECT_NE(bad[0], bad[1]);
-  EXPECT_EQ(node.dir().Read("in/X.ZIP"), x);
-  EXPECT_EQ(node.dir().Read("in/Y.ZIP"), y);
+  EXPECT_EQ(node.dir().Read("in/bad/X/X.ZIP"), x);
+  EXPECT_EQ(node.dir().Read("in/bad/Y/Y.ZIP"), y);
   std::vector<std::string> files;
   for (const std::string& name : bad)
     files.push_back(ParseTic(node.dir().Read("in/" + name))["file"][0]);
@@ -276,13 +276,12 @@ TEST(ZorpScenarios, KeptEntryThatCannotBeWrittenStaysInTheArchive) {
   // Files the run writes are capped below the entry's size: a full disk.
   ASSERT_EQ(node.Run({"ZORP"}, 20000).exitCode, 0);
   // The control file is written, the data are not: the archive is the only
-  // copy of them and is kept.
-  const std::vector<std::string> bad = BadTics(node);
-  ASSERT_EQ(bad.size(), 1u);
-  EXPECT_EQ(node.Inbound(), (std::vector<std::string>{"2B3C4D5E.BAD", bad[0]}));
+  // copy of them and is kept, and nothing of the entry is left elsewhere.
+  EXPECT_TRUE(node.Kept().empty());
+  EXPECT_EQ(node.Inbound(), (std::vector<std::string>{"2B3C4D5E.BAD"}));
   EXPECT_TRUE(node.dir().Read("in/2B3C4D5E.BAD") == archive);
-  EXPECT_TRUE(
-      HasLine(LogMessages(node), "Disk full writing file '" + node.Path("in/BIG.ZIP") + "'"))
+  EXPECT_TRUE(HasLine(LogMessages(node),
+                      "Disk full writing file '" + node.Path("in/bad/BIG/BIG.ZIP") + "'"))
       << node.Log();
 }
 
@@ -312,30 +311,28 @@ TEST(ZorpScenarios, KeptEntryNeverReplacesAFileInTheInbound) {
                                        UplinkEntry("TWICE.ZIP", first, "NOSUCH"),
                                        UplinkEntry("TWICE.ZIP", second, "NOSUCH")}));
   ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+  // Each kept entry has a directory of its own, whatever its name.
+  EXPECT_EQ(node.Inbound(), std::vector<std::string>{"WAITING.ZIP"});
   EXPECT_EQ(node.dir().Read("in/WAITING.ZIP"), waiting);
-  EXPECT_EQ(node.dir().Read("in/TWICE.ZIP"), first);
-  EXPECT_EQ(BadTics(node).size(), 1u);
-  // The entries that could not be kept stay in the archive.
-  EXPECT_TRUE(node.dir().Exists("in/2B3C4D5E.BAD"));
-  EXPECT_TRUE(HasLine(LogMessages(node), "  File 'waiting.zip' is in the inbound already"));
+  EXPECT_EQ(node.Kept(), (std::vector<std::string>{"TWICE.1/TWICE.BAD", "TWICE.1/TWICE.ZIP",
+                                                   "TWICE/TWICE.BAD", "TWICE/TWICE.ZIP",
+                                                   "waiting/waiting.BAD", "waiting/waiting.zip"}));
+  EXPECT_EQ(node.dir().Read("in/bad/TWICE/TWICE.ZIP"), first);
+  EXPECT_EQ(node.dir().Read("in/bad/TWICE.1/TWICE.ZIP"), second);
 }
 
-// Control files take their names from a counter in the inbound, so a kept
-// entry may be named like the control file kept with it: neither replaces
-// the other.
+// A kept control file is named after its entry's data file, so an entry
+// with a ".BAD" name of its own would take it: neither replaces the other.
 TEST(ZorpScenarios, KeptEntryNamedLikeItsOwnControlFileReplacesNothing) {
   TickNode node;
   node.Configure();
-  node.dir().Write("in/.qv-tk.seq", "2000000000\n");  // later than the clock
-  const std::string taken = TicNameStem(2000000001) + ".BAD";
   const std::string data = TestBytes(100, 99);
-  node.Arrive("2B3C4D5E.ZRP", Archive({UplinkEntry(taken, data, "NOSUCH")}));
+  node.Arrive("2B3C4D5E.ZRP", Archive({UplinkEntry("SAME.BAD", data, "NOSUCH")}));
   ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
-  EXPECT_EQ(node.dir().Read("in/" + taken), data);
-  const std::vector<std::string> bad = BadTics(node);
-  ASSERT_EQ(bad.size(), 2u);
-  const std::string control = bad[0] == taken ? bad[1] : bad[0];
-  EXPECT_EQ(ParseTic(node.dir().Read("in/" + control))["file"], std::vector<std::string>{taken});
+  EXPECT_EQ(node.Kept(), (std::vector<std::string>{"SAME/SAME.BAD", "SAME/SAME_.BAD"}));
+  EXPECT_EQ(node.dir().Read("in/bad/SAME/SAME.BAD"), data);
+  EXPECT_EQ(ParseTic(node.dir().Read("in/bad/SAME/SAME_.BAD"))["file"],
+            std::vector<std::string>{"SAME.BAD"});
 }
 
 }  // namespace

@@ -525,6 +525,27 @@ bool Holds(const TempDir& dir, const std::string& name, const std::string& conte
   return dir.Exists(name) && dir.Read(name) == contents;
 }
 
+// The directories under the inbound's bad/ in which a file is kept.
+std::vector<std::string> KeptDirectories(const TempDir& dir) {
+  std::vector<std::string> found;
+  if (dir.Exists("in/bad"))
+    for (const std::string& pair : dir.List("in/bad")) found.push_back("in/bad/" + pair + "/");
+  return found;
+}
+
+// The data file name of an arriving control file ticName: still waiting in
+// the inbound, or kept (whole) in a directory of its own; its control file
+// waits, or is kept as ".BAD" there or in the inbound.
+bool WaitsOrKept(const TempDir& dir, const std::string& name, const std::string& data,
+                 const std::string& ticName, const std::string& tic) {
+  const std::string stem = ticName.substr(0, ticName.rfind('.'));
+  const bool ticSafe = Holds(dir, "in/" + ticName, tic) || dir.Exists("in/" + stem + ".BAD");
+  if (Holds(dir, "in/" + name, data)) return ticSafe;
+  for (const std::string& kept : KeptDirectories(dir))
+    if (Holds(dir, kept + name, data)) return ticSafe || dir.Exists(kept + stem + ".BAD");
+  return false;
+}
+
 // The data file and its control file, still waiting or kept as ".BAD".
 // With an area tag other than the one configured the file goes into a new
 // area of that name (which no link receives from), made in the same directory.
@@ -538,10 +559,7 @@ Arrival TicArrival(Layout layout = {}, const std::string& area = "TESTAREA",
             node.Arrive(kName, Data());
             node.Arrive("ARRIVE.TIC", tic);
           },
-          [tic](const TempDir& dir) {
-            return Holds(dir, std::string("in/") + kName, Data()) &&
-                   (Holds(dir, "in/ARRIVE.TIC", tic) || dir.Exists("in/ARRIVE.BAD"));
-          }};
+          [tic](const TempDir& dir) { return WaitsOrKept(dir, kName, Data(), "ARRIVE.TIC", tic); }};
 }
 
 // An archive of one entry: still waiting, kept as ".BAD", or its entry kept
@@ -561,15 +579,17 @@ ZrpTestEntry UplinkEntry(const std::string& name, const std::string& data, bool 
   return {record, data};
 }
 
-// Whether the entry for name is kept in the inbound as a ".BAD" control file
-// and its data file.
+// Whether the entry for name is kept as a ".BAD" control file and its data
+// file in a directory of their own.
 bool KeptAsBadPair(const TempDir& dir, const std::string& name, const std::string& data) {
-  if (!Holds(dir, "in/" + name, data)) return false;
-  for (const std::string& bad : dir.List("in"))
-    if (bad.starts_with("TK") && EndsWith(bad, ".BAD")) {
-      const TicFields tic = ParseTic(dir.Read("in/" + bad));
-      if (tic.count("file") && tic.at("file").front() == name) return true;
-    }
+  for (const std::string& kept : KeptDirectories(dir)) {
+    if (!Holds(dir, kept + name, data)) continue;
+    for (const std::string& bad : dir.List(kept))
+      if (EndsWith(bad, ".BAD")) {
+        const TicFields tic = ParseTic(dir.Read(kept + bad));
+        if (tic.count("file") && tic.at("file").front() == name) return true;
+      }
+  }
   return false;
 }
 
@@ -593,9 +613,8 @@ TEST(ZorpFaults, RefusedEntryWhoseControlFileCannotBeWrittenStaysInTheArchive) {
   SweepNode node;
   const Arrival arrival = ZrpArrival(true);
   arrival.lay(node.node());
-  // The control file's name comes from the clock, which stands still.
-  const std::string badTic =
-      node.node().Path("in/" + TicNameStem(static_cast<uint64_t>(node.env().UtcNow())) + ".BAD");
+  // The kept control file is named after its data file.
+  const std::string badTic = node.node().Path("in/bad/REPORT/REPORT.BAD");
   // It is written beside its name before it takes it.
   node.env().FailOpen(badTic + ".qv-new");
   node.Run(arrival.command);
@@ -681,8 +700,7 @@ TEST_P(InboundFaultSweep, TickOfTwoFiles) {
   };
   arrival.othersSafe = [tic](const TempDir& dir) {
     return Holds(dir, "areas/test/SECOND.ZIP", second) ||
-           (Holds(dir, "in/SECOND.ZIP", second) &&
-            (Holds(dir, "in/SECOND.TIC", tic) || dir.Exists("in/SECOND.BAD")));
+           WaitsOrKept(dir, "SECOND.ZIP", second, "SECOND.TIC", tic);
   };
   arrival.links = 8;
   for (const std::string& problem : Sweep(GetParam(), arrival)) ADD_FAILURE() << problem;

@@ -185,6 +185,19 @@ TEST_F(AnnouncePacketTest, ZonesMakePacketsAndMessagesCountTheirSeconds) {
                             now + 3, now + 4));
 }
 
+// Counted on past 99 the seconds would need a third digit, and the date
+// field has room for two.
+TEST_F(AnnouncePacketTest, SecondsWrapAtAHundredInsideTheirField) {
+  AnnounceInit(run, queue);
+  for (int i = 0; i < 45; ++i) Announce(AreaOf({2, 240, 100, 0}, Format("ECHO%d", i).c_str()));
+  Write();
+  const ReadPacket packet = Packet(0);
+  ASSERT_EQ(packet.messages.size(), 45u);
+  EXPECT_EQ(packet.messages[41].date, "24 Dec 26  10:15:99");
+  EXPECT_EQ(packet.messages[42].date, "24 Dec 26  10:15:00");
+  EXPECT_EQ(packet.messages[44].date, "24 Dec 26  10:15:02");
+}
+
 // A date code in the footer or subject reads the clock; the message's time
 // is that reading, with the packet's count of seconds.
 TEST_F(AnnouncePacketTest, ClockReadByTheFooterMovesTheMessageTime) {

@@ -39,7 +39,7 @@ bool KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std:
   if (!dir) return false;
   const std::string dataPath = *dir + name;
   if (WriteKeptTic(run, tic, dataPath) &&
-      CopyFileData(run, archive, length, dataPath, tic.date) == 0) {
+      CopyFileData(run, archive, length, dataPath, tic.date) == CopyStatus::kOk) {
     run.log.Message("  kept in %s", dir->c_str());
     return true;
   }
@@ -65,7 +65,7 @@ struct RefusedEntries {
 };
 
 // Counts an entry of a refused sender; true when the archive must keep it.
-bool RefuseSender(RunContext& run, int result, RefusedEntries& refused) {
+bool RefuseSender(RunContext& run, TicResult result, RefusedEntries& refused) {
   if (result == kTicUnknownSystem) {
     ++refused.unknownSystem;
     ++run.stats.unknownSystem;
@@ -123,12 +123,12 @@ ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& a
     } else if (takenIn.count(ArchiveEntryOrigin(path, entryStart))) {
       run.log.Message("File '%s' of archive '%s' was taken in already", name.c_str(),
                       path.c_str());
-    } else if (const int sender = CheckSender(run.config, tic); sender != kTicOk) {
+    } else if (const TicResult sender = CheckSender(run.config, tic); sender != kTicOk) {
       if (RefuseSender(run, sender, refused)) end = ArchiveEnd::kKeep;
     } else {
       Arrival arrival;
       arrival.origin = ArchiveEntryOrigin(path, entryStart);
-      const int result =
+      const TicResult result =
           ProcessInboundFile(run, out, announcements, tic, archive, *length, arrival);
       if (result == kTicRetryLater) return ArchiveEnd::kLeave;
       if (!run.config.killOnError[result] && !KeepEntry(run, archive, tic, name, *length))

@@ -23,8 +23,11 @@ bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user,
                      const std::optional<std::string>& killFile, const std::string* holder) {
   Env& env = run.env;
   const Config& config = run.config;
-  env.MakeDirectory(WithoutTrailingSlash(OutboundDirectory(config, user.via)));
-  if (user.via.point != 0) env.MakeDirectory(WithoutTrailingSlash(FlowDirectory(config, user.via)));
+  // Usually there already; a directory that cannot be made fails the open of
+  // the flow file below, which is logged.
+  (void)env.MakeDirectory(WithoutTrailingSlash(OutboundDirectory(config, user.via)));
+  if (user.via.point != 0)
+    (void)env.MakeDirectory(WithoutTrailingSlash(FlowDirectory(config, user.via)));
 
   const std::string busyName = BusyFlagName(config, user);
   BusyClaim flag = ClaimBusyFlag(run, out, busyName);

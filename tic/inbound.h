@@ -25,12 +25,8 @@ void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcement
 // The first two checks of an arriving file, without a word logged or counted:
 // kTicUnknownSystem for a sender that is no User, kTicWrongPassword for a
 // password that is not the sender's, else kTicOk.
-int CheckSender(const Config& config, const TicInfo& tic);
+[[nodiscard]] TicResult CheckSender(const Config& config, const TicInfo& tic);
 
-// The result of an arriving file that was stored but whose sending record
-// could not be written: nothing else was done, and what arrived must stay
-// where it is for a later run. No TicResult: it indexes no KillOnError flag.
-inline constexpr int kTicRetryLater = -1;
 
 // Checks, stores, lists and forwards one arriving file: length bytes of data
 // from its current position, which is the same on return. Result: a TicResult
@@ -38,7 +34,8 @@ inline constexpr int kTicRetryLater = -1;
 // record naming arrival (see send_steps.h), which tells on return whether
 // every step is done. Changes tic for forwarding (from, pathLines, seenBy);
 // the caller keeps ownership of tic and data.
-int ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                       TicInfo& tic, BufFile& data, uint32_t length, Arrival& arrival);
+[[nodiscard]] TicResult ProcessInboundFile(RunContext& run, OutboundSession& out,
+                                           AnnounceQueue& announcements, TicInfo& tic,
+                                           BufFile& data, uint32_t length, Arrival& arrival);
 
 }  // namespace qv

@@ -57,7 +57,8 @@ bool IsControlFileName(const std::string& name) {
 // result's KillOnError flag is set (the data file first: a run killed in
 // between leaves a control file without data, never data without its control
 // file), else the control file kept as ".BAD" with its data file.
-void Finish(RunContext& run, int result, const std::string& ticPath, const std::string& dataPath) {
+void Finish(RunContext& run, TicResult result, const std::string& ticPath,
+            const std::string& dataPath) {
   if (run.config.killOnError[result]) {
     // A file left behind is told of: the sysop finds it without its partner
     // (a control file the next run keeps as ".BAD" for want of its data).
@@ -105,14 +106,16 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
   Arrival arrival;
   arrival.origin = ticPath;
   arrival.dataFile = data.path;
-  const int result =
+  const TicResult result =
       ProcessInboundFile(run, out, announcements, *tic, data.stream, data.length, arrival);
   data.stream.Close();
   if (result == kTicRetryLater) return;
   Finish(run, result, ticPath, data.path);
   // The record goes only after what arrived: the other way round, a run
   // killed in between would take the file in and send it once more.
-  if (arrival.complete && !FileExists(run.env, ticPath)) RemoveIfThere(run.env, arrival.recordPath);
+  if (arrival.complete && !FileExists(run.env, ticPath) &&
+      !RemoveIfThere(run.env, arrival.recordPath))
+    run.log.Message("Couldn't remove the sending record %s", arrival.recordPath.c_str());
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ std::optional<SendRecord> ReadRecord(RunContext& run, const std::string& path) {
   record.path = path;
   while (const auto line = file.ReadLine(kMaxRecordLine)) ApplyRecordLine(record, *line);
   if (file.ReadFailed()) return std::nullopt;
-  file.Seek(0, 0);
+  file.Seek(0, SeekOrigin::kStart);
   record.tic = ParseTicLines(file);
   if (file.ReadFailed() || record.stored.empty()) return std::nullopt;
   return record;
@@ -96,7 +96,7 @@ std::optional<SendRecord> ReadRecord(RunContext& run, const std::string& path) {
 
 bool EndsInsideALine(Env& env, const std::string& path) {
   OpenResult opened = env.Open(path, OpenMode::kRead);
-  if (!opened.ok() || opened.file->Size() <= 0 || opened.file->Seek(-1, 2) < 0) return false;
+  if (!opened.ok() || opened.file->Size() <= 0 || opened.file->Seek(-1, SeekOrigin::kEnd) < 0) return false;
   char last = '\n';
   return opened.file->Read(&last, 1) == 1 && last != '\n';
 }

@@ -191,9 +191,8 @@ std::string OriginArchive(const SendRecord& record) {
 // A control file still there would be taken in again and sent twice.
 void RemoveArrivedControlFile(RunContext& run, const SendRecord& record) {
   if (record.arrivedData.empty() || !FileExists(run.env, record.arrivedAs)) return;
-  RemoveIfThere(run.env, record.arrivedData);
-  if (!RemoveIfThere(run.env, record.arrivedAs))
-    run.log.Message("Couldn't remove %s", record.arrivedAs.c_str());
+  for (const std::string& path : {record.arrivedData, record.arrivedAs})
+    if (!RemoveIfThere(run.env, path)) run.log.Message("Couldn't remove %s", path.c_str());
 }
 
 void Forget(RunContext& run, const SendRecord& record) {

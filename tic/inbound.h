@@ -24,13 +24,14 @@ void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcement
 // The first two checks of an arriving file, without a word logged or counted:
 // kTicUnknownSystem for a sender that is no User, kTicWrongPassword for a
 // password that is not the sender's, else kTicOk.
-int CheckSender(const Config& config, const TicInfo& tic);
+[[nodiscard]] TicResult CheckSender(const Config& config, const TicInfo& tic);
 
 // Checks, stores, lists and forwards one arriving file: length bytes of data
 // from its current position, which is the same on return. Result: a TicResult
 // from kTicOk to kTicDiskFull. Changes tic for forwarding (from, pathLines,
 // seenBy); the caller keeps ownership of tic and data.
-int ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                       TicInfo& tic, BufFile& data, uint32_t length);
+[[nodiscard]] TicResult ProcessInboundFile(RunContext& run, OutboundSession& out,
+                                           AnnounceQueue& announcements, TicInfo& tic,
+                                           BufFile& data, uint32_t length);
 
 }  // namespace qv

@@ -5,6 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/config_test_support.h"
 #include "support/fake_env.h"
 #include "support/temp_dir.h"
@@ -105,6 +110,53 @@ TEST(RunQuarvelt, NamesTheProcessThatHoldsTheLock) {
   int status = 0;
   ::waitpid(child, &status, 0);
   ::close(held[0]);
+}
+
+std::string Contents(std::FILE* stream) {
+  std::rewind(stream);
+  std::string text;
+  char buffer[256];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) text.append(buffer, n);
+  return text;
+}
+
+// What a run cannot log goes to the errors stream it was given, and nothing
+// of it to the console.
+TEST(RunQuarvelt, MessagesNoLogCanHoldGoToTheErrorsStream) {
+  const struct {
+    const char* name;
+    const char* config;  // none: no configuration file at all
+    std::vector<const char*> words;
+    const char* says;    // after the configuration's path, when it has one
+  } cases[] = {
+      {"unreadable configuration", nullptr, {"SORT", "TICK"},
+       " was not read; no action runs\nConfiguration {cfg} was not read; it is not rewritten\n"},
+      {"log in a missing directory", "LogFile {dir}no/such/dir/run.log\n", {"FOO"},
+       "Can't open logfile...\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const std::string cfg = dir / "quarvelt.cfg";
+    auto fill = [&](std::string text) {
+      for (const auto& [key, value] : {std::pair{"{cfg}", cfg}, {"{dir}", dir.path()}})
+        for (size_t at; (at = text.find(key)) != std::string::npos;)
+          text.replace(at, std::string(key).size(), value);
+      return text;
+    };
+    if (c.config) dir.Write("quarvelt.cfg", test::kRequiredSettings + test::kOneUserAndArea + fill(c.config));
+    test::FakeEnv env;
+    std::FILE* console = std::tmpfile();
+    std::FILE* errors = std::tmpfile();
+    const std::string option = "-C" + cfg;
+    std::vector<const char*> argv = {"quarvelt", option.c_str()};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    EXPECT_EQ(RunQuarvelt(env, static_cast<int>(argv.size()), argv.data(), console, errors), 0);
+    EXPECT_EQ(Contents(errors), (c.config ? "" : "Configuration " + cfg) + fill(c.says));
+    EXPECT_EQ(Contents(console), "");
+    std::fclose(console);
+    std::fclose(errors);
+  }
 }
 
 // The area list the rewritten configuration calls for cannot be made: the

@@ -382,8 +382,8 @@ TEST(PosixEnvCopy, CopiesTheRangeWhereverTheFilesAre) {
     OpenResult source = env.Open(c.sourceDir + "source", OpenMode::kRead);
     OpenResult target = env.Open(dir / "target", c.targetMode);
     ASSERT_TRUE(source.ok() && target.ok());
-    ASSERT_EQ(source.file->Seek(1000, 0), 1000);
-    const int64_t at = target.file->Seek(0, 2);
+    ASSERT_EQ(source.file->Seek(1000, SeekOrigin::kStart), 1000);
+    const int64_t at = target.file->Seek(0, SeekOrigin::kEnd);
     EXPECT_EQ(env.CopyData(*source.file, *target.file, 250000), 250000);
     EXPECT_EQ(source.file->Position(), 251000);
     EXPECT_EQ(target.file->Position(), at + 250000);

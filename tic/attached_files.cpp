@@ -4,7 +4,7 @@
 #include "core/msg_base.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
-#include "tic/outbound.h"
+#include "tic/outbound_names.h"
 
 namespace qv {
 

@@ -14,10 +14,10 @@
 #include "tic/dupe_list.h"
 #include "tic/files_bbs.h"
 #include "tic/forward.h"
+#include "tic/inbound_area.h"
 #include "tic/inbound_path.h"
-#include "tic/inbound_steps.h"
 #include "tic/leftovers.h"
-#include "tic/outbound.h"
+#include "tic/outbound_names.h"
 #include "tic/tic_reader.h"
 
 namespace qv {

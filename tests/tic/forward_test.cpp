@@ -6,7 +6,6 @@
 
 #include "core/msg_base.h"
 #include "core/text.h"
-#include "tic/inbound_steps.h"
 #include "tic/send_steps.h"
 #include "tic/outbound_node.h"
 

@@ -1,14 +1,9 @@
-// A step of the per-file procedure that has more than a few lines of its
-// own: the area for an unknown tag. The sending is in send_steps.h.
+// The area an arriving file goes to, made for an unknown tag where the
+// configuration allows it.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
-#include "core/buf_file.h"
 #include "core/config.h"
 #include "core/run_context.h"
-#include "tic/outbound_session.h"
 #include "tic/tic_info.h"
 
 namespace qv {

@@ -103,8 +103,10 @@ int ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& ann
   // replaced under its own name, so the list, earlier attaches and the new
   // one all name the one file. A waiting pass-through file may be another
   // area's and is never replaced.
+  // A safe long name is the name the file is stored, listed and sent under.
   std::string name;
-  if (!tic.file || !SafeBaseName(*tic.file, name)) return StoreFailed(run);
+  const std::optional<std::string> given = StoredFileName(tic);
+  if (!given || !SafeBaseName(*given, name)) return StoreFailed(run);
   const std::optional<std::string> stored =
       area->path ? ExistingPathNoCase(run.env, *area->path, name) : PassThroughTarget(run, name);
   if (!stored) return StoreFailed(run);
@@ -125,7 +127,7 @@ int ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& ann
   if (area->options & kAreaAnnounce) AnnounceFile(run, announcements, tic, *area);
 
   if (run.config.logFilesToSysop)
-    run.status.Add("%-13s%-50s", name.c_str(), tic.desc.value_or("").c_str());
+    run.status.Add("%-13s%-50s", name.c_str(), FileDescription(tic).c_str());
   return kTicOk;
 }
 

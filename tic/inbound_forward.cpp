@@ -34,7 +34,7 @@ void MarkReceivers(Area& area, TicInfo& tic) {
 void ForwardToReceivers(RunContext& run, OutboundSession& out, Area& area, TicInfo& tic,
                         const std::string& name, const std::string& attachPath, BufFile& data,
                         uint32_t length) {
-  const std::string attachText = name + " " + tic.desc.value_or("") + "\r\n";
+  const std::string attachText = name + " " + FileDescription(tic) + "\r\n";
   AddThisSystem(run, area, tic);
   MarkReceivers(area, tic);
   for (Link& link : area.links) {

@@ -94,6 +94,9 @@ TEST_F(TicReaderTest, CrcValues) {
   for (const auto& [line, crc] : cases) EXPECT_EQ(Read(line).crc, crc) << line;
 }
 
+// 1970-01-01 00:00 as a clock value.
+constexpr int64_t kClock1970 = 731 * 86400;
+
 TEST_F(TicReaderTest, SizeAndDateValues) {
   struct Case {
     const char* line;
@@ -104,11 +107,19 @@ TEST_F(TicReaderTest, SizeAndDateValues) {
       {"Size 12345", 12345, kUnknownDate},
       {"Size abc", 0, kUnknownDate},
       {"Size 77kB", 77, kUnknownDate},
-      {"Date 12345678", kUnknownSize, 0x12345678},    // eight characters: hexadecimal
-      {"Date 123456789", kUnknownSize, 123456789},    // nine: decimal
+      // Eight hexadecimal digits: the old form, a clock value.
+      {"Date 12345678", kUnknownSize, 0x12345678},
+      {"Date 6EF13487", kUnknownSize, 0x6EF13487},
       {"Date F0000000", kUnknownSize, 0xF0000000LL},  // after 2036, read unsigned
       {"Date FFFFFFFF", kUnknownSize, kUnknownDate},
-      {"Date 4000000000", kUnknownSize, 4000000000LL},
+      // Any other number: seconds since 1970 UTC (the tests run in UTC).
+      {"Date 123456789", kUnknownSize, 123456789 + kClock1970},
+      {"Date 1797888863", kUnknownSize, 1797888863 + kClock1970},
+      {"Date 4000000000", kUnknownSize, 4000000000LL + kClock1970},
+      {"Date 1234567G", kUnknownSize, 1234567 + kClock1970},  // eight, not all hexadecimal
+      {"Date 0", kUnknownSize, kClock1970},
+      {"Date -5", kUnknownSize, kUnknownDate},
+      {"Date 5000000000", kUnknownSize, kUnknownDate},  // past what a clock value holds
   };
   for (const Case& c : cases) {
     const TicInfo tic = Read(c.line);

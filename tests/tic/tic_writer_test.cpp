@@ -91,12 +91,14 @@ TEST_F(TicWriterTest, ForwardLinesInOrder) {
   EXPECT_EQ(name.size() - node.run.config.holdDir.size(), 12u);  // TK??????.TIC
   const std::string text = ReadFile(name);
   EXPECT_EQ(Keywords(text),
-            (std::vector<std::string>{"Area", "Origin", "From", "File", "Desc", "Replaces", "CRC",
-                                      "Size", "Date", "Created", "Path", "Path", "Seenby", "Seenby",
-                                      "Seenby", "Pw"}));
+            (std::vector<std::string>{"Area", "Origin", "From", "To", "File", "Desc", "Replaces",
+                                      "CRC", "Size", "Date", "Created", "Path", "Path", "Seenby",
+                                      "Seenby", "Seenby", "Pw"}));
   EXPECT_NE(text.find("From 2:240/100\r\n"), std::string::npos);
   EXPECT_NE(text.find("CRC 1A2B3C4D\r\n"), std::string::npos);
-  EXPECT_NE(text.find("Date F0000000\r\n"), std::string::npos);
+  // Seconds since 1970 UTC (the tests run in UTC), not the clock value.
+  EXPECT_NE(text.find("Date 3963373440\r\n"), std::string::npos);
+  EXPECT_NE(text.find("To 2:240/5\r\n"), std::string::npos);
   EXPECT_NE(text.find("Created by QUARVELT Ver. 1.14"), std::string::npos);
   EXPECT_NE(text.find("Seenby 2:240/5.7\r\n"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 11), "Pw DOWNPW\r\n");
@@ -170,7 +172,7 @@ TEST_F(TicWriterTest, MissingFieldsAndUnknownNumbers) {
   TicInfo sparse;  // a control file that named nothing
   const std::string forward = ReadFile(Forward(sparse, false));
   EXPECT_EQ(forward,
-            "Area NODEDIFF\r\nFrom 2:240/100\r\nFile \r\nDesc \r\nCRC FFFFFFFF\r\n"
+            "Area NODEDIFF\r\nFrom 2:240/100\r\nTo 2:240/5\r\nFile \r\nDesc \r\nCRC FFFFFFFF\r\n"
             "Created " +
                 std::string(kCreatedBanner) + "\r\nPw DOWNPW\r\n");
 
@@ -197,7 +199,7 @@ TEST_F(TicWriterTest, LineEndsInsideValuesStartNoLine) {
   EXPECT_EQ(forwarded.desc, "first  Area OTHER");
   EXPECT_EQ(forwarded.replaces, tic.replaces);
   EXPECT_EQ(forwarded.pathLines, (std::vector<std::string>{"2:2/0 1 Pw stolen"}));
-  EXPECT_EQ(Keywords(ReadFile(Forward(tic, false))).size(), 15u);  // one Path line
+  EXPECT_EQ(Keywords(ReadFile(Forward(tic, false))).size(), 16u);  // one Path line
 
   WriteBadTic(node.run, tic);
   const auto bad = Files("in", ".BAD");

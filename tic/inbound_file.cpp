@@ -114,8 +114,14 @@ int ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& ann
   name = BaseNameOf(target);
   if (IsReservedName(name)) return ReservedName(run, name);
   // The list and the control files sent on name the file as it is stored,
-  // never a path the sender wrote.
+  // never a path the sender wrote. A long name that was not used (it had a
+  // directory part, or "..") is not sent on either.
+  const bool longNameUsed = tic.longName && given == tic.longName;
   tic.file = name;
+  if (longNameUsed)
+    tic.longName = name;
+  else
+    tic.longName.reset();
   if (CopyFileData(run, data, length, target, tic.date) != 0) return StoreFailed(run);
 
   ++stats.errorFree;

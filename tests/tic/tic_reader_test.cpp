@@ -238,3 +238,57 @@ TEST_F(TicReaderTest, GarbageIsReadSafely) {
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(TicReaderTest, TodaysKeywordsAndCarriedLines) {
+  const std::string overlong(kMaxTicLine - 5, 'd');
+  const TicInfo tic = Read(
+      "Desc First\r\nLdesc one\r\ndesc Second\r\nLDESC two\r\nLfile long name.zip\r\n"
+      "Fullname later.zip\r\nAreadesc Weekly lists\r\nTo 2:240/100\r\nMagic NODELIST\r\n"
+      "App Hub data\r\nX-Thing\r\n\r\n \r\nBad\x01Key value\r\nDesc " + overlong + "TAIL rest\r\n");
+  EXPECT_EQ(tic.desc, "First");  // the first Desc line is the description
+  EXPECT_EQ(tic.descLines, (std::vector<std::string>{"First", "Second", overlong}));
+  EXPECT_EQ(tic.ldesc, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(tic.longName, "later.zip");  // Fullname is another word for Lfile
+  EXPECT_EQ(tic.areaDesc, "Weekly lists");
+  EXPECT_EQ(tic.to, (NodeAddress{2, 240, 100, 0}));
+  // Kept in order to be sent on; not empty lines, not a keyword with a
+  // control character, not the rest of an overlong line.
+  EXPECT_EQ(tic.carried, (std::vector<TicCarriedLine>{
+                             {"Magic", "NODELIST"}, {"App", "Hub data"}, {"X-Thing", ""}}));
+}
+
+TEST(TicNames, StoredNameAndDescription) {
+  struct Case {
+    std::optional<std::string> file, longName;
+    std::optional<std::string> stored;
+  };
+  const Case cases[] = {
+      {"SHORT.ZIP", std::nullopt, "SHORT.ZIP"},
+      {"SHORT.ZIP", "a long name.zip", "a long name.zip"},
+      {"SHORT.ZIP", "../up.zip", "SHORT.ZIP"},
+      {"SHORT.ZIP", "dir/x.zip", "SHORT.ZIP"},
+      {"SHORT.ZIP", "C:x.zip", "SHORT.ZIP"},
+      {"SHORT.ZIP", "..", "SHORT.ZIP"},
+      {"SHORT.ZIP", "", "SHORT.ZIP"},
+      {std::nullopt, "only-long.zip", "only-long.zip"},
+      {std::nullopt, "bad/long.zip", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    TicInfo tic;
+    tic.file = c.file;
+    tic.longName = c.longName;
+    EXPECT_EQ(StoredFileName(tic), c.stored) << c.longName.value_or("(none)");
+  }
+  TicInfo tic;
+  EXPECT_EQ(FileDescription(tic), "");
+  tic.ldesc = {"long", "more"};
+  EXPECT_EQ(FileDescription(tic), "long");
+  tic.desc = "";
+  EXPECT_EQ(FileDescription(tic), "");  // an empty Desc line is still the description
+}
+
+}  // namespace
+}  // namespace qv::test

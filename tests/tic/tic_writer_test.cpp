@@ -274,3 +274,56 @@ TEST_F(TicWriterTest, NoPartUnderTheNameWhenTheCleanupFailsToo) {
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TicInfo TodaysRecord() {
+  TicInfo tic = FullRecord();
+  tic.desc = "First";
+  tic.descLines = {"First", "Second"};
+  tic.ldesc = {"Long one", "Long two", "Long three"};
+  tic.longName = "nodediff-week-29.zip";
+  tic.areaDesc = "Weekly nodelist diffs";
+  tic.to = {2, 240, 100, 0};
+  tic.carried = {{"Magic", "NODEDIFF"}, {"App", "Hub 17"}, {"X-Other", ""}};
+  return tic;
+}
+
+TEST_F(TicWriterTest, TodaysKeywordsAreWrittenAndReadBack) {
+  const TicInfo sent = TodaysRecord();
+  const std::string name = Forward(sent, false);
+  EXPECT_EQ(Keywords(ReadFile(name)),
+            (std::vector<std::string>{"Area", "Areadesc", "Origin", "From", "To", "File", "Lfile",
+                                      "Desc", "Desc", "Ldesc", "Ldesc", "Ldesc", "Replaces", "CRC",
+                                      "Size", "Date", "Created", "Magic", "App", "X-Other", "Path",
+                                      "Path", "Seenby", "Seenby", "Seenby", "Pw"}));
+  const TicInfo forwarded = ReadBack(name);
+  EXPECT_EQ(forwarded.descLines, sent.descLines);
+  EXPECT_EQ(forwarded.desc, "First");
+  EXPECT_EQ(forwarded.ldesc, sent.ldesc);
+  EXPECT_EQ(forwarded.longName, sent.longName);
+  EXPECT_EQ(forwarded.areaDesc, sent.areaDesc);
+  EXPECT_EQ(forwarded.carried, sent.carried);
+  EXPECT_EQ(forwarded.to, downlink.address);  // the link it is written for
+  EXPECT_EQ(forwarded.date, sent.date);
+  // A short control file drops only the path and seen-by lines.
+  const TicInfo shortOne = ReadBack(Forward(sent, true));
+  EXPECT_EQ(shortOne.ldesc, sent.ldesc);
+  EXPECT_EQ(shortOne.carried, sent.carried);
+
+  WriteBadTic(node.run, sent);
+  const auto bad = Files("in", ".BAD");
+  ASSERT_EQ(bad.size(), 1u);
+  const TicInfo kept = ReadBack(node.dir / ("in/" + bad[0]));
+  EXPECT_EQ(kept.descLines, sent.descLines);
+  EXPECT_EQ(kept.ldesc, sent.ldesc);
+  EXPECT_EQ(kept.longName, sent.longName);
+  EXPECT_EQ(kept.areaDesc, sent.areaDesc);
+  EXPECT_EQ(kept.carried, sent.carried);
+  EXPECT_EQ(kept.to, sent.to);
+  EXPECT_EQ(kept.date, sent.date);
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -106,7 +106,7 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   std::string name;
   if (!tic.file || !SafeBaseName(*tic.file, name)) return StoreFailed(run);
   const std::optional<std::string> stored =
-      area->path ? ExistingPathNoCase(run.env, *area->path, name) : PassThroughTarget(run, name);
+      area->path ? run.areaNames.ExistingPath(*area->path, name) : PassThroughTarget(run, name);
   if (!stored) return StoreFailed(run);
   const std::string& target = *stored;
   name = BaseNameOf(target);
@@ -115,6 +115,7 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   // never a path the sender wrote.
   tic.file = name;
   if (CopyFileData(run, data, length, target, tic.date) != CopyStatus::kOk) return StoreFailed(run);
+  if (area->path) run.areaNames.Added(*area->path, name);
 
   ++stats.errorFree;
   stats.totalBytes += length;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "core/buf_file.h"
 #include "core/config.h"
@@ -74,6 +75,10 @@ class OutboundSession {
   const std::optional<std::string>& batch() const { return batch_; }
   void EndBatch();
 
+  // True the first time only: what killed runs left open is taken up once
+  // per session, before the first new work.
+  bool FirstTakeUp() { return !std::exchange(takenUp_, true); }
+
   // Every archive closed, then every flag removed; what is sent later in the
   // run takes new ones.
   void Close();
@@ -83,6 +88,7 @@ class OutboundSession {
   // By the user's address; several users may share one via node.
   std::map<std::string, OpenArchive> archives_;
   BusyFlagRegistry flags_;
+  bool takenUp_ = false;
   std::set<std::string> madeDirectories_;
   std::optional<std::string> batch_;
 };

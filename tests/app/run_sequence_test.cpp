@@ -1,6 +1,9 @@
 #include "app/run_sequence.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -67,6 +70,46 @@ TEST(RunQuarvelt, GivesUpWithoutTheLockAndSaysWhy) {
     EXPECT_EQ(env.OpenCount(dir / "quarvelt.cfg"), 0);
     std::fclose(console);
   }
+}
+
+// A lock held by some other program than a run of ours names its process.
+TEST(RunQuarvelt, NamesTheProcessThatHoldsTheLock) {
+  test::TempDir dir;
+  dir.Write("quarvelt.cfg", "Bogus\n");
+  dir.Write("quarvelt.cfg.lock", "");
+  const std::string lockPath = dir / "quarvelt.cfg.lock";
+  // One pipe tells that the lock is held, the other when to let go.
+  int held[2], release[2];
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(release[1]);
+    const int fd = ::open(lockPath.c_str(), O_RDONLY);
+    struct flock lock{};
+    lock.l_type = F_RDLCK;
+    char go = 0;
+    if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0 || ::write(held[1], "x", 1) != 1 ||
+        ::read(release[0], &go, 1) < 0)
+      ::_exit(1);
+    ::_exit(0);
+  }
+  ::close(held[1]);
+  ::close(release[0]);
+  char ready = 0;
+  ASSERT_EQ(::read(held[0], &ready, 1), 1);
+  test::FakeEnv env;
+  env.FailOperation(1, test::FakeEnv::kFaultLockRun);  // as after the two minutes
+  const std::string option = "-C" + dir / "quarvelt.cfg";
+  const char* argv[] = {"quarvelt", option.c_str(), "SORT"};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunQuarvelt(env, 3, argv, nullptr), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Process " + std::to_string(child) + " holds " + lockPath + "; giving up\n");
+  ::close(release[1]);  // lets go
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(held[0]);
 }
 
 std::string Contents(std::FILE* stream) {

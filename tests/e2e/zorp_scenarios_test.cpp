@@ -120,7 +120,9 @@ TEST(ZorpScenarios, FailedEntryIsKeptOrDroppedByKillOnError) {
     EXPECT_EQ(t["area"], std::vector<std::string>{"TESTAREA"});
     EXPECT_EQ(t["origin"], std::vector<std::string>{"2:240/1"});
     EXPECT_EQ(t["from"], std::vector<std::string>{"2:240/4"});
-    EXPECT_EQ(t["file"], std::vector<std::string>{"C:\\FILES\\KEPT.ZIP"});
+    // Only the last part of a name from outside is kept, as a control file
+    // line gives it.
+    EXPECT_EQ(t["file"], std::vector<std::string>{"KEPT.ZIP"});
     EXPECT_EQ(t["desc"], std::vector<std::string>{"Packed file C:\\FILES\\KEPT.ZIP"});
     EXPECT_EQ(t["crc"], std::vector<std::string>{Hex8(TestCrc(kept))});
     EXPECT_EQ(t["size"], std::vector<std::string>{"900"});

@@ -8,7 +8,8 @@ build=$1
 seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$build/findings"
-status=0
+passed=0
+failed=0
 for target in "$build"/*_fuzz; do
   name=$(basename "$target")
   corpus="$build/corpus/$name"
@@ -20,10 +21,12 @@ for target in "$build"/*_fuzz; do
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     cover=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
     echo "fuzz $name: ${runs:-?} runs, ${cover:-cov: ?}, no finding"
+    passed=$((passed + 1))
   else
     echo "fuzz $name: FINDING (see $log)"
     tail -40 "$log"
-    status=1
+    failed=$((failed + 1))
   fi
 done
-exit $status
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -77,7 +77,7 @@ std::string RunLockFailure(Env& env, const std::string& lockPath) {
 
 void OpenLog(RunContext& run) {
   if (run.config.logFile.empty()) return;
-  if (!run.log.Open(run.config.logFile)) std::fputs("Can't open logfile...\n", stderr);
+  if (!run.log.Open(run.config.logFile)) ReportError(run, "Can't open logfile...");
 }
 
 void ChooseSecretAccess(RunContext& run) {
@@ -115,8 +115,7 @@ void DispatchCommands(RunContext& run, const ActionOutputs& outputs, int argc,
   // Without the file's contents a rewrite would replace the node's settings
   // with the defaults.
   if (!configWasRead) {
-    std::fprintf(stderr, "Configuration %s was not read; it is not rewritten\n",
-                 run.configPath.c_str());
+    ReportError(run, "Configuration " + run.configPath + " was not read; it is not rewritten");
     return false;
   }
   const ConfigWriteResult written = WriteConfig(run.env, run.configPath, run.config);
@@ -152,10 +151,9 @@ int RunExitCode(const RunContext& run) {
   return 0;
 }
 
-int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console) {
-  RunContext run(env, console);
-  run.runFlags = 0;
-  run.random.seed(static_cast<uint32_t>(env.Now() & 0xFFFF));
+int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
+                std::FILE* errors) {
+  RunContext run(env, console, errors);
   const CommandLine commandLine = ParseCommandLine(argc, argv);
   run.configPath = commandLine.configPath;
 
@@ -163,7 +161,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console)
   // only now, so it sees what the other run wrote.
   std::unique_ptr<RunLock> lock;
   if (!TakeRunLock(env, run.configPath, lock)) {
-    std::fprintf(stderr, "%s; giving up\n", RunLockFailure(env, LockPathFor(run.configPath)).c_str());
+    ReportError(run, RunLockFailure(env, LockPathFor(run.configPath)) + "; giving up");
     return 0;
   }
 
@@ -175,11 +173,8 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console)
     }
     return 0;
   }
-  run.configChanged = false;
   OpenLog(run);
   ChooseSecretAccess(run);
-  run.status.Clear();
-  run.stats = RunStats{};
   AnnounceQueue announcements;
   AnnounceInit(run, announcements);
   RobotReplies replies;

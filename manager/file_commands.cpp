@@ -37,15 +37,20 @@ std::optional<HatchWords> ParseHatchWords(const std::vector<std::string>& words)
   return HatchWords{replaces, words[1]};
 }
 
+// The user the address word names. A word that is no address is a syntax
+// error (result kCommandSyntaxError); an address no user has is logged with
+// unknownFormat and the word as typed (no user, result kCommandOk).
 struct UserWord {
-  bool parsed = false;
+  CommandResult result = kCommandOk;
   User* user = nullptr;
 };
 
-UserWord FindUserWord(RunContext& run, const std::string& word) {
+UserWord FindUserWord(RunContext& run, const std::string& word, const char* unknownFormat) {
   const auto address = ParseAddress(word);
-  if (!address) return {};
-  return {true, run.config.FindUser(*address)};
+  if (!address) return {kCommandSyntaxError, nullptr};
+  User* user = run.config.FindUser(*address);
+  if (!user) run.log.Message(unknownFormat, word.c_str());
+  return {kCommandOk, user};
 }
 
 // A date word's cut-off, or 0 without one; none for a word that is no date.
@@ -62,8 +67,8 @@ void RescanInto(RunContext& run, OutboundSession& out, Area& area, User& user, i
 
 }  // namespace
 
-int HatchCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                 const std::vector<std::string>& words) {
+CommandResult HatchCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                           const std::vector<std::string>& words) {
   const auto hatch = ParseHatchWords({words.begin() + 2, words.end()});
   if (!hatch) return kCommandSyntaxError;
   Area* area = run.config.FindArea(words[1]);
@@ -75,26 +80,18 @@ int HatchCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcem
   return kCommandOk;
 }
 
-int SendCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
-                const std::vector<std::string>& words) {
-  const UserWord to = FindUserWord(run, words[1]);
-  if (!to.parsed) return kCommandSyntaxError;
-  if (!to.user) {
-    run.log.Message("Can't send to unknown user '%s'", words[1].c_str());
-    return kCommandOk;
-  }
+CommandResult SendCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
+                          const std::vector<std::string>& words) {
+  const UserWord to = FindUserWord(run, words[1], "Can't send to unknown user '%s'");
+  if (!to.user) return to.result;
   SendFiles(run, out, *to.user, {words.begin() + 2, words.end()});
   return kCommandOk;
 }
 
-int RescanCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
-                  const std::vector<std::string>& words) {
-  const UserWord to = FindUserWord(run, words[2]);
-  if (!to.parsed) return kCommandSyntaxError;
-  if (!to.user) {
-    run.log.Message("Can't rescan to unknown user '%s'", words[2].c_str());
-    return kCommandOk;
-  }
+CommandResult RescanCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
+                            const std::vector<std::string>& words) {
+  const UserWord to = FindUserWord(run, words[2], "Can't rescan to unknown user '%s'");
+  if (!to.user) return to.result;
   const auto cutOff = CutOffWord(words, 3);
   if (!cutOff) return kCommandSyntaxError;
   if (EqualsNoCase(words[1], "ALL")) {
@@ -110,8 +107,8 @@ int RescanCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
   return kCommandOk;
 }
 
-int AnnounceCommand(RunContext& run, OutboundSession&, AnnounceQueue& announcements,
-                    const std::vector<std::string>& words) {
+CommandResult AnnounceCommand(RunContext& run, OutboundSession&, AnnounceQueue& announcements,
+                              const std::vector<std::string>& words) {
   const auto cutOff = ParseDateWord(words[1]);
   if (!cutOff) return kCommandSyntaxError;
   if (EqualsNoCase(words[2], "ALL")) {

@@ -79,6 +79,31 @@ void ForEachAreaOfWords(RunContext& run, const std::vector<std::string>& words, 
   }
 }
 
+// ADD and REMOVE: what is logged for an unknown user (its address) and for
+// an unknown area (the user's address and the word).
+struct LinkMessages {
+  const char* unknownUser;
+  const char* unknownArea;
+};
+
+// Runs change for the user of address on every area the words from the third
+// on stand for.
+template <typename Change>
+void ForUserInAreas(RunContext& run, const std::vector<std::string>& words,
+                    const NodeAddress& address, const LinkMessages& messages, Change&& change) {
+  const std::string text = FormatAddress(address);
+  User* user = run.config.FindUser(address);
+  if (!user) {
+    run.log.Line(Format(messages.unknownUser, text.c_str()));
+    return;
+  }
+  ForEachAreaOfWords(
+      run, words, 2, [&](Area& area) { change(*user, area); },
+      [&](const std::string& word) {
+        run.log.Line(Format(messages.unknownArea, text.c_str(), word.c_str()));
+      });
+}
+
 // ADDCRC, REMOVECRC and SETDAYS: ALL, or area-or-group words from first on.
 template <typename Setting>
 void SetForAreas(RunContext& run, const std::vector<std::string>& words, size_t first,
@@ -95,7 +120,7 @@ void SetForAreas(RunContext& run, const std::vector<std::string>& words, size_t 
   });
 }
 
-int SetCrcCheck(RunContext& run, const std::vector<std::string>& words, bool on) {
+CommandResult SetCrcCheck(RunContext& run, const std::vector<std::string>& words, bool on) {
   SetForAreas(run, words, 1, [on](Area& area) {
     area.options = on ? (area.options | kAreaCheckCrc) : (area.options & ~kAreaCheckCrc);
   });
@@ -123,44 +148,29 @@ std::string DescriptionAsRead(std::string_view word) {
 
 }  // namespace
 
-int AddCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-               const std::vector<std::string>& words) {
+CommandResult AddCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                         const std::vector<std::string>& words) {
   const auto word = ReadAddressWord(words[1]);
   if (!word) return kCommandSyntaxError;
-  User* user = run.config.FindUser(word->address);
-  if (!user) {
-    run.log.Message("Can't add unknown user %s", FormatAddress(word->address).c_str());
-    return kCommandOk;
-  }
-  ForEachAreaOfWords(
-      run, words, 2, [&](Area& area) { AddToArea(run, *user, word->letters, area); },
-      [&](const std::string& unknown) {
-        run.log.Message("Can't add user %s to unknown area %s",
-                        FormatAddress(user->address).c_str(), unknown.c_str());
-      });
+  const LinkMessages messages{"Can't add unknown user %s", "Can't add user %s to unknown area %s"};
+  ForUserInAreas(run, words, word->address, messages,
+                 [&](User& user, Area& area) { AddToArea(run, user, word->letters, area); });
   return kCommandOk;
 }
 
-int RemoveCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                  const std::vector<std::string>& words) {
+CommandResult RemoveCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                            const std::vector<std::string>& words) {
   const auto address = ParseAddress(words[1]);
   if (!address) return kCommandSyntaxError;
-  const User* user = run.config.FindUser(*address);
-  if (!user) {
-    run.log.Message("Can't remove unknown user %s", FormatAddress(*address).c_str());
-    return kCommandOk;
-  }
-  ForEachAreaOfWords(
-      run, words, 2, [&](Area& area) { RemoveFromArea(run, *user, area); },
-      [&](const std::string& unknown) {
-        run.log.Message("Can't remove user %s from unknown area %s",
-                        FormatAddress(user->address).c_str(), unknown.c_str());
-      });
+  const LinkMessages messages{"Can't remove unknown user %s",
+                              "Can't remove user %s from unknown area %s"};
+  ForUserInAreas(run, words, *address, messages,
+                 [&](User& user, Area& area) { RemoveFromArea(run, user, area); });
   return kCommandOk;
 }
 
-int DescribeCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                    const std::vector<std::string>& words) {
+CommandResult DescribeCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                              const std::vector<std::string>& words) {
   Area* area = run.config.FindArea(words[1]);
   if (!area) {
     run.log.Message("Can't describe unknown area %s", words[1].c_str());
@@ -174,18 +184,18 @@ int DescribeCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
   return kCommandOk;
 }
 
-int AddCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                  const std::vector<std::string>& words) {
+CommandResult AddCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                            const std::vector<std::string>& words) {
   return SetCrcCheck(run, words, true);
 }
 
-int RemoveCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                     const std::vector<std::string>& words) {
+CommandResult RemoveCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                               const std::vector<std::string>& words) {
   return SetCrcCheck(run, words, false);
 }
 
-int SetDaysCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                   const std::vector<std::string>& words) {
+CommandResult SetDaysCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                             const std::vector<std::string>& words) {
   const uint16_t days = DaysOf(words[1]);
   SetForAreas(run, words, 2, [days](Area& area) { area.maxAge = days; });
   return kCommandOk;

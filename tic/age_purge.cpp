@@ -7,6 +7,7 @@
 #include "platform/wildcard.h"
 #include "tic/area_file.h"
 #include "tic/files_bbs.h"
+#include "tic/listed_file.h"
 #include "tic/refused_link.h"
 
 namespace qv {
@@ -91,8 +92,7 @@ bool RewriteList(RunContext& run, const std::string& list, const std::string& te
 void PurgeArea(RunContext& run, const Area& area) {
   const std::string list = ExistingPathNoCase(run.env, *area.path, "FILES.BBS");
   ListText read = ReadFilesBbs(run.env, list);
-  if (read.status == ListReadStatus::kHeld)
-    run.log.Message("Couldn't read file '%s': it is in use", list.c_str());
+  if (read.status == ListReadStatus::kHeld) LogListInUse(run, list);
   if (read.status == ListReadStatus::kLink) LogRefusedLink(run, list);
   if (read.status != ListReadStatus::kRead) return;
   const OldFilesBbs old{true, std::move(read.text)};

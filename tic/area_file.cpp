@@ -60,8 +60,8 @@ bool LogSkippedEntry(RunContext& run, std::string_view name, const std::string& 
     case AreaFileStatus::kBadName: why = "is no file name"; break;
     case AreaFileStatus::kNotAFile: why = "is no plain file"; break;
     case AreaFileStatus::kOutside: why = "leads outside the area"; break;
-    case AreaFileStatus::kLink: why = "is a symbolic link"; break;
     case AreaFileStatus::kFile:
+    case AreaFileStatus::kLink:
     case AreaFileStatus::kMissing:
     case AreaFileStatus::kCannotOpen: return false;
   }

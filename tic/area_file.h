@@ -44,7 +44,7 @@ struct OpenedAreaFile {
 [[nodiscard]] OpenedAreaFile OpenAreaFile(Env& env, const std::string& dir, std::string_view name);
 
 // Logs why the entry name of the list of area tag was skipped, for the
-// statuses that are no plain absence (kBadName, kNotAFile, kOutside, kLink); true
+// statuses that are no plain absence (kBadName, kNotAFile, kOutside); true
 // when it logged.
 bool LogSkippedEntry(RunContext& run, std::string_view name, const std::string& tag,
                      AreaFileStatus status);

@@ -63,7 +63,8 @@ void DeleteReplaced(Env& env, const std::string& dir, const std::vector<std::str
   for (const std::string& name : names) {
     if (IsListOrBackupName(name)) continue;
     const std::string path = ExistingPathNoCase(env, dir, name);
-    if (FileExists(env, path)) env.Remove(path);
+    // A replaced file that stays is unlisted: it takes room, nothing more.
+    if (FileExists(env, path)) (void)env.Remove(path);
   }
 }
 
@@ -89,7 +90,7 @@ ListSwap PutFilesBbsInPlace(Env& env, const std::string& list, const OldFilesBbs
   const ListSwap result = !backedUp                         ? ListSwap::kBackupFailed
                           : !env.Rename(written, list)      ? ListSwap::kRenameFailed
                                                             : ListSwap::kDone;
-  if (result != ListSwap::kDone) env.Remove(written);
+  if (result != ListSwap::kDone) (void)env.Remove(written);
   return result;
 }
 

@@ -2,7 +2,8 @@
 
 #include "core/msg_base.h"
 #include "tic/archive_packer.h"
-#include "tic/outbound.h"
+#include "tic/flo_attach.h"
+#include "tic/netmail_attach.h"
 #include "tic/tic_writer.h"
 
 namespace qv {
@@ -31,7 +32,8 @@ bool ForwardPacked(RunContext& run, OutboundSession& out, Area& area, TicInfo& t
     run.log.Message("File %s is too large for a ZRP-Archive", attachPath.c_str());
     return false;
   }
-  return packer->ZrpAddFile(run, out, tic, area, user, data, static_cast<uint32_t>(length)) == 0;
+  return packer->ZrpAddFile(run, out, tic, area, user, data, static_cast<uint32_t>(length)) ==
+         PackResult::kPacked;
 }
 
 }  // namespace
@@ -53,7 +55,7 @@ bool AttachWithTic(RunContext& run, OutboundSession& out, const NodeAddress& ori
   if (AttachAgainWithTic(run, out, origin, user, file, ticFile)) return true;
   // A control file nothing names would lie in the hold directory for ever:
   // nothing sends it and nothing deletes it.
-  if (!ticFile.empty()) run.env.Remove(ticFile);
+  if (!ticFile.empty()) (void)run.env.Remove(ticFile);
   return false;
 }
 

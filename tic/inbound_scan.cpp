@@ -1,3 +1,5 @@
+#include "tic/inbound_scan.h"
+
 #include <optional>
 #include <string>
 
@@ -5,7 +7,7 @@
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
 #include "tic/bad_name.h"
-#include "tic/inbound.h"
+#include "tic/inbound_file.h"
 #include "tic/kept_pair.h"
 #include "tic/refused_link.h"
 #include "tic/tic_reader.h"
@@ -57,7 +59,8 @@ bool IsControlFileName(const std::string& name) {
 // result's KillOnError flag is set (the data file first: a run killed in
 // between leaves a control file without data, never data without its control
 // file), else the control file kept as ".BAD" with its data file.
-void Finish(RunContext& run, int result, const std::string& ticPath, const std::string& dataPath) {
+void Finish(RunContext& run, TicResult result, const std::string& ticPath,
+            const std::string& dataPath) {
   if (run.config.killOnError[result]) {
     // A file left behind is told of: the sysop finds it without its partner
     // (a control file the next run keeps as ".BAD" for want of its data).
@@ -102,7 +105,7 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
   // The real file wins over what the control file says.
   tic->size = data.length;
   tic->date = data.modified;
-  const int result =
+  const TicResult result =
       ProcessInboundFile(run, out, announcements, *tic, data.stream, data.length);
   data.stream.Close();
   Finish(run, result, ticPath, data.path);

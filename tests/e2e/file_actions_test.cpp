@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "e2e/tick_node.h"
+#include "tic/packet_reader.h"
 
 namespace qv::test {
 namespace {
@@ -351,6 +352,74 @@ TEST(AnnounceAction, AreaWithoutAnnounceTagsIsNamed) {
   EXPECT_EQ(a.Log(), std::vector<std::string>{"Don't know how to announce in area 'TESTAREA'"});
 }
 
+// The files a run announced, from the packets it wrote: " File: NAME" in each
+// message's text.
+std::vector<std::string> AnnouncedFiles(const TickNode& node) {
+  std::vector<std::string> files;
+  for (const std::string& name : node.dir().List("ann")) {
+    if (name.starts_with(".qv-")) continue;  // the counter the names come from
+    const ReadPacket packet = ParsePacket(node.dir().Read("ann/" + name));
+    EXPECT_TRUE(packet.error.empty()) << packet.error;
+    for (const PacketMessage& message : packet.messages)
+      for (size_t at = 0; (at = message.text.find(" File: ", at)) != std::string::npos; ++at)
+        files.push_back(message.text.substr(at + 7, message.text.find(' ', at + 7) - at - 7));
+  }
+  return files;
+}
+
+const char* const kAnnouncingAreas =
+    "Area TESTAREA @areas/test/ Test_files -AFILEANN 2:240/1 2:240/2\r\n"
+    "Area OTHER @areas/other/ Other_files 2:240/2\r\n";
+
+TEST(AnnounceAction, FilesFromTheCutOffOnAreAnnounced) {
+  ActionNode a(kAnnouncingAreas);
+  a.node.Configure("PacketDir @ann/\r\n", kAnnouncingAreas);
+  a.node.dir().MakeDir("ann");
+  a.List("test", "NEW.ZIP      new\r\nOLD.ZIP      old\r\nMISSING.ZIP  not there\r\n");
+  a.File("test", "NEW.ZIP", 1);
+  a.File("test", "OLD.ZIP", 10);
+  a.Run({"ANNOUNCE", DateWord(5), "TESTAREA"});
+  EXPECT_EQ(AnnouncedFiles(a.node), std::vector<std::string>{"NEW.ZIP"});
+  EXPECT_TRUE(a.Log().empty());
+  EXPECT_TRUE(a.node.HoldTics().empty());  // nothing is sent
+}
+
+TEST(HatchAction, AnnouncingAreaAnnouncesTheHatchedFile) {
+  ActionNode a(kAnnouncingAreas);
+  a.node.Configure("PacketDir @ann/\r\n", kAnnouncingAreas);
+  a.node.dir().MakeDir("ann");
+  a.List("test", "NEW.ZIP      new\r\n");
+  a.File("test", "NEW.ZIP");
+  a.Run({"HATCH", "TESTAREA", "NEW.ZIP"});
+  EXPECT_EQ(AnnouncedFiles(a.node), std::vector<std::string>{"NEW.ZIP"});
+  EXPECT_EQ(a.SentTo(1).size(), 1u);
+  EXPECT_EQ(a.SentTo(2).size(), 1u);
+}
+
+// Every link that would receive is inactive: nothing is sent, and the
+// announcement is made all the same.
+TEST(HatchAction, AreaWhoseReceivingLinksAreAllInactiveOnlyAnnounces) {
+  ActionNode a;
+  a.node.ConfigureText(
+      "Address 2:240/100\r\n"
+      "Sysop Node_Sysop\r\n"
+      "Inbound @in/\r\nHoldDir @hold/\r\nNetmail @netmail/\r\n"
+      "MailerBase @out/outbound\r\nLogFile @quarvelt.log\r\nPacketDir @ann/\r\n"
+      "Group FILES\r\n"
+      "User Idle_Two DOWN2 2:240/2 -I FILES\r\n"
+      "User Idle_Three DOWN3 2:240/3 -I FILES\r\n"
+      "User Reader_Five READ5 2:240/5 FILES\r\n"
+      "Area TESTAREA @areas/test/ Test_files -AFILEANN 2:240/2 2:240/3 <2:240/5\r\n");
+  a.node.dir().MakeDir("ann");
+  a.List("test", "NEW.ZIP      new\r\n");
+  a.File("test", "NEW.ZIP");
+  a.Run({"HATCH", "TESTAREA", "NEW.ZIP"});
+  EXPECT_EQ(AnnouncedFiles(a.node), std::vector<std::string>{"NEW.ZIP"});
+  EXPECT_TRUE(a.SentTo(2).empty() && a.SentTo(3).empty() && a.SentTo(5).empty());
+  EXPECT_TRUE(a.node.HoldTics().empty());
+  EXPECT_EQ(a.Log(), std::vector<std::string>{"Hatching file NEW.ZIP"});
+}
+
 // List lines that name something other than a file of the area: nothing
 // outside it is read or sent, and each is named in the log.
 TEST(FileActions, LinesNamingNoFileOfTheAreaSendNothing) {
@@ -387,7 +456,7 @@ TEST(FileActions, LinesNamingNoFileOfTheAreaSendNothing) {
   EXPECT_EQ(CountLines(log, entry + "../secret.txt" + in + "is no file name; skipped"), 1u);
   EXPECT_EQ(CountLines(log, entry + "SUBDIR" + in + "is no plain file; skipped"), 3u);
   EXPECT_EQ(CountLines(log, entry + "LINK.TXT" + in + "leads outside the area; skipped"), 3u);
-  EXPECT_EQ(CountLines(log, entry + "INLINK.ZIP" + in + "is a symbolic link; skipped"), 1u);
+  EXPECT_EQ(CountLines(log, "Refused symbolic link " + a.AreaFile("test", "INLINK.ZIP")), 1u);
   EXPECT_EQ(ReadFile(outside), "not of the area");
 }
 

@@ -2,15 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "manager/manager_test_support.h"
+
 namespace qv {
 namespace {
-
-User UserAt(const NodeAddress& address, uint32_t groups = 0) {
-  User user;
-  user.address = address;
-  user.groups = groups;
-  return user;
-}
 
 using Lines = std::vector<std::string>;
 
@@ -107,8 +102,8 @@ TEST(AreaEntry, RobotWidthAndLineEnd) {
 class AreaSelectionTest : public testing::Test {
  protected:
   AreaSelectionTest() {
-    user = &config.AddUser(UserAt({2, 240, 1, 0}, (1u << 1) | (1u << 3)));
-    other = &config.AddUser(UserAt({2, 240, 2, 0}));
+    user = &config.AddUser(test::UserAt({2, 240, 1, 0}, (1u << 1) | (1u << 3)));
+    other = &config.AddUser(test::UserAt({2, 240, 2, 0}));
     for (const auto& [tag, group, linked] :
          {std::tuple{"G1LINKED", 1, true}, {"G1FREE", 1, false}, {"G2LINKED", 2, true},
           {"G3FREE", 3, false}, {"G3LINKED", 3, true}}) {

@@ -9,20 +9,13 @@
 namespace qv {
 namespace {
 
-User UserAt(const NodeAddress& address, uint32_t groups = 0) {
-  User user;
-  user.address = address;
-  user.groups = groups;
-  return user;
-}
-
 class LinkEditTest : public testing::Test {
  protected:
   LinkEditTest() {
     Config& config = t.run.config;
     config.address = {2, 240, 100, 0};
     for (int16_t node = 1; node <= 3; ++node)
-      users.push_back(&config.AddUser(UserAt({2, 240, node, 0})));
+      users.push_back(&config.AddUser(test::UserAt({2, 240, node, 0})));
     Area area;
     area.tag = "FILES";
     area.path = "/files/";
@@ -106,12 +99,12 @@ TEST_F(LinkEditTest, FlagsThatWriteTheSameChangeNothing) {
 
 TEST_F(LinkEditTest, ALinkThatWouldMakeTheLineTooLongIsNotAdded) {
   for (int16_t node = 1000; Line().size() + 16 <= kMaxConfigLine; ++node)
-    ASSERT_EQ(AddLink(t.run, *files, t.run.config.AddUser(UserAt({2, 240, node, 0})),
+    ASSERT_EQ(AddLink(t.run, *files, t.run.config.AddUser(test::UserAt({2, 240, node, 0})),
                       kLinkLettersStart),
               LinkAddResult::kAdded);
   t.run.configChanged = false;
   const std::string before = Line();
-  User& last = t.run.config.AddUser(UserAt({32000, 32000, 32000, 32000}));
+  User& last = t.run.config.AddUser(test::UserAt({32000, 32000, 32000, 32000}));
   EXPECT_EQ(AddLink(t.run, *files, last, kLinkLettersStart), LinkAddResult::kLineTooLong);
   EXPECT_EQ(Line(), before);
   EXPECT_FALSE(t.run.configChanged);

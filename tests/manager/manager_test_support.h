@@ -16,6 +16,14 @@
 
 namespace qv::test {
 
+// A linked system of that address, allowed the groups of that mask.
+inline User UserAt(const NodeAddress& address, uint32_t groups = 0) {
+  User user;
+  user.address = address;
+  user.groups = groups;
+  return user;
+}
+
 class InterpreterRun {
  public:
   InterpreterRun() : console_(std::tmpfile()), run(DefaultEnv(), console_) {

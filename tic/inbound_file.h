@@ -1,0 +1,30 @@
+// The per-file procedure for an arriving file: it checks the file, stores it
+// in its area, lists it and forwards it. The TICK scan and the ZRP archive
+// intake both feed their files through it.
+#pragma once
+
+#include <cstdint>
+
+#include "core/buf_file.h"
+#include "core/config.h"
+#include "core/run_context.h"
+#include "tic/announce_queue.h"
+#include "tic/outbound_session.h"
+#include "tic/tic_info.h"
+
+namespace qv {
+
+// The first two checks of an arriving file, without a word logged or counted:
+// kTicUnknownSystem for a sender that is no User, kTicWrongPassword for a
+// password that is not the sender's, else kTicOk.
+[[nodiscard]] TicResult CheckSender(const Config& config, const TicInfo& tic);
+
+// Checks, stores, lists and forwards one arriving file: length bytes of data
+// from its current position, which is the same on return. Result: a TicResult
+// from kTicOk to kTicDiskFull. Changes tic for forwarding (from, pathLines,
+// seenBy); the caller keeps ownership of tic and data.
+[[nodiscard]] TicResult ProcessInboundFile(RunContext& run, OutboundSession& out,
+                                           AnnounceQueue& announcements, TicInfo& tic,
+                                           BufFile& data, uint32_t length);
+
+}  // namespace qv

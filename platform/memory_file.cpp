@@ -28,11 +28,11 @@ class MemoryFile : public FileHandle {
     return static_cast<int64_t>(count);
   }
 
-  int64_t Seek(int64_t offset, int origin) override {
+  int64_t Seek(int64_t offset, SeekOrigin origin) override {
     int64_t base = 0;
-    if (origin == 1) base = static_cast<int64_t>(position_);
-    if (origin == 2) base = static_cast<int64_t>(bytes_.size());
-    if (origin < 0 || origin > 2 || offset < -base) return -1;
+    if (origin == SeekOrigin::kCurrent) base = static_cast<int64_t>(position_);
+    if (origin == SeekOrigin::kEnd) base = static_cast<int64_t>(bytes_.size());
+    if (offset < -base) return -1;
     if (offset > std::numeric_limits<int64_t>::max() - base) return -1;
     position_ = static_cast<size_t>(base + offset);
     return static_cast<int64_t>(position_);

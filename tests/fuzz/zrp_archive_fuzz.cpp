@@ -25,7 +25,7 @@ void CheckArchive(const TicInfo& entry) {
   BufFile archive = BufFile::FromBytes({});
   ZrpPutHeaderItems(archive, entry);
   ZrpPutEndOfHeader(archive, 0);
-  archive.Seek(0, 0);
+  archive.Seek(0, SeekOrigin::kStart);
   const ZrpEntryHeader again = ZrpReadEntry(archive, {});
   fuzz::Check(again.status == ZrpEntryStatus::kEntry, "a written entry reads as an entry");
   fuzz::Check(fuzz::SameRecord(entry, again.tic, true), "a written entry reads back the same");

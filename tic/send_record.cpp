@@ -39,7 +39,8 @@ std::string FormatRecord(const SendRecord& record) {
   AddLine(text, kStoredLength, std::to_string(record.length));
   if (!record.arrivedAs.empty()) AddLine(text, kArrivedAs, record.arrivedAs);
   if (!record.arrivedData.empty()) AddLine(text, kArrivedData, record.arrivedData);
-  if (record.arrivedFrom != kNoAddress) AddLine(text, kArrivedFrom, FormatAddress(record.arrivedFrom));
+  if (record.arrivedFrom != kNoAddress)
+    AddLine(text, kArrivedFrom, FormatAddress(record.arrivedFrom));
   if (record.dupeEntry) AddLine(text, kDupeStep);
   if (record.listEntry) AddLine(text, kListStep);
   for (const NodeAddress& address : record.sendTo) AddLine(text, kSendTo, FormatAddress(address));
@@ -96,7 +97,8 @@ std::optional<SendRecord> ReadRecord(RunContext& run, const std::string& path) {
 
 bool EndsInsideALine(Env& env, const std::string& path) {
   OpenResult opened = env.Open(path, OpenMode::kRead);
-  if (!opened.ok() || opened.file->Size() <= 0 || opened.file->Seek(-1, SeekOrigin::kEnd) < 0) return false;
+  if (!opened.ok() || opened.file->Size() <= 0) return false;
+  if (opened.file->Seek(-1, SeekOrigin::kEnd) < 0) return false;
   char last = '\n';
   return opened.file->Read(&last, 1) == 1 && last != '\n';
 }

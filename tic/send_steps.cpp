@@ -225,8 +225,8 @@ void TakeUp(RunContext& run, OutboundSession& out, SendRecord& record) {
       Forget(run, record);
       return;
     }
-    run.log.Message("Completing the sending of '%s' in area '%s'", BaseNameOf(record.stored).c_str(),
-                    area->tag.c_str());
+    run.log.Message("Completing the sending of '%s' in area '%s'",
+                    BaseNameOf(record.stored).c_str(), area->tag.c_str());
     CarryOut(run, out, *area, record, true);
   }
   const std::string archive = OriginArchive(record);

@@ -112,14 +112,6 @@ TEST(RunQuarvelt, NamesTheProcessThatHoldsTheLock) {
   ::close(held[0]);
 }
 
-std::string Contents(std::FILE* stream) {
-  std::rewind(stream);
-  std::string text;
-  char buffer[256];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) text.append(buffer, n);
-  return text;
-}
-
 // What a run cannot log goes to the errors stream it was given, and nothing
 // of it to the console.
 TEST(RunQuarvelt, MessagesNoLogCanHoldGoToTheErrorsStream) {
@@ -152,8 +144,8 @@ TEST(RunQuarvelt, MessagesNoLogCanHoldGoToTheErrorsStream) {
     std::vector<const char*> argv = {"quarvelt", option.c_str()};
     argv.insert(argv.end(), c.words.begin(), c.words.end());
     EXPECT_EQ(RunQuarvelt(env, static_cast<int>(argv.size()), argv.data(), console, errors), 0);
-    EXPECT_EQ(Contents(errors), (c.config ? "" : "Configuration " + cfg) + fill(c.says));
-    EXPECT_EQ(Contents(console), "");
+    EXPECT_EQ(test::ReadStream(errors), (c.config ? "" : "Configuration " + cfg) + fill(c.says));
+    EXPECT_EQ(test::ReadStream(console), "");
     std::fclose(console);
     std::fclose(errors);
   }

@@ -9,8 +9,8 @@
 #include "tic/file_helpers.h"
 #include "tic/files_bbs.h"
 #include "tic/inbound_area.h"
-#include "tic/inbound_forward.h"
 #include "tic/pass_through.h"
+#include "tic/send_steps.h"
 
 namespace qv {
 
@@ -49,6 +49,15 @@ bool IsReservedName(const std::string& name) {
          WildcardMatch("*" + std::string(kNewVersionSuffix), name);
 }
 
+// Without its record nothing of the sending may begin: the file stays
+// where it arrived, and a later run with room on the disk takes it in anew.
+TicResult NoRecord(RunContext& run) {
+  run.log.Line("  Couldn't begin sending it (disk full?); it waits for a later run");
+  if (run.stats.diskFull == 0) run.status.AddLine("    Oops, disk full?");
+  ++run.stats.diskFull;
+  return kTicRetryLater;
+}
+
 TicResult ReservedName(RunContext& run, const std::string& name) {
   run.log.Line("  Couldn't move file: '" + name + "' is a name the area keeps for itself");
   ++run.stats.diskFull;
@@ -64,7 +73,7 @@ TicResult CheckSender(const Config& config, const TicInfo& tic) {
 }
 
 TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                             TicInfo& tic, BufFile& data, uint32_t length) {
+                             TicInfo& tic, BufFile& data, uint32_t length, Arrival& arrival) {
   RunStats& stats = run.stats;
   run.log.Message("Processing file '%s' in area '%s'", tic.file.value_or("").c_str(),
                   tic.area.value_or("").c_str());
@@ -105,8 +114,10 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   // replaced under its own name, so the list, earlier attaches and the new
   // one all name the one file. A waiting pass-through file may be another
   // area's and is never replaced.
+  // A safe long name is the name the file is stored, listed and sent under.
   std::string name;
-  if (!tic.file || !SafeBaseName(*tic.file, name)) return StoreFailed(run);
+  const std::optional<std::string> given = StoredFileName(tic);
+  if (!given || !SafeBaseName(*given, name)) return StoreFailed(run);
   const std::optional<std::string> stored =
       area->path ? ExistingPathNoCase(run.env, *area->path, name) : PassThroughTarget(run, name);
   if (!stored) return StoreFailed(run);
@@ -114,20 +125,26 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   name = BaseNameOf(target);
   if (IsReservedName(name)) return ReservedName(run, name);
   // The list and the control files sent on name the file as it is stored,
-  // never a path the sender wrote.
+  // never a path the sender wrote. A long name that was not used (it had a
+  // directory part, or "..") is not sent on either.
+  const bool longNameUsed = tic.longName && given == tic.longName;
   tic.file = name;
+  if (longNameUsed)
+    tic.longName = name;
+  else
+    tic.longName.reset();
   if (CopyFileData(run, data, length, target, tic.date) != CopyStatus::kOk) return StoreFailed(run);
 
+  arrival.from = user->address;
+  if (SendStoredFile(run, out, *area, tic, target, length, dupeCheck, arrival) !=
+      SendStart::kStarted)
+    return NoRecord(run);
   ++stats.errorFree;
   stats.totalBytes += length;
-  if (dupeCheck) DupeRecord(run, *area, tic.crc, length, dupes);
-  if (area->path) FilesBbsAdd(run, *area, tic);
-
-  ForwardToReceivers(run, out, *area, tic, name, target, data, length);
   if (area->options & kAreaAnnounce) AnnounceFile(run, announcements, tic, *area);
 
   if (run.config.logFilesToSysop)
-    run.status.Add("%-13s%-50s", name.c_str(), tic.desc.value_or("").c_str());
+    run.status.Add("%-13s%-50s", name.c_str(), FileDescription(tic).c_str());
   return kTicOk;
 }
 

@@ -5,7 +5,7 @@ ASAN      ?= build-asan
 CLANG     ?= build-clang
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test test-asan check-results demo tools peers bench clean
+.PHONY: all build test test-asan check-results demo tools peers bench fuzz fuzz-build clean
 
 all: build
 
@@ -16,6 +16,11 @@ TOOL_PACKAGES = g++:/usr/bin/g++ cmake:/usr/bin/cmake libgtest-dev:/usr/include/
 PEER_PACKAGES = binkd:/usr/sbin/binkd crashmail:/usr/bin/crashmail
 BENCH_PACKAGES = libbenchmark-dev:/usr/include/benchmark/benchmark.h
 CLANG_PACKAGES = clang:/usr/bin/clang++
+# The fuzz targets are built with clang and its libFuzzer runtime.
+FUZZ_PACKAGES = clang:/usr/bin/clang++ libclang-rt-dev:/usr/share/doc/libclang-rt-dev/copyright
+FUZZ          ?= build-fuzz
+# Seconds each fuzz target runs in `make fuzz`.
+FUZZ_SECONDS  ?= 60
 
 # $(call install,package:file ...) installs the packages whose file is missing.
 define install
@@ -65,6 +70,19 @@ check-results: tools
 	@CXX=clang++ cmake -S . -B $(CLANG) -DCMAKE_BUILD_TYPE=Debug -DQV_BENCH=OFF >/dev/null
 	@$(CMAKE_BUILD) $(CLANG) -j $(JOBS)
 
+# Each target of tests/fuzz runs FUZZ_SECONDS on its seeds (tests/fuzz/seeds/
+# NAME) and what it finds on the way (FUZZ/corpus/NAME, kept between runs).
+# A crash, leak, hang or failed property stops it and fails make; the input
+# is left in FUZZ/findings/.
+fuzz-build:
+	$(call install,$(FUZZ_PACKAGES))
+	@CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON \
+	  -DQV_TESTS=OFF -DQV_BENCH=OFF >/dev/null
+	@$(CMAKE_BUILD) $(FUZZ) -j $(JOBS)
+
+fuzz: fuzz-build
+	@sh tests/fuzz/run_all.sh $(FUZZ) $(FUZZ_SECONDS)
+
 demo: build
 	@sh examples/demo.sh $(BUILD)
 
@@ -74,4 +92,4 @@ bench:
 	@$(BUILD)/quarvelt_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(CLANG) demo-run
+	rm -rf $(BUILD) $(ASAN) $(CLANG) $(FUZZ) demo-run

@@ -44,7 +44,11 @@ std::optional<std::vector<std::string>> SplitCommandLine(std::string_view line) 
 
 void ExecuteCommandFile(RunContext& run, const ActionOutputs& outputs, const std::string& fileName) {
   BufFile file = BufFile::Open(run.env, fileName, OpenMode::kReadFollowingLinks);
-  if (!file.IsOpen()) return;
+  if (!file.IsOpen()) {
+    run.log.Message("Can't open cmd-file %s (%s)", fileName.c_str(),
+                    OpenFailureText(file.status(), file.error()).c_str());
+    return;
+  }
   int lineNumber = 0;
   while (const auto line = file.ReadLine(kMaxCommandFileLine)) {
     // The piece a read error cut off is no command of the sysop's (SORT out

@@ -7,6 +7,7 @@
 #include "platform/file_ops.h"
 #include "tic/file_helpers.h"
 #include "tic/inbound.h"
+#include "tic/intake_dirs.h"
 #include "tic/kept_pair.h"
 #include "tic/refused_link.h"
 #include "tic/tic_writer.h"
@@ -108,7 +109,8 @@ ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& a
     } else if (const int sender = CheckSender(run.config, tic); sender != kTicOk) {
       if (RefuseSender(run, sender, refused)) end = ArchiveEnd::kKeep;
     } else {
-      const int result = ProcessInboundFile(run, out, announcements, tic, archive, *length);
+      const int result = ProcessInboundFile(run, out, announcements, tic, archive, *length,
+                                            "archive " + BaseNameOf(path));
       if (!run.config.killOnError[result] && !KeepEntry(run, archive, tic, name, *length))
         end = ArchiveEnd::kKeep;
     }
@@ -160,8 +162,9 @@ void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announc
 }  // namespace
 
 void ZorpScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
+  if (!CheckIntakeDirs(run).ready) return;
   const std::string& inbound = run.config.inbound;
-  for (const DirEntry& entry : run.env.Search(inbound, kZrpPattern, SearchKind::kFilesOnly))
+  for (const DirEntry& entry : ArrivedFiles(run.env, inbound, kZrpPattern))
     TakeInArchive(run, out, announcements, inbound + entry.name);
 }
 

@@ -59,11 +59,16 @@ std::string BuildList(const std::string& old, const std::string& file,
 
 // The list, its backup and the replaced files live in the area directory;
 // neither list may be deleted as a replaced file.
-void DeleteReplaced(Env& env, const std::string& dir, const std::vector<std::string>& names) {
+// The sysop learns from the log which file of the area went away for good.
+void DeleteReplaced(RunContext& run, const std::string& dir, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     if (IsListOrBackupName(name)) continue;
-    const std::string path = ExistingPathNoCase(env, dir, name);
-    if (FileExists(env, path)) env.Remove(path);
+    const std::string path = ExistingPathNoCase(run.env, dir, name);
+    if (!FileExists(run.env, path)) continue;
+    if (run.env.Remove(path))
+      run.log.Message("  Replaces: removed old file %s", path.c_str());
+    else
+      run.log.Message("  Replaces: couldn't remove old file %s", path.c_str());
   }
 }
 
@@ -98,10 +103,10 @@ bool FilesBbsLineBelongsTo(std::string_view line, std::string_view name) {
          EqualsNoCase(line.substr(0, name.size()), name);
 }
 
-void FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
-  if (!area.path || !tic.file) return;
+bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
+  if (!area.path || !tic.file) return false;
   std::string file;
-  if (!SafeBaseName(*tic.file, file)) return;
+  if (!SafeBaseName(*tic.file, file)) return false;
   std::optional<std::string> replaces;
   std::string replacedName;
   if (tic.replaces && SafeBaseName(*tic.replaces, replacedName)) replaces = replacedName;
@@ -112,7 +117,7 @@ void FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   file = BaseNameOf(ExistingPathNoCase(run.env, dir, file));
   const std::string list = ExistingPathNoCase(run.env, dir, "FILES.BBS");
   const auto old = ReadOldList(run, list);
-  if (!old) return;
+  if (!old) return false;
   std::vector<std::string> toDelete;
   const std::string text =
       BuildList(old->text, file, replaces, run.config.fileCount, tic.desc.value_or(""), toDelete);
@@ -124,19 +129,20 @@ void FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   int error = 0;
   if (!WriteFilesBbsBeside(run.env, list, text, &error)) {
     run.log.Message("Huh, can't create %s (%d)", list.c_str(), error);
-    return;
+    return false;
   }
   switch (PutFilesBbsInPlace(run.env, list, *old)) {
     case ListSwap::kDone:
       break;
     case ListSwap::kBackupFailed:
       run.log.Message("Couldn't rename %s to FILES.BAK", list.c_str());
-      return;
+      return false;
     case ListSwap::kRenameFailed:
       run.log.Message("Huh, can't create %s (%d)", list.c_str(), EIO);
-      return;
+      return false;
   }
-  DeleteReplaced(run.env, dir, toDelete);
+  DeleteReplaced(run, dir, toDelete);
+  return true;
 }
 
 }  // namespace qv

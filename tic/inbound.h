@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/buf_file.h"
 #include "core/run_context.h"
@@ -21,6 +23,11 @@ namespace qv {
 // that announce are queued in announcements.
 void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements);
 
+// The files of dir matching pattern in the order they arrived: by
+// modification time, then by name. A file and the newer one that replaces it,
+// arriving in one session, are taken in in that order.
+std::vector<DirEntry> ArrivedFiles(Env& env, const std::string& dir, const std::string& pattern);
+
 // The first two checks of an arriving file, without a word logged or counted:
 // kTicUnknownSystem for a sender that is no User, kTicWrongPassword for a
 // password that is not the sender's, else kTicOk.
@@ -29,8 +36,10 @@ int CheckSender(const Config& config, const TicInfo& tic);
 // Checks, stores, lists and forwards one arriving file: length bytes of data
 // from its current position, which is the same on return. Result: a TicResult
 // from kTicOk to kTicDiskFull. Changes tic for forwarding (from, pathLines,
-// seenBy); the caller keeps ownership of tic and data.
+// seenBy, and crc when it gave none); the caller keeps ownership of tic and
+// data. source names where the record came from (its control file or
+// archive) in the log.
 int ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                       TicInfo& tic, BufFile& data, uint32_t length);
+                       TicInfo& tic, BufFile& data, uint32_t length, const std::string& source);
 
 }  // namespace qv

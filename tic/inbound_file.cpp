@@ -53,6 +53,27 @@ int ReservedName(RunContext& run, const std::string& name) {
   return kTicDiskFull;
 }
 
+// A stored file counts as error free only once it is listed and recorded;
+// the sysop is told what is missing, or the next copy is taken in as new and
+// the area's list lacks the file.
+void RecordStored(RunContext& run, const Area& area, const TicInfo& tic, uint32_t length,
+                  DupeBuffer* dupes) {
+  const bool recorded = !dupes || DupeRecord(run, area, tic.crc, length, *dupes);
+  const bool listed = !area.path || FilesBbsAdd(run, area, tic);
+  if (recorded && listed) {
+    ++run.stats.errorFree;
+    return;
+  }
+  ++run.stats.storedIncomplete;
+  const char* missing = !listed && !recorded ? "FILES.BBS entry and dupe record"
+                        : !listed            ? "FILES.BBS entry"
+                                             : "dupe record";
+  const std::string text = Format("  File '%s' in area '%s' stored without its %s",
+                                  tic.file.value_or("").c_str(), area.tag.c_str(), missing);
+  run.log.Line(text);
+  run.status.AddLine(text);
+}
+
 }  // namespace
 
 int CheckSender(const Config& config, const TicInfo& tic) {
@@ -62,17 +83,18 @@ int CheckSender(const Config& config, const TicInfo& tic) {
 }
 
 int ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                       TicInfo& tic, BufFile& data, uint32_t length) {
+                       TicInfo& tic, BufFile& data, uint32_t length, const std::string& source) {
   RunStats& stats = run.stats;
-  run.log.Message("Processing file '%s' in area '%s'", tic.file.value_or("").c_str(),
-                  tic.area.value_or("").c_str());
+  run.log.Message("Processing file '%s' in area '%s' (%s)", tic.file.value_or("").c_str(),
+                  tic.area.value_or("").c_str(), source.c_str());
 
   User* user = run.config.FindUser(tic.from);
   if (!user)
     return Refuse(run, kTicUnknownSystem, &stats.unknownSystem,
                   "  is from unknown system " + AddressText(tic.from));
   if (!PasswordMatches(tic, *user))
-    return Refuse(run, kTicWrongPassword, &stats.badPassword, "  passwords don't match");
+    return Refuse(run, kTicWrongPassword, &stats.badPassword,
+                  "  passwords don't match (from " + AddressText(tic.from) + ")");
 
   Area* area = FindOrCreateArea(run, tic, *user);
   if (!area) return kTicUnknownArea;
@@ -87,6 +109,9 @@ int ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& ann
 
   if (!CrcMatches(*area, tic, data, length))
     return Refuse(run, kTicBadCrc, &stats.badCrc, "  File has bad CRC");
+  // Control files sent on carry the file's real CRC (downlinks that check
+  // would refuse all bits set), and the duplicate list is keyed by it.
+  if (tic.crc == kNoCrc) tic.crc = FileCrc32(data, length);
 
   const bool dupeCheck = area->options & kAreaDupeCheck;
   DupeBuffer dupes;
@@ -116,10 +141,8 @@ int ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& ann
   tic.file = name;
   if (CopyFileData(run, data, length, target, tic.date) != 0) return StoreFailed(run);
 
-  ++stats.errorFree;
   stats.totalBytes += length;
-  if (dupeCheck) DupeRecord(run, *area, tic.crc, length, dupes);
-  if (area->path) FilesBbsAdd(run, *area, tic);
+  RecordStored(run, *area, tic, length, dupeCheck ? &dupes : nullptr);
 
   ForwardToReceivers(run, out, *area, tic, name, target, data, length);
   if (area->options & kAreaAnnounce) AnnounceFile(run, announcements, tic, *area);

@@ -26,7 +26,7 @@ class DupeListTest : public ::testing::Test {
   bool Accept(const Area& area, DupeEntry entry) {
     DupeBuffer buffer;
     if (DupeLookup(node.run, area, entry.crc, entry.length, buffer)) return false;
-    DupeRecord(node.run, area, entry.crc, entry.length, buffer);
+    static_cast<void>(DupeRecord(node.run, area, entry.crc, entry.length, buffer));
     return true;
   }
 
@@ -43,7 +43,7 @@ TEST_F(DupeListTest, MissingAndEmptyListsHoldNothing) {
   DupeBuffer buffer;
   EXPECT_FALSE(DupeLookup(node.run, node.area, a.crc, a.length, buffer));
   EXPECT_TRUE(buffer.entries.empty());
-  DupeRecord(node.run, node.area, a.crc, a.length, buffer);
+  static_cast<void>(DupeRecord(node.run, node.area, a.crc, a.length, buffer));
   EXPECT_EQ(ListFile(), Encode({a}));
 
   SetList({});

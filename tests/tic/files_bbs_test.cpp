@@ -15,7 +15,7 @@ class FilesBbsTest : public ::testing::Test {
     tic.file = file;
     tic.desc = desc;
     tic.replaces = std::move(replaces);
-    FilesBbsAdd(node.run, node.area, tic);
+    static_cast<void>(FilesBbsAdd(node.run, node.area, tic));
   }
   std::string List() const { return node.dir.Read("area/FILES.BBS"); }
 

@@ -112,8 +112,8 @@ std::string RunLockFailure(Env& env, const std::string& lockPath) {
 void OpenLog(RunContext& run) {
   if (run.config.logFile.empty()) return;
   if (!run.log.Open(run.config.logFile))
-    PrintTo(stderr, "Can't open logfile " + run.config.logFile + " (" + run.log.openFailure() +
-                        "); messages go to the console only\n");
+    ReportError(run, "Can't open logfile " + run.config.logFile + " (" + run.log.openFailure() +
+                         "); messages go to the console only");
 }
 
 void ChooseSecretAccess(RunContext& run) {
@@ -180,10 +180,9 @@ int RunExitCode(const RunContext& run) {
   return 0;
 }
 
-int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console) {
-  RunContext run(env, console);
-  run.runFlags = 0;
-  run.random.seed(static_cast<uint32_t>(env.Now() & 0xFFFF));
+int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
+                std::FILE* errors) {
+  RunContext run(env, console, errors);
   const CommandLine commandLine = ParseCommandLine(argc, argv);
   switch (commandLine.request) {
     case CommandLineRequest::kHelp:
@@ -202,20 +201,17 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console)
   const std::string lockPath = LockPathFor(env, run.configPath);
   std::unique_ptr<RunLock> lock;
   if (!TakeRunLock(env, lockPath, lock)) {
-    PrintTo(stderr, RunLockFailure(env, lockPath) + "; giving up\n");
+    ReportError(run, RunLockFailure(env, lockPath) + "; giving up");
     return 0;
   }
 
   const ConfigReadResult read = ReadConfig(env, run.configPath, run.config);
   if (read.status != ConfigReadStatus::kRead) {
-    PrintTo(stderr, ConfigErrorReport(run.configPath, read));
+    PrintTo(run.errors, ConfigErrorReport(run.configPath, read));
     return kConfigErrorExit;
   }
-  run.configChanged = false;
   OpenLog(run);
   ChooseSecretAccess(run);
-  run.status.Clear();
-  run.stats = RunStats{};
   AnnounceQueue announcements;
   AnnounceInit(run, announcements);
   RobotReplies replies;

@@ -9,8 +9,10 @@
 namespace qv {
 
 // Runs Quarvelt with the program's arguments (argv[0] included) and returns
-// the exit code.
-int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console = stdout);
+// the exit code. Listings, help and the echo of the log go to console; the
+// messages no log can hold go to errors.
+int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console = stdout,
+                std::FILE* errors = stderr);
 
 // The exit code a finished run ends with: AfterAnnounce when announcements
 // were written, else AfterRequest when requests were processed, a setting of

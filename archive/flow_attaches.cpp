@@ -98,6 +98,12 @@ NamesRead ReadFlowFile(RunContext& run, OutboundSession& out, const std::string&
 }
 
 NamesRead CollectFlowAttaches(RunContext& run, OutboundSession& out, AttachedNames& names) {
+  // A directory of the outbound that is not there holds nothing to send; the
+  // place of the whole outbound gone (a disk not mounted, a wrong path) says
+  // nothing about what waits there.
+  const auto base = run.env.Stat(run.config.mailerBase);
+  if (!base || !base->isDirectory)
+    return Unread(run, "Can't read outbound in", run.config.mailerBase);
   NamesRead read = NamesRead::kComplete;
   for (const std::string& outbound : OutboundDirectories(run))
     read = Both(read, ReadOutbound(run, out, outbound, names));

@@ -46,7 +46,7 @@ Comparison CompareWithFile(Env& env, FileHandle& archive, uint32_t length,
     }
     left -= static_cast<uint32_t>(wanted);
   }
-  if (archive.Seek(start, 0) != start) return Comparison::kReadError;
+  if (archive.Seek(start, SeekOrigin::kStart) != start) return Comparison::kReadError;
   return result;
 }
 
@@ -90,7 +90,9 @@ MemberResult WriteMember(Env& env, FileHandle& archive, uint32_t length,
   MemberResult result = MemberResult::kReadError;
   if (copied == CopyEnd::kWriteFailed) result = MemberResult::kDiskFull;
   if (copied == CopyEnd::kCopied) result = MoveIntoPlace(env, partial, target);
-  if (result != MemberResult::kUnpacked) env.Remove(partial);
+  // A partial copy left behind is only clutter beside the target: it never
+  // takes the target's name, and the next copy replaces it.
+  if (result != MemberResult::kUnpacked) (void)env.Remove(partial);
   return result;
 }
 
@@ -104,7 +106,7 @@ MemberResult UnpackMember(Env& env, FileHandle& archive, uint64_t archiveSize,
   const int64_t end = start + static_cast<int64_t>(member.length);
   if (static_cast<uint64_t>(end) > archiveSize) return MemberResult::kCutOff;
   const auto skipToEnd = [&](MemberResult result) {
-    return archive.Seek(end, 0) == end ? result : MemberResult::kReadError;
+    return archive.Seek(end, SeekOrigin::kStart) == end ? result : MemberResult::kReadError;
   };
 
   std::string name;

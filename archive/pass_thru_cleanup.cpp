@@ -52,7 +52,7 @@ void PassThruCleanup(RunContext& run, OutboundSession& out) {
   for (const DirEntry& entry : run.env.Search(passThru, waiting, SearchKind::kWithDirectories)) {
     if (!(entry.attributes & kAttrDirectory)) continue;
     RemoveUnattached(run, names, entry.name + "/");
-    run.env.RemoveDirectory(passThru + entry.name);  // kept while it holds a file
+    (void)run.env.RemoveDirectory(passThru + entry.name);  // kept while it holds a file
   }
 }
 

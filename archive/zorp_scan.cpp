@@ -35,7 +35,7 @@ bool KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std:
   if (!dir) return false;
   const std::string dataPath = *dir + name;
   if (WriteKeptTic(run, tic, dataPath) &&
-      CopyFileData(run, archive, length, dataPath, tic.date) == 0) {
+      CopyFileData(run, archive, length, dataPath, tic.date) == CopyStatus::kOk) {
     run.log.Message("  kept in %s", dir->c_str());
     return true;
   }
@@ -53,7 +53,7 @@ struct RefusedEntries {
 };
 
 // Counts an entry of a refused sender; true when the archive must keep it.
-bool RefuseSender(RunContext& run, int result, RefusedEntries& refused) {
+bool RefuseSender(RunContext& run, TicResult result, RefusedEntries& refused) {
   if (result == kTicUnknownSystem) {
     ++refused.unknownSystem;
     ++run.stats.unknownSystem;
@@ -106,11 +106,11 @@ ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& a
     if (!tic.file || !SafeBaseName(*tic.file, name)) {
       run.log.Message("Entry without file name in archive '%s'", path.c_str());
       end = ArchiveEnd::kKeep;
-    } else if (const int sender = CheckSender(run.config, tic); sender != kTicOk) {
+    } else if (const TicResult sender = CheckSender(run.config, tic); sender != kTicOk) {
       if (RefuseSender(run, sender, refused)) end = ArchiveEnd::kKeep;
     } else {
-      const int result = ProcessInboundFile(run, out, announcements, tic, archive, *length,
-                                            "archive " + BaseNameOf(path));
+      const TicResult result = ProcessInboundFile(run, out, announcements, tic, archive, *length,
+                                                  "archive " + BaseNameOf(path));
       if (!run.config.killOnError[result] && !KeepEntry(run, archive, tic, name, *length))
         end = ArchiveEnd::kKeep;
     }

@@ -112,7 +112,7 @@ class HeaderReader {
       case kZrpDate: return Number([&](uint32_t v) { tic.date = WideOrUnknown(v); });
       default:
         if (report_) report_(Format("Unknown token %04X", tag));
-        archive_.Seek(length, 1);
+        archive_.Seek(length, SeekOrigin::kCurrent);
         return true;
     }
   }
@@ -237,7 +237,9 @@ std::optional<uint32_t> ZrpReadDataLength(BufFile& archive) {
   return length;
 }
 
-void ZrpSkipData(BufFile& archive, uint32_t dataLength) { archive.Seek(dataLength, 1); }
+void ZrpSkipData(BufFile& archive, uint32_t dataLength) {
+  archive.Seek(dataLength, SeekOrigin::kCurrent);
+}
 
 std::string ZrpBadName(const std::string& path) { return BadName(path); }
 

@@ -156,18 +156,20 @@ bool CreateArchive(RunContext& run, OutboundSession& out, const Area& area, User
     created = env.Open(name, OpenMode::kCreatePrivate);
     if (created.status != OpenStatus::kExists && created.status != OpenStatus::kLink) break;
   }
-  if (created.ok() && run.secretAccess.group) env.ShareWithGroup(name, *run.secretAccess.group);
+  // A group that cannot be given the archive leaves it the owner's alone.
+  if (created.ok() && run.secretAccess.group)
+    (void)env.ShareWithGroup(name, *run.secretAccess.group);
   BufFile archive(std::move(created.file));
   const unsigned char version[2] = {kZrpVersion & 0xFF, kZrpVersion >> 8};
   if (!archive.IsOpen() || archive.Write(version, sizeof version) != sizeof version) {
-    if (archive.IsOpen()) env.Remove(name);
+    if (archive.IsOpen()) (void)env.Remove(name);  // an empty file nothing names
     run.log.Message("FATAL ERROR: Can't create ZRP-Archive??");
     return false;
   }
   // Without its attach the archive would never leave this node.
   if (!AttachArchive(run, out, area, user, name)) {
     archive.Close();
-    env.Remove(name);
+    (void)env.Remove(name);  // nothing names it: it would never be sent
     return false;
   }
   OpenArchive& open = out.ArchiveOf(user);
@@ -200,13 +202,15 @@ bool AppendEntry(RunContext& run, OpenArchive& open, const TicInfo& record, BufF
   uint32_t size = ZrpPutHeaderItems(archive, record);
   size += ZrpPutEndOfHeader(archive, length);
   const int64_t dataStart = data.Position();
-  data.Seek(dataStart, 0);  // empties the read buffer: the copy uses the handle
+  data.Seek(dataStart, SeekOrigin::kStart);  // empties the read buffer: the copy uses the handle
   int64_t copied = 0;
   if (data.handle() && archive.handle() && !archive.WriteFailed())
     copied = run.env.CopyData(*data.handle(), *archive.handle(), length);
-  data.Seek(dataStart, 0);
+  data.Seek(dataStart, SeekOrigin::kStart);
   if (archive.WriteFailed() || copied != length) {
-    if (archive.handle()) archive.handle()->Truncate(entryStart);
+    // The archive is closed after this; an entry that cannot be cut away
+    // reads as one cut off, and the entries before it stay whole.
+    if (archive.handle()) (void)archive.handle()->Truncate(entryStart);
     run.log.Message("Can't write to ZRP-Archive %s", open.path.c_str());
     return false;
   }
@@ -233,18 +237,19 @@ bool ZrpReopen(RunContext& run, OutboundSession& out, User& user) {
   return ReopenFromNetmail(run, out, user);
 }
 
-int ZrpWriter::ZrpAddFile(RunContext& run, OutboundSession& out, TicInfo& tic, Area& area,
-                          User& user, BufFile& data, uint32_t length) {
+PackResult ZrpWriter::ZrpAddFile(RunContext& run, OutboundSession& out, TicInfo& tic, Area& area,
+                                 User& user, BufFile& data, uint32_t length) {
   const uint32_t maxSize = run.config.maxArchiveSize;
   if (!out.HasOpenArchive(user) && maxSize != 0) ZrpReopen(run, out, user);
-  if (!out.HasOpenArchive(user) && !CreateArchive(run, out, area, user)) return 1;
+  if (!out.HasOpenArchive(user) && !CreateArchive(run, out, area, user))
+    return PackResult::kNotPacked;
   OpenArchive& open = out.ArchiveOf(user);
   if (!AppendEntry(run, open, ArchivedRecord(run.config, tic, area, user), data, length)) {
     CloseArchive(run, out, user);
-    return 1;
+    return PackResult::kNotPacked;
   }
   if (maxSize != 0 && open.size >= maxSize) CloseArchive(run, out, user);
-  return 0;
+  return PackResult::kPacked;
 }
 
 }  // namespace qv

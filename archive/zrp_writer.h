@@ -19,10 +19,10 @@ namespace qv {
 class ZrpWriter final : public ArchivePacker {
  public:
   // Adds one entry to user's open archive, reopening a waiting one or making
-  // and attaching a new one first. The position of data is kept. 0 when the
-  // file went into an archive; otherwise nothing of it is left in one.
-  int ZrpAddFile(RunContext& run, OutboundSession& out, TicInfo& tic, Area& area, User& user,
-                 BufFile& data, uint32_t length) override;
+  // and attaching a new one first. The position of data is kept.
+  [[nodiscard]] PackResult ZrpAddFile(RunContext& run, OutboundSession& out, TicInfo& tic,
+                                      Area& area, User& user, BufFile& data,
+                                      uint32_t length) override;
 };
 
 // A waiting archive of user still attached to it (by its flow file, or by a

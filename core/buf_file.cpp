@@ -34,8 +34,10 @@ int64_t BufFile::Position() {
   return p < 0 ? 0 : p;
 }
 
-int64_t BufFile::Seek(int64_t offset, int origin) {
-  if (!file_ || origin < 0 || origin > 2) return 0;
+int64_t BufFile::Seek(int64_t offset, SeekOrigin origin) {
+  const bool known =
+      origin == SeekOrigin::kStart || origin == SeekOrigin::kCurrent || origin == SeekOrigin::kEnd;
+  if (!file_ || !known) return 0;
   readIndex_ = fill_ = 0;
   const int64_t p = file_->Seek(offset, origin);
   return p < 0 ? 0 : p;

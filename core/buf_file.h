@@ -35,9 +35,9 @@ class BufFile {
 
   // Position of the underlying file (after buffered data); 0 when absent.
   int64_t Position();
-  // origin 0 start, 1 current (of the underlying file), 2 end. Empties the
-  // buffer. The new position, or 0 when absent or for another origin.
-  int64_t Seek(int64_t offset, int origin);
+  // kCurrent is the position of the underlying file. Empties the buffer. The
+  // new position, or 0 when absent or for an origin outside the three.
+  int64_t Seek(int64_t offset, SeekOrigin origin);
   // Size of the file; 0 when absent.
   int64_t Size();
 
@@ -56,7 +56,7 @@ class BufFile {
   bool WriteFailed() const { return writeFailed_; }
   // True once a read met an error: what ended there was no end of file.
   bool ReadFailed() const { return readFailed_; }
-  bool Sync();
+  [[nodiscard]] bool Sync();
   // The open file, for the platform's copy paths; null when absent. The
   // buffer must be empty (after Seek) when the handle is used directly.
   FileHandle* handle() { return file_.get(); }

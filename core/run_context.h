@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 
@@ -26,11 +25,15 @@ enum RunFlag : uint16_t {
 };
 
 struct RunContext {
-  explicit RunContext(Env& e, std::FILE* out = stdout) : env(e), console(out), log(e, out) {}
+  explicit RunContext(Env& e, std::FILE* out = stdout, std::FILE* errorsOut = stderr)
+      : env(e), console(out), errors(errorsOut), log(e, out) {}
 
   Env& env;
-  // Where listings, help and the few messages that bypass the log go.
+  // Where listings, help and the echo of the log go.
   std::FILE* console;
+  // Where the few messages go that no log can hold: the log is not open yet,
+  // or it could not be opened.
+  std::FILE* errors;
   std::string configPath;
   Config config;
   bool configChanged = false;
@@ -43,10 +46,10 @@ struct RunContext {
   FileAccess secretAccess{true, std::nullopt};
   // Opened on first use (NetmailArea), closed once at the end of the run.
   std::unique_ptr<MsgArea> netmailArea;
-  // Seeded from the clock at the start of the run; picks one of the Origin
-  // lines of announcements.
-  std::minstd_rand random;
 };
+
+// Writes line and a line feed to the run's errors stream, when it has one.
+void ReportError(RunContext& run, const std::string& line);
 
 // The run's netmail area at config.netmail, opened when it is not open yet;
 // none when that path is empty or no directory. Callers log their own

@@ -71,7 +71,7 @@ void ReportNoDirectories(RunContext& run) {
   if (run.log.IsOpen())
     run.log.Line(text);
   else
-    std::fprintf(stderr, "%s\n", text.c_str());
+    ReportError(run, text);
 }
 
 }  // namespace

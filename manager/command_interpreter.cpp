@@ -7,8 +7,9 @@ namespace qv {
 
 namespace {
 
-int RunManagerCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                      const ManagerCommand& command, const std::vector<std::string>& words) {
+CommandResult RunManagerCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                                const ManagerCommand& command,
+                                const std::vector<std::string>& words) {
   if (words.size() < command.minWords || words.size() > command.maxWords)
     return kCommandSyntaxError;
   if (!command.run) return kCommandOk;
@@ -28,8 +29,8 @@ uint16_t SelectActions(RunContext& run, const std::vector<std::string>& words) {
 
 }  // namespace
 
-int ExecuteCommand(RunContext& run, const ActionOutputs& outputs,
-                   const std::vector<std::string>& words) {
+CommandResult ExecuteCommand(RunContext& run, const ActionOutputs& outputs,
+                             const std::vector<std::string>& words) {
   if (words.empty()) return kCommandOk;
   if (const ManagerCommand* command = FindManagerCommand(words.front()))
     return RunManagerCommand(run, outputs.out, outputs.announcements, *command, words);

@@ -8,16 +8,12 @@
 
 #include "core/run_context.h"
 #include "manager/batch_actions.h"
+#include "manager/command_result.h"
 
 namespace qv {
 
-inline constexpr int kCommandOk = 0;
-inline constexpr int kCommandSyntaxError = 1;
-
-// kCommandOk when the words were carried out (whatever was reported on the
-// way), kCommandSyntaxError when a manager command got words it cannot use.
 // What the commands send, announce or answer goes to outputs.
-int ExecuteCommand(RunContext& run, const ActionOutputs& outputs,
-                   const std::vector<std::string>& words);
+[[nodiscard]] CommandResult ExecuteCommand(RunContext& run, const ActionOutputs& outputs,
+                                           const std::vector<std::string>& words);
 
 }  // namespace qv

@@ -41,7 +41,7 @@ std::optional<HatchWords> ParseHatchWords(const std::vector<std::string>& words)
 // error (result kCommandSyntaxError); an address no user has is logged with
 // unknownFormat and the word as typed (no user, result kCommandOk).
 struct UserWord {
-  int result = kCommandOk;
+  CommandResult result = kCommandOk;
   User* user = nullptr;
 };
 
@@ -67,8 +67,8 @@ void RescanInto(RunContext& run, OutboundSession& out, Area& area, User& user, i
 
 }  // namespace
 
-int HatchCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                 const std::vector<std::string>& words) {
+CommandResult HatchCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                           const std::vector<std::string>& words) {
   const auto hatch = ParseHatchWords({words.begin() + 2, words.end()});
   if (!hatch) return kCommandSyntaxError;
   Area* area = run.config.FindArea(words[1]);
@@ -80,16 +80,16 @@ int HatchCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcem
   return kCommandOk;
 }
 
-int SendCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
-                const std::vector<std::string>& words) {
+CommandResult SendCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
+                          const std::vector<std::string>& words) {
   const UserWord to = FindUserWord(run, words[1], "Can't send to unknown user '%s'");
   if (!to.user) return to.result;
   SendFiles(run, out, *to.user, {words.begin() + 2, words.end()});
   return kCommandOk;
 }
 
-int RescanCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
-                  const std::vector<std::string>& words) {
+CommandResult RescanCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
+                            const std::vector<std::string>& words) {
   const UserWord to = FindUserWord(run, words[2], "Can't rescan to unknown user '%s'");
   if (!to.user) return to.result;
   const auto cutOff = CutOffWord(words, 3);
@@ -107,8 +107,8 @@ int RescanCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
   return kCommandOk;
 }
 
-int AnnounceCommand(RunContext& run, OutboundSession&, AnnounceQueue& announcements,
-                    const std::vector<std::string>& words) {
+CommandResult AnnounceCommand(RunContext& run, OutboundSession&, AnnounceQueue& announcements,
+                              const std::vector<std::string>& words) {
   const auto cutOff = ParseDateWord(words[1]);
   if (!cutOff) return kCommandSyntaxError;
   if (EqualsNoCase(words[2], "ALL")) {

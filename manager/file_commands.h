@@ -8,20 +8,21 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "manager/command_result.h"
 #include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
 
 namespace qv {
 
 // Each takes the whole command, its name included, with a word count the
-// interpreter has checked, and returns kCommandOk or kCommandSyntaxError.
-int HatchCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                 const std::vector<std::string>& words);
-int SendCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                const std::vector<std::string>& words);
-int RescanCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                  const std::vector<std::string>& words);
-int AnnounceCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                    const std::vector<std::string>& words);
+// interpreter has checked.
+CommandResult HatchCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                           const std::vector<std::string>& words);
+CommandResult SendCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                          const std::vector<std::string>& words);
+CommandResult RescanCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                            const std::vector<std::string>& words);
+CommandResult AnnounceCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                              const std::vector<std::string>& words);
 
 }  // namespace qv

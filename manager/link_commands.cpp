@@ -120,7 +120,7 @@ void SetForAreas(RunContext& run, const std::vector<std::string>& words, size_t 
   });
 }
 
-int SetCrcCheck(RunContext& run, const std::vector<std::string>& words, bool on) {
+CommandResult SetCrcCheck(RunContext& run, const std::vector<std::string>& words, bool on) {
   SetForAreas(run, words, 1, [on](Area& area) {
     area.options = on ? (area.options | kAreaCheckCrc) : (area.options & ~kAreaCheckCrc);
   });
@@ -148,8 +148,8 @@ std::string DescriptionAsRead(std::string_view word) {
 
 }  // namespace
 
-int AddCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-               const std::vector<std::string>& words) {
+CommandResult AddCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                         const std::vector<std::string>& words) {
   const auto word = ReadAddressWord(words[1]);
   if (!word) return kCommandSyntaxError;
   const LinkMessages messages{"Can't add unknown user %s", "Can't add user %s to unknown area %s"};
@@ -158,8 +158,8 @@ int AddCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
   return kCommandOk;
 }
 
-int RemoveCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                  const std::vector<std::string>& words) {
+CommandResult RemoveCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                            const std::vector<std::string>& words) {
   const auto address = ParseAddress(words[1]);
   if (!address) return kCommandSyntaxError;
   const LinkMessages messages{"Can't remove unknown user %s",
@@ -169,8 +169,8 @@ int RemoveCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
   return kCommandOk;
 }
 
-int DescribeCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                    const std::vector<std::string>& words) {
+CommandResult DescribeCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                              const std::vector<std::string>& words) {
   Area* area = run.config.FindArea(words[1]);
   if (!area) {
     run.log.Message("Can't describe unknown area %s", words[1].c_str());
@@ -184,18 +184,18 @@ int DescribeCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
   return kCommandOk;
 }
 
-int AddCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                  const std::vector<std::string>& words) {
+CommandResult AddCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                            const std::vector<std::string>& words) {
   return SetCrcCheck(run, words, true);
 }
 
-int RemoveCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                     const std::vector<std::string>& words) {
+CommandResult RemoveCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                               const std::vector<std::string>& words) {
   return SetCrcCheck(run, words, false);
 }
 
-int SetDaysCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                   const std::vector<std::string>& words) {
+CommandResult SetDaysCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                             const std::vector<std::string>& words) {
   const uint16_t days = DaysOf(words[1]);
   SetForAreas(run, words, 2, [days](Area& area) { area.maxAge = days; });
   return kCommandOk;

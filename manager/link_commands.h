@@ -8,24 +8,25 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "manager/command_result.h"
 #include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
 
 namespace qv {
 
 // Each takes the whole command, its name included, with a word count the
-// interpreter has checked, and returns kCommandOk or kCommandSyntaxError.
-int AddCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-               const std::vector<std::string>& words);
-int RemoveCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                  const std::vector<std::string>& words);
-int DescribeCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                    const std::vector<std::string>& words);
-int AddCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                  const std::vector<std::string>& words);
-int RemoveCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                     const std::vector<std::string>& words);
-int SetDaysCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                   const std::vector<std::string>& words);
+// interpreter has checked.
+CommandResult AddCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                         const std::vector<std::string>& words);
+CommandResult RemoveCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                            const std::vector<std::string>& words);
+CommandResult DescribeCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                              const std::vector<std::string>& words);
+CommandResult AddCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                            const std::vector<std::string>& words);
+CommandResult RemoveCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                               const std::vector<std::string>& words);
+CommandResult SetDaysCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                             const std::vector<std::string>& words);
 
 }  // namespace qv

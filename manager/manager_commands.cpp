@@ -15,7 +15,8 @@ namespace {
 
 constexpr size_t kAny = std::numeric_limits<size_t>::max();
 
-int HelpCommand(RunContext& run, OutboundSession&, AnnounceQueue&, const std::vector<std::string>&) {
+CommandResult HelpCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                          const std::vector<std::string>&) {
   PrintHelp(run.console);
   return kCommandOk;
 }

@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "manager/command_result.h"
 #include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
 
 namespace qv {
 
 // words holds the whole command, its name included; the count was checked.
-// Returns kCommandOk or kCommandSyntaxError.
-using ManagerCommandFunction = int (*)(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                                       const std::vector<std::string>& words);
+using ManagerCommandFunction = CommandResult (*)(RunContext& run, OutboundSession& out,
+                                                 AnnounceQueue& announcements,
+                                                 const std::vector<std::string>& words);
 
 struct ManagerCommand {
   const char* name;

@@ -14,7 +14,8 @@ void Print(RunContext& run, const std::string& text) {
   std::fflush(run.console);
 }
 
-int ListAreas(RunContext& run, const std::vector<std::string>& words, AreaSelection selection) {
+CommandResult ListAreas(RunContext& run, const std::vector<std::string>& words,
+                        AreaSelection selection) {
   const auto address = ParseAddress(words[1]);
   if (!address) return kCommandSyntaxError;
   const User* user = run.config.FindUser(*address);
@@ -28,23 +29,23 @@ int ListAreas(RunContext& run, const std::vector<std::string>& words, AreaSelect
 
 }  // namespace
 
-int QueryCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                 const std::vector<std::string>& words) {
+CommandResult QueryCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                           const std::vector<std::string>& words) {
   return ListAreas(run, words, AreaSelection::kConnected);
 }
 
-int ListCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                const std::vector<std::string>& words) {
+CommandResult ListCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                          const std::vector<std::string>& words) {
   return ListAreas(run, words, AreaSelection::kAvailable);
 }
 
-int UnlinkedCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                    const std::vector<std::string>& words) {
+CommandResult UnlinkedCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                              const std::vector<std::string>& words) {
   return ListAreas(run, words, AreaSelection::kAvailableNotConnected);
 }
 
-int RegisterCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                    const std::vector<std::string>& words) {
+CommandResult RegisterCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                              const std::vector<std::string>& words) {
   Print(run, FormatRegisterListing(run, words[1], words[2]));
   return kCommandOk;
 }

@@ -7,20 +7,21 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "manager/command_result.h"
 #include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
 
 namespace qv {
 
 // Each takes the whole command, its name included, with a word count the
-// interpreter has checked, and returns kCommandOk or kCommandSyntaxError.
-int QueryCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                 const std::vector<std::string>& words);
-int ListCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                const std::vector<std::string>& words);
-int UnlinkedCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                    const std::vector<std::string>& words);
-int RegisterCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
-                    const std::vector<std::string>& words);
+// interpreter has checked.
+CommandResult QueryCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                           const std::vector<std::string>& words);
+CommandResult ListCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                          const std::vector<std::string>& words);
+CommandResult UnlinkedCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                              const std::vector<std::string>& words);
+CommandResult RegisterCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+                              const std::vector<std::string>& words);
 
 }  // namespace qv

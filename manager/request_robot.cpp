@@ -116,7 +116,13 @@ void ProcessRequests(RunContext& run, RobotReplies& replies) {
   // Only numbers that are there: the highest may be in the billions.
   for (uint32_t number = area->NextMsg(0); number != 0; number = area->NextMsg(number)) {
     if (replies.Answered(number)) continue;
-    if (auto message = area->OpenMsg(number)) ProcessMessage(run, *message, replies);
+    auto message = area->OpenMsg(number);
+    // Whether it is a request cannot be told: it stays for a later run.
+    if (!message) {
+      run.log.Message("Can't read netmail message %u; it stays as it is", number);
+      continue;
+    }
+    ProcessMessage(run, *message, replies);
   }
 }
 

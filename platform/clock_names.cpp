@@ -21,7 +21,7 @@ uint64_t NextClockName(Env& env, const std::string& dir, const std::string& kind
   // lost, the clock still moves it on, and names are created exclusively.
   const std::string text = std::to_string(next) + "\n";
   OpenResult counter = env.Open(counterPath, OpenMode::kWriteTruncate);
-  if (counter.ok()) counter.file->Write(text.data(), text.size());
+  if (counter.ok()) (void)counter.file->Write(text.data(), text.size());
   return next;
 }
 

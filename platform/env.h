@@ -43,21 +43,23 @@ enum class OpenStatus {
   kFailed,   // any other failure; the errno value is kept in OpenResult
 };
 
+enum class SeekOrigin { kStart, kCurrent, kEnd };
+
 // An open file. Destruction closes it.
 class FileHandle {
  public:
   virtual ~FileHandle() = default;
   // Bytes read, 0 at the end of the file, -1 on error.
-  virtual int64_t Read(void* buffer, size_t count) = 0;
+  [[nodiscard]] virtual int64_t Read(void* buffer, size_t count) = 0;
   // Bytes written; less than count (or -1) on error, e.g. a full disk.
-  virtual int64_t Write(const void* buffer, size_t count) = 0;
-  // origin 0 start, 1 current, 2 end. New position, or -1 on error.
-  virtual int64_t Seek(int64_t offset, int origin) = 0;
+  [[nodiscard]] virtual int64_t Write(const void* buffer, size_t count) = 0;
+  // New position, or -1 on error.
+  [[nodiscard]] virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
   virtual int64_t Position() = 0;
   virtual int64_t Size() = 0;
-  virtual bool Truncate(int64_t length) = 0;
+  [[nodiscard]] virtual bool Truncate(int64_t length) = 0;
   // Flushes to stable storage; false on error.
-  virtual bool Sync() = 0;
+  [[nodiscard]] virtual bool Sync() = 0;
   // Whether this is a plain file of data, not a pipe or a device: only such a
   // file has the length its size says and nobody else decides what it reads.
   virtual bool IsRegularFile() = 0;
@@ -107,33 +109,34 @@ class Env {
 
   // Never waits for another program: a named pipe nobody writes into reads
   // as empty, and one nobody reads from cannot be opened for writing.
-  virtual OpenResult Open(const std::string& path, OpenMode mode) = 0;
-  virtual bool Remove(const std::string& path) = 0;
+  [[nodiscard]] virtual OpenResult Open(const std::string& path, OpenMode mode) = 0;
+  [[nodiscard]] virtual bool Remove(const std::string& path) = 0;
   // Replaces an existing target.
-  virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  [[nodiscard]] virtual bool Rename(const std::string& from, const std::string& to) = 0;
   // Gives from the name to unless a file of that name exists, in one step:
   // nobody ever finds to empty or in part. kUnsupported: the file system has
   // no such step (nor hard links), and nothing was done.
-  virtual MoveStatus RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  [[nodiscard]] virtual MoveStatus RenameNoReplace(const std::string& from,
+                                                   const std::string& to) = 0;
   // Flushes the entries of dir (names created, renamed or removed in it) to
   // stable storage: a file's own flush does not make its name durable, so a
   // file renamed into place may be gone after a crash while the copy it
   // stands for, removed elsewhere, is gone too. dir empty: the working one.
-  virtual bool SyncDirectory(const std::string& dir) = 0;
-  virtual bool MakeDirectory(const std::string& path) = 0;
-  virtual bool RemoveDirectory(const std::string& path) = 0;
-  virtual std::optional<FileInfo> Stat(const std::string& path) = 0;
+  [[nodiscard]] virtual bool SyncDirectory(const std::string& dir) = 0;
+  [[nodiscard]] virtual bool MakeDirectory(const std::string& path) = 0;
+  [[nodiscard]] virtual bool RemoveDirectory(const std::string& path) = 0;
+  [[nodiscard]] virtual std::optional<FileInfo> Stat(const std::string& path) = 0;
   // The absolute name of what path leads to, every symbolic link and "."
   // or ".." followed; none when it leads nowhere.
-  virtual std::optional<std::string> RealPath(const std::string& path) = 0;
+  [[nodiscard]] virtual std::optional<std::string> RealPath(const std::string& path) = 0;
   // Whether dir is a directory this process may create and remove files in.
-  virtual bool CanWriteIn(const std::string& dir) = 0;
+  [[nodiscard]] virtual bool CanWriteIn(const std::string& dir) = 0;
   // Sets the modification (and access) time from a clock value.
-  virtual bool SetFileTime(const std::string& path, int64_t clockValue) = 0;
-  virtual bool SetMode(const std::string& path, uint32_t mode) = 0;
+  [[nodiscard]] virtual bool SetFileTime(const std::string& path, int64_t clockValue) = 0;
+  [[nodiscard]] virtual bool SetMode(const std::string& path, uint32_t mode) = 0;
   // Gives the file at path (never through a symbolic link) to the group and
   // opens it to the group for reading: mode 0640.
-  virtual bool ShareWithGroup(const std::string& path, uint32_t groupId) = 0;
+  [[nodiscard]] virtual bool ShareWithGroup(const std::string& path, uint32_t groupId) = 0;
   // Entries of dir whose names match pattern (wildcards * and ?, letter case
   // ignored, a name without a dot has an empty extension), in the order the
   // file system returns them. A missing directory yields nothing.
@@ -141,7 +144,7 @@ class Env {
                                        SearchKind kind) = 0;
   // Copies count bytes from the current position of source to the current
   // position of target, using the kernel's copy where it can. Bytes copied.
-  virtual int64_t CopyData(FileHandle& source, FileHandle& target, int64_t count);
+  [[nodiscard]] virtual int64_t CopyData(FileHandle& source, FileHandle& target, int64_t count);
 
   // Local wall-clock seconds since 1968-01-01 00:00, every day 86400 s.
   virtual int64_t Now() = 0;
@@ -158,12 +161,12 @@ class Env {
   // Takes the exclusive run lock on path (created when missing, for the
   // owner alone, never through a symbolic link), waiting at most timeout.
   // None when it could not be had.
-  virtual std::unique_ptr<RunLock> LockRun(const std::string& path,
-                                           std::chrono::milliseconds timeout) = 0;
+  [[nodiscard]] virtual std::unique_ptr<RunLock> LockRun(const std::string& path,
+                                                         std::chrono::milliseconds timeout) = 0;
   // Who holds a lock on path that keeps LockRun out: none when nobody does,
   // 0 when somebody does but the system does not tell who, else the process
   // id.
-  virtual std::optional<int64_t> RunLockHolder(const std::string& path) = 0;
+  [[nodiscard]] virtual std::optional<int64_t> RunLockHolder(const std::string& path) = 0;
 };
 
 // The real implementation on POSIX systems. One per process is enough.

@@ -96,17 +96,19 @@ std::string NewVersionName(const std::string& path) {
 
 OpenResult CreateNewVersion(Env& env, const std::string& path, const FileAccess& access) {
   const std::string temp = NewVersionName(path);
-  env.Remove(temp);
+  // A leftover of a killed run; the exclusive create below fails if it stays.
+  (void)env.Remove(temp);
   if (!access.secret) return env.Open(temp, OpenMode::kCreateExclusive);
   OpenResult created = env.Open(temp, OpenMode::kCreatePrivate);
   // A group that cannot be given the file leaves it the owner's alone.
-  if (created.ok() && access.group) env.ShareWithGroup(temp, *access.group);
+  if (created.ok() && access.group) (void)env.ShareWithGroup(temp, *access.group);
   return created;
 }
 
 bool MakeSecret(Env& env, const std::string& path, const FileAccess& access) {
   if (!env.SetMode(path, 0600)) return false;
-  if (access.group) env.ShareWithGroup(path, *access.group);
+  // As above: without the group the file stays the owner's alone.
+  if (access.group) (void)env.ShareWithGroup(path, *access.group);
   return true;
 }
 
@@ -125,7 +127,7 @@ NewFileStatus WriteNewVersion(Env& env, const std::string& path, std::string_vie
     const auto made = env.Stat(temp);
     if (!made || made->mode != old->mode) {
       r.file.reset();
-      env.Remove(temp);
+      (void)env.Remove(temp);
       if (error) *error = EPERM;
       return NewFileStatus::kCreateFailed;
     }
@@ -135,7 +137,9 @@ NewFileStatus WriteNewVersion(Env& env, const std::string& path, std::string_vie
       (!durable || r.file->Sync());
   r.file.reset();
   if (written) return NewFileStatus::kWritten;
-  env.Remove(temp);
+  // A new version that failed never takes the name; left over, the next
+  // write replaces it.
+  (void)env.Remove(temp);
   if (error) *error = ENOSPC;
   return NewFileStatus::kWriteFailed;
 }
@@ -147,14 +151,14 @@ namespace {
 NewFileStatus ClaimAndRename(Env& env, const std::string& temp, const std::string& path) {
   OpenResult claim = env.Open(path, OpenMode::kCreateExclusive);
   if (!claim.ok()) {
-    env.Remove(temp);
+    (void)env.Remove(temp);
     return claim.status == OpenStatus::kExists ? NewFileStatus::kExists
                                                : NewFileStatus::kCreateFailed;
   }
   claim.file.reset();
   if (env.Rename(temp, path)) return NewFileStatus::kWritten;
-  env.Remove(temp);
-  env.Remove(path);
+  (void)env.Remove(temp);
+  (void)env.Remove(path);  // the empty claim, which would pass for the file
   return NewFileStatus::kCreateFailed;
 }
 
@@ -170,14 +174,14 @@ NewFileStatus WriteNewFile(Env& env, const std::string& path, std::string_view c
     case MoveStatus::kMoved:
       return NewFileStatus::kWritten;
     case MoveStatus::kExists:
-      env.Remove(temp);
+      (void)env.Remove(temp);
       return NewFileStatus::kExists;
     case MoveStatus::kUnsupported:
       return ClaimAndRename(env, temp, path);
     case MoveStatus::kFailed:
       break;
   }
-  env.Remove(temp);
+  (void)env.Remove(temp);
   return NewFileStatus::kCreateFailed;
 }
 
@@ -186,7 +190,7 @@ bool ReplaceFileAtomically(Env& env, const std::string& path, std::string_view c
   if (WriteNewVersion(env, path, contents, durable) != NewFileStatus::kWritten) return false;
   const std::string temp = NewVersionName(path);
   if (env.Rename(temp, path)) return true;
-  env.Remove(temp);
+  (void)env.Remove(temp);
   return false;
 }
 

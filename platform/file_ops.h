@@ -20,8 +20,8 @@ struct RetryBound {
 
 // Opens path, repeating the open while another program holds the file, up to
 // the bound. The result's status stays kHeld when the bound ran out.
-OpenResult OpenRetrying(Env& env, const std::string& path, OpenMode mode,
-                        RetryBound bound = {});
+[[nodiscard]] OpenResult OpenRetrying(Env& env, const std::string& path, OpenMode mode,
+                                      RetryBound bound = {});
 
 // The name of an existing entry of dir that equals name without regard to
 // letter case; the exact name wins when it exists. None when there is none.
@@ -40,7 +40,7 @@ std::string OpenFailureText(OpenStatus status, int error);
 
 // Removes path; true when nothing is left under its name, also when there
 // was nothing to remove (a failed removal of a file that is gone is none).
-bool RemoveIfThere(Env& env, const std::string& path);
+[[nodiscard]] bool RemoveIfThere(Env& env, const std::string& path);
 
 // Directory part of a path, up to and including its last '/'; empty when the
 // path has none.
@@ -50,7 +50,7 @@ std::string BaseNameOf(const std::string& path);
 
 // Reads a whole file; none when it cannot be opened or read, or is a pipe or
 // device rather than a file.
-std::optional<std::string> ReadWholeFile(Env& env, const std::string& path);
+[[nodiscard]] std::optional<std::string> ReadWholeFile(Env& env, const std::string& path);
 
 // A new version of a file is written beside it, under its name with this
 // suffix, and takes the file's name only once whole.
@@ -69,11 +69,12 @@ struct FileAccess {
 // an earlier attempt goes first, and creating it exclusively never follows a
 // link someone left under its name. A secret one is open to others (the
 // group) only once it is the owner's alone.
-OpenResult CreateNewVersion(Env& env, const std::string& path, const FileAccess& access = {});
+[[nodiscard]] OpenResult CreateNewVersion(Env& env, const std::string& path,
+                                          const FileAccess& access = {});
 
 // Closes an existing file that holds passwords to others as access says;
 // false when its bits could not be set.
-bool MakeSecret(Env& env, const std::string& path, const FileAccess& access);
+[[nodiscard]] bool MakeSecret(Env& env, const std::string& path, const FileAccess& access);
 
 enum class NewFileStatus {
   kWritten,
@@ -87,23 +88,24 @@ enum class NewFileStatus {
 // stable storage when durable. kWritten leaves it for the caller to move into
 // place; on failure nothing is left beside path. error, when given, tells
 // why: the open's error, or ENOSPC for contents not written whole.
-NewFileStatus WriteNewVersion(Env& env, const std::string& path, std::string_view contents,
-                              bool durable, int* error = nullptr, const FileAccess& access = {});
+[[nodiscard]] NewFileStatus WriteNewVersion(Env& env, const std::string& path,
+                                            std::string_view contents, bool durable,
+                                            int* error = nullptr, const FileAccess& access = {});
 
 // Writes contents to a new file beside path, flushes it and renames it over
 // path, keeping the old file's permission bits. On any failure (a new file
 // that cannot be given those bits among them) the old file stays untouched
 // and the new one is removed. durable=false skips the flush to
 // stable storage, for small bookkeeping files rewritten very often.
-bool ReplaceFileAtomically(Env& env, const std::string& path, std::string_view contents,
-                           bool durable = true);
+[[nodiscard]] bool ReplaceFileAtomically(Env& env, const std::string& path,
+                                         std::string_view contents, bool durable = true);
 
 // Writes contents as the new file path, never replacing a file of that name:
 // the contents go into a file beside it that takes the name once whole, so
 // nobody reading path (a tosser, a mailer) ever finds it empty or in part.
 // Where the file system cannot do that, the name is claimed empty first and
 // the claim is removed again on failure.
-NewFileStatus WriteNewFile(Env& env, const std::string& path, std::string_view contents,
-                           const FileAccess& access = {});
+[[nodiscard]] NewFileStatus WriteNewFile(Env& env, const std::string& path,
+                                         std::string_view contents, const FileAccess& access = {});
 
 }  // namespace qv

@@ -47,8 +47,10 @@ class PosixFile : public FileHandle {
     }
     return static_cast<int64_t>(done);
   }
-  int64_t Seek(int64_t offset, int origin) override {
-    const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
+  int64_t Seek(int64_t offset, SeekOrigin origin) override {
+    const int whence = origin == SeekOrigin::kStart     ? SEEK_SET
+                       : origin == SeekOrigin::kCurrent ? SEEK_CUR
+                                                        : SEEK_END;
     return ::lseek(fd_, offset, whence);
   }
   int64_t Position() override { return ::lseek(fd_, 0, SEEK_CUR); }

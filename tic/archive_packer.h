@@ -15,14 +15,19 @@
 
 namespace qv {
 
+enum class PackResult {
+  kPacked,     // the file is in the user's archive
+  kNotPacked,  // no archive could be made or written; nothing of the file is in one
+};
+
 class ArchivePacker {
  public:
   virtual ~ArchivePacker() = default;
   // Adds the file (length bytes of data from its current position, which is
-  // the same on return) to user's archive. 0 when it was written; any other
-  // value when no archive could be created for the user.
-  virtual int ZrpAddFile(RunContext& run, OutboundSession& out, TicInfo& tic, Area& area,
-                         User& user, BufFile& data, uint32_t length) = 0;
+  // the same on return) to user's archive.
+  [[nodiscard]] virtual PackResult ZrpAddFile(RunContext& run, OutboundSession& out, TicInfo& tic,
+                                              Area& area, User& user, BufFile& data,
+                                              uint32_t length) = 0;
 };
 
 }  // namespace qv

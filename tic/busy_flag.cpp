@@ -53,7 +53,8 @@ BusyFlag::BusyFlag(BusyFlag&& other) noexcept : env_(other.env_), path_(std::mov
 }
 
 BusyFlag::~BusyFlag() {
-  if (!path_.empty()) env_->Remove(path_);
+  // A flag that cannot be removed stays until it counts as stale.
+  if (!path_.empty()) (void)env_->Remove(path_);
 }
 
 std::optional<BusyFlag> BusyFlag::Acquire(Env& env, const std::string& path, BusyStatus& status,

@@ -36,13 +36,14 @@ CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length, const std::
   const std::string partial = NewVersionName(target);
   OpenResult created = CreateNewVersion(env, target);
   if (!created.ok()) return CopyStatus::kCreateFailed;
-  source.Seek(start, 0);
+  source.Seek(start, SeekOrigin::kStart);
   const bool copied = CopyInto(env, source, length, *created.file);
   created.file.reset();
-  source.Seek(start, 0);
-  if (copied && date != kUnknownDate) env.SetFileTime(partial, date);
+  source.Seek(start, SeekOrigin::kStart);
+  // The date is the sender's word on the file; the copy is complete without it.
+  if (copied && date != kUnknownDate) (void)env.SetFileTime(partial, date);
   if (!copied || !env.Rename(partial, target)) {
-    env.Remove(partial);
+    (void)env.Remove(partial);  // never takes the target's name
     return copied ? CopyStatus::kCreateFailed : CopyStatus::kWriteFailed;
   }
   // The caller may remove the source once the copy is done, on a file system
@@ -52,25 +53,26 @@ CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length, const std::
   return CopyStatus::kOk;
 }
 
-int CopyFileData(RunContext& run, BufFile& source, uint32_t length, const std::string& target,
-                 int64_t date) {
+CopyStatus CopyFileData(RunContext& run, BufFile& source, uint32_t length,
+                        const std::string& target, int64_t date) {
   const int64_t applied = run.config.touchFiles ? kUnknownDate : date;
-  switch (CopyFileBytes(run.env, source, length, target, applied)) {
+  const CopyStatus status = CopyFileBytes(run.env, source, length, target, applied);
+  switch (status) {
     case CopyStatus::kOk:
-      return 0;
+      break;
     case CopyStatus::kCreateFailed:
       run.log.Message("Can't create file '%s'", target.c_str());
-      return 1;
+      break;
     case CopyStatus::kWriteFailed:
       run.log.Message("Disk full writing file '%s'", target.c_str());
-      return 1;
+      break;
   }
-  return 1;
+  return status;
 }
 
 uint32_t FileCrc32(BufFile& source, uint32_t length) {
   const int64_t start = source.Position();
-  source.Seek(start, 0);
+  source.Seek(start, SeekOrigin::kStart);
   std::vector<unsigned char> chunk(std::min<size_t>(length, kChunkSize));
   uint32_t crc = 0xFFFFFFFFu;
   uint32_t left = length;
@@ -81,7 +83,7 @@ uint32_t FileCrc32(BufFile& source, uint32_t length) {
     if (got < wanted) break;
     left -= static_cast<uint32_t>(got);
   }
-  source.Seek(start, 0);
+  source.Seek(start, SeekOrigin::kStart);
   return crc ^ 0xFFFFFFFFu;
 }
 

@@ -32,14 +32,13 @@ enum class CopyStatus {
 // returns kOk; a failure to flush the name leaves the copy in place and
 // reports kWriteFailed. A date other than kUnknownDate becomes the target's
 // modification time. Nothing is logged.
-CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length, const std::string& target,
-                         int64_t date);
+[[nodiscard]] CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length,
+                                       const std::string& target, int64_t date);
 
 // The same, logging "Can't create file '%s'" or "Disk full writing file '%s'";
-// the date is applied only when the configuration says NoTouch. 0 on
-// success, 1 on failure.
-int CopyFileData(RunContext& run, BufFile& source, uint32_t length, const std::string& target,
-                 int64_t date);
+// the date is applied only when the configuration says NoTouch.
+[[nodiscard]] CopyStatus CopyFileData(RunContext& run, BufFile& source, uint32_t length,
+                                      const std::string& target, int64_t date);
 
 // Standard CRC-32 of the next length bytes of source (fewer when the file
 // ends first); the position of source is restored.

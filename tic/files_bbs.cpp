@@ -94,7 +94,7 @@ ListSwap PutFilesBbsInPlace(Env& env, const std::string& list, const OldFilesBbs
   const ListSwap result = !backedUp                         ? ListSwap::kBackupFailed
                           : !env.Rename(written, list)      ? ListSwap::kRenameFailed
                                                             : ListSwap::kDone;
-  if (result != ListSwap::kDone) env.Remove(written);
+  if (result != ListSwap::kDone) (void)env.Remove(written);
   return result;
 }
 

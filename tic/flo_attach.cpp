@@ -22,7 +22,7 @@ void LogCannotWrite(RunContext& run, const std::string* busyFile) {
 bool EndsInsideALine(Env& env, const std::string& path, int64_t size) {
   if (size <= 0) return false;
   OpenResult opened = env.Open(path, OpenMode::kRead);
-  if (!opened.ok() || opened.file->Seek(size - 1, 0) < 0) return false;
+  if (!opened.ok() || opened.file->Seek(size - 1, SeekOrigin::kStart) < 0) return false;
   char last = '\n';
   return opened.file->Read(&last, 1) == 1 && last != '\n';
 }
@@ -33,8 +33,11 @@ bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user, co
                      const std::optional<std::string>& killFile, const std::string* holder) {
   Env& env = run.env;
   const Config& config = run.config;
-  env.MakeDirectory(WithoutTrailingSlash(OutboundDirectory(config, user.via)));
-  if (user.via.point != 0) env.MakeDirectory(WithoutTrailingSlash(FlowDirectory(config, user.via)));
+  // Usually there already; a directory that cannot be made fails the open of
+  // the flow file below, which is logged.
+  (void)env.MakeDirectory(WithoutTrailingSlash(OutboundDirectory(config, user.via)));
+  if (user.via.point != 0)
+    (void)env.MakeDirectory(WithoutTrailingSlash(FlowDirectory(config, user.via)));
 
   const std::string busyName = BusyFlagName(config, user);
   BusyClaim flag = ClaimBusyFlag(run, out, busyName);
@@ -71,7 +74,7 @@ bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user, co
   // a file of half a name, and the next line appended would run on from it.
   flow.Write(lines);
   if (flow.WriteFailed()) {
-    if (flow.handle()) flow.handle()->Truncate(start);
+    if (flow.handle()) (void)flow.handle()->Truncate(start);
     LogCannotWrite(run, nullptr);
     return false;
   }

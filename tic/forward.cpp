@@ -31,7 +31,8 @@ bool ForwardPacked(RunContext& run, OutboundSession& out, Area& area, TicInfo& t
     run.log.Message("File %s is too large for a ZRP-Archive", attachPath.c_str());
     return false;
   }
-  return packer->ZrpAddFile(run, out, tic, area, user, data, static_cast<uint32_t>(length)) == 0;
+  return packer->ZrpAddFile(run, out, tic, area, user, data, static_cast<uint32_t>(length)) ==
+         PackResult::kPacked;
 }
 
 }  // namespace
@@ -53,7 +54,7 @@ bool AttachWithTic(RunContext& run, OutboundSession& out, const NodeAddress& ori
   if (AttachAgainWithTic(run, out, origin, user, file, ticFile)) return true;
   // A control file nothing names would lie in the hold directory for ever:
   // nothing sends it and nothing deletes it.
-  if (!ticFile.empty()) run.env.Remove(ticFile);
+  if (!ticFile.empty()) (void)run.env.Remove(ticFile);
   return false;
 }
 

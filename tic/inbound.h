@@ -31,7 +31,7 @@ std::vector<DirEntry> ArrivedFiles(Env& env, const std::string& dir, const std::
 // The first two checks of an arriving file, without a word logged or counted:
 // kTicUnknownSystem for a sender that is no User, kTicWrongPassword for a
 // password that is not the sender's, else kTicOk.
-int CheckSender(const Config& config, const TicInfo& tic);
+[[nodiscard]] TicResult CheckSender(const Config& config, const TicInfo& tic);
 
 // Checks, stores, lists and forwards one arriving file: length bytes of data
 // from its current position, which is the same on return. Result: a TicResult
@@ -39,7 +39,9 @@ int CheckSender(const Config& config, const TicInfo& tic);
 // seenBy, and crc when it gave none); the caller keeps ownership of tic and
 // data. source names where the record came from (its control file or
 // archive) in the log.
-int ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                       TicInfo& tic, BufFile& data, uint32_t length, const std::string& source);
+[[nodiscard]] TicResult ProcessInboundFile(RunContext& run, OutboundSession& out,
+                                           AnnounceQueue& announcements, TicInfo& tic,
+                                           BufFile& data, uint32_t length,
+                                           const std::string& source);
 
 }  // namespace qv

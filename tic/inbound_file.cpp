@@ -16,7 +16,7 @@ namespace {
 
 // Each check logs its own line and counts; the first one that fails ends the
 // procedure with its code.
-int Refuse(RunContext& run, int code, uint16_t* counter, const std::string& line) {
+TicResult Refuse(RunContext& run, TicResult code, uint16_t* counter, const std::string& line) {
   run.log.Line(line);
   if (counter) ++*counter;
   return code;
@@ -33,7 +33,7 @@ bool CrcMatches(const Area& area, const TicInfo& tic, BufFile& data, uint32_t le
   return FileCrc32(data, length) == tic.crc;
 }
 
-int StoreFailed(RunContext& run) {
+TicResult StoreFailed(RunContext& run) {
   run.log.Line("  Couldn't move file (disk full?)");
   if (run.stats.diskFull == 0) run.status.AddLine("    Oops, disk full?");
   ++run.stats.diskFull;
@@ -47,7 +47,7 @@ bool IsReservedName(const std::string& name) {
          WildcardMatch("*" + std::string(kNewVersionSuffix), name);
 }
 
-int ReservedName(RunContext& run, const std::string& name) {
+TicResult ReservedName(RunContext& run, const std::string& name) {
   run.log.Line("  Couldn't move file: '" + name + "' is a name the area keeps for itself");
   ++run.stats.diskFull;
   return kTicDiskFull;
@@ -76,14 +76,15 @@ void RecordStored(RunContext& run, const Area& area, const TicInfo& tic, uint32_
 
 }  // namespace
 
-int CheckSender(const Config& config, const TicInfo& tic) {
+TicResult CheckSender(const Config& config, const TicInfo& tic) {
   const User* user = config.FindUser(tic.from);
   if (!user) return kTicUnknownSystem;
   return PasswordMatches(tic, *user) ? kTicOk : kTicWrongPassword;
 }
 
-int ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                       TicInfo& tic, BufFile& data, uint32_t length, const std::string& source) {
+TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                             TicInfo& tic, BufFile& data, uint32_t length,
+                             const std::string& source) {
   RunStats& stats = run.stats;
   run.log.Message("Processing file '%s' in area '%s' (%s)", tic.file.value_or("").c_str(),
                   tic.area.value_or("").c_str(), source.c_str());
@@ -139,7 +140,7 @@ int ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& ann
   // The list and the control files sent on name the file as it is stored,
   // never a path the sender wrote.
   tic.file = name;
-  if (CopyFileData(run, data, length, target, tic.date) != 0) return StoreFailed(run);
+  if (CopyFileData(run, data, length, target, tic.date) != CopyStatus::kOk) return StoreFailed(run);
 
   stats.totalBytes += length;
   RecordStored(run, *area, tic, length, dupeCheck ? &dupes : nullptr);

@@ -63,7 +63,8 @@ bool IsControlFileName(const std::string& name) {
 // result's KillOnError flag is set (the data file first: a run killed in
 // between leaves a control file without data, never data without its control
 // file), else the control file kept as ".BAD" with its data file.
-void Finish(RunContext& run, int result, const std::string& ticPath, const std::string& dataPath) {
+void Finish(RunContext& run, TicResult result, const std::string& ticPath,
+            const std::string& dataPath) {
   if (run.config.killOnError[result]) {
     // A file left behind is told of: the sysop finds it without its partner
     // (a control file the next run keeps as ".BAD" for want of its data).
@@ -148,7 +149,7 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
   // The real file wins over what the control file says.
   tic->size = data.length;
   tic->date = data.modified;
-  const int result =
+  const TicResult result =
       ProcessInboundFile(run, out, announcements, *tic, data.stream, data.length,
                          "control file " + BaseNameOf(ticPath));
   data.stream.Close();

@@ -11,8 +11,10 @@ namespace {
 
 constexpr int kMaxKeptVariants = 999;
 
+// A kept control file whose bits cannot be narrowed keeps those the mailer
+// gave it when it arrived.
 void KeepInPlace(RunContext& run, const std::string& ticPath) {
-  if (RenameToBad(run.env, ticPath)) MakeSecret(run.env, BadName(ticPath), run.secretAccess);
+  if (RenameToBad(run.env, ticPath)) (void)MakeSecret(run.env, BadName(ticPath), run.secretAccess);
 }
 
 }  // namespace
@@ -24,7 +26,7 @@ std::string StemOf(const std::string& name) {
 
 std::optional<std::string> MakeKeptDirectory(RunContext& run, const std::string& stem) {
   const std::string root = run.config.inbound + kKeptDirectory;
-  run.env.MakeDirectory(root);  // there already after the first pair
+  (void)run.env.MakeDirectory(root);  // there already after the first pair
   for (int variant = 0; variant <= kMaxKeptVariants; ++variant) {
     const std::string dir =
         root + stem + (variant == 0 ? std::string() : "." + std::to_string(variant)) + "/";
@@ -53,9 +55,10 @@ bool WriteKeptTic(RunContext& run, const TicInfo& tic, const std::string& dataPa
 }
 
 void RemoveKeptDirectory(RunContext& run, const std::string& dir) {
+  // What stays is clutter in a directory of its own; nothing names it.
   for (const DirEntry& entry : run.env.Search(dir, "*", SearchKind::kFilesOnly))
-    run.env.Remove(dir + entry.name);
-  run.env.RemoveDirectory(dir);
+    (void)run.env.Remove(dir + entry.name);
+  (void)run.env.RemoveDirectory(dir);
 }
 
 void KeepBadPair(RunContext& run, const std::string& ticPath, const std::string& dataPath) {
@@ -67,17 +70,17 @@ void KeepBadPair(RunContext& run, const std::string& ticPath, const std::string&
   const std::string keptData = *dir + BaseNameOf(dataPath);
   const std::string keptTic = *dir + BaseNameOf(BadName(ticPath));
   if (!run.env.Rename(dataPath, keptData)) {
-    run.env.RemoveDirectory(*dir);
+    (void)run.env.RemoveDirectory(*dir);  // empty
     return KeepInPlace(run, ticPath);
   }
   if (run.env.Rename(ticPath, keptTic)) {
-    MakeSecret(run.env, keptTic, run.secretAccess);
+    (void)MakeSecret(run.env, keptTic, run.secretAccess);  // as in KeepInPlace
     run.log.Message("  kept in %s", dir->c_str());
     return;
   }
   // The pair stays together, back where it was.
   if (run.env.Rename(keptData, dataPath)) {
-    run.env.RemoveDirectory(*dir);
+    (void)run.env.RemoveDirectory(*dir);  // empty again
     return KeepInPlace(run, ticPath);
   }
   run.log.Message("Couldn't move %s to %s", ticPath.c_str(), keptTic.c_str());

@@ -147,7 +147,7 @@ std::optional<std::string> CarriageReturnOnlyText(BufFile& stream) {
     text.append(chunk, got);
     if (text.find('\n') != std::string::npos) break;
   }
-  stream.Seek(start, 0);
+  stream.Seek(start, SeekOrigin::kStart);
   if (text.find('\n') != std::string::npos || text.find('\r') == std::string::npos)
     return std::nullopt;
   return text;

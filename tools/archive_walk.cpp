@@ -54,7 +54,7 @@ bool WalkToolEntries(BufFile& archive, const std::string& path, std::FILE* out,
     }
     const int64_t dataStart = archive.Position();
     handle(entry.tic, *length);
-    archive.Seek(dataStart + *length, 0);
+    archive.Seek(dataStart + *length, SeekOrigin::kStart);
   }
 }
 

@@ -21,7 +21,9 @@ class Unpacker {
     });
     archive.Close();
     if (whole && !keep) {
-      env_.Remove(path);
+      // An archive that stays loses nothing: unpacked again, it finds its
+      // files there and extracts none of them.
+      (void)env_.Remove(path);
     } else if (ZrpRenameBad(env_, path)) {
       Say("Archive '%s' kept as '%s'", path, ZrpBadName(path));
     } else {

@@ -1,6 +1,14 @@
 #include "app/run_sequence.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/config_test_support.h"
 #include "support/fake_env.h"
@@ -61,6 +69,93 @@ TEST(RunQuarvelt, GivesUpWithoutTheLockAndSaysWhy) {
     EXPECT_EQ(std::ftell(console), 0);
     EXPECT_EQ(env.OpenCount(dir / "quarvelt.cfg"), 0);
     std::fclose(console);
+  }
+}
+
+// A lock held by some other program than a run of ours names its process.
+TEST(RunQuarvelt, NamesTheProcessThatHoldsTheLock) {
+  test::TempDir dir;
+  dir.Write("quarvelt.cfg", "Bogus\n");
+  dir.Write("quarvelt.cfg.lock", "");
+  const std::string lockPath = dir / "quarvelt.cfg.lock";
+  // One pipe tells that the lock is held, the other when to let go.
+  int held[2], release[2];
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(release[1]);
+    const int fd = ::open(lockPath.c_str(), O_RDONLY);
+    struct flock lock{};
+    lock.l_type = F_RDLCK;
+    char go = 0;
+    if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0 || ::write(held[1], "x", 1) != 1 ||
+        ::read(release[0], &go, 1) < 0)
+      ::_exit(1);
+    ::_exit(0);
+  }
+  ::close(held[1]);
+  ::close(release[0]);
+  char ready = 0;
+  ASSERT_EQ(::read(held[0], &ready, 1), 1);
+  test::FakeEnv env;
+  env.FailOperation(1, test::FakeEnv::kFaultLockRun);  // as after the two minutes
+  const std::string option = "-C" + dir / "quarvelt.cfg";
+  const char* argv[] = {"quarvelt", option.c_str(), "SORT"};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunQuarvelt(env, 3, argv, nullptr), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Process " + std::to_string(child) + " holds " + lockPath + "; giving up\n");
+  ::close(release[1]);  // lets go
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(held[0]);
+}
+
+std::string Contents(std::FILE* stream) {
+  std::rewind(stream);
+  std::string text;
+  char buffer[256];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) text.append(buffer, n);
+  return text;
+}
+
+// What a run cannot log goes to the errors stream it was given, and nothing
+// of it to the console.
+TEST(RunQuarvelt, MessagesNoLogCanHoldGoToTheErrorsStream) {
+  const struct {
+    const char* name;
+    const char* config;  // none: no configuration file at all
+    std::vector<const char*> words;
+    const char* says;    // after the configuration's path, when it has one
+  } cases[] = {
+      {"unreadable configuration", nullptr, {"SORT", "TICK"},
+       " was not read; no action runs\nConfiguration {cfg} was not read; it is not rewritten\n"},
+      {"log in a missing directory", "LogFile {dir}no/such/dir/run.log\n", {"FOO"},
+       "Can't open logfile...\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const std::string cfg = dir / "quarvelt.cfg";
+    auto fill = [&](std::string text) {
+      for (const auto& [key, value] : {std::pair{"{cfg}", cfg}, {"{dir}", dir.path()}})
+        for (size_t at; (at = text.find(key)) != std::string::npos;)
+          text.replace(at, std::string(key).size(), value);
+      return text;
+    };
+    if (c.config) dir.Write("quarvelt.cfg", test::kRequiredSettings + test::kOneUserAndArea + fill(c.config));
+    test::FakeEnv env;
+    std::FILE* console = std::tmpfile();
+    std::FILE* errors = std::tmpfile();
+    const std::string option = "-C" + cfg;
+    std::vector<const char*> argv = {"quarvelt", option.c_str()};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    EXPECT_EQ(RunQuarvelt(env, static_cast<int>(argv.size()), argv.data(), console, errors), 0);
+    EXPECT_EQ(Contents(errors), (c.config ? "" : "Configuration " + cfg) + fill(c.says));
+    EXPECT_EQ(Contents(console), "");
+    std::fclose(console);
+    std::fclose(errors);
   }
 }
 

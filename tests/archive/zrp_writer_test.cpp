@@ -68,16 +68,16 @@ class ZrpWriterTest : public ::testing::Test {
   }
 
   // Adds a file of size bytes (a recognisable pattern) to the user's archive.
-  int Add(const std::string& file, size_t size, TicInfo* used = nullptr) {
+  PackResult Add(const std::string& file, size_t size, TicInfo* used = nullptr) {
     std::string contents(size, '\0');
     for (size_t i = 0; i < size; ++i) contents[i] = static_cast<char>('a' + (i * 7 + size) % 26);
     node.dir.Write("area/" + file, contents);
     BufFile data = BufFile::Open(node.env, node.dir / ("area/" + file), OpenMode::kRead);
     char first;
     data.Read(&first, 1);  // the writer must leave the stream where it found it
-    data.Seek(0, 0);
+    data.Seek(0, SeekOrigin::kStart);
     TicInfo tic = Record(file, size);
-    const int result = writer.ZrpAddFile(node.run, out, tic, area, user, data, size);
+    const PackResult result = writer.ZrpAddFile(node.run, out, tic, area, user, data, size);
     EXPECT_EQ(data.Position(), 0);
     if (used) *used = tic;
     return result;
@@ -119,8 +119,8 @@ class ZrpWriterTest : public ::testing::Test {
 TEST_F(ZrpWriterTest, EntryCarriesWhatTheReceiverIsToSee) {
   node.run.config.stripSeenBys = true;
   TicInfo record;
-  ASSERT_EQ(Add("one.zip", 100, &record), 0);
-  ASSERT_EQ(Add("two.zip", 0), 0);
+  ASSERT_EQ(Add("one.zip", 100, &record), PackResult::kPacked);
+  ASSERT_EQ(Add("two.zip", 0), PackResult::kPacked);
   out.ArchiveOf(user).file.Close();
   const auto archives = Archives();
   ASSERT_EQ(archives, Lines{ArchiveName(node.env.Now())});
@@ -144,13 +144,13 @@ TEST_F(ZrpWriterTest, EntryCarriesWhatTheReceiverIsToSee) {
 TEST_F(ZrpWriterTest, StripSeenBysKeepsTheRecordWhole) {
   node.run.config.stripSeenBys = true;
   TicInfo record;
-  ASSERT_EQ(Add("one.zip", 10, &record), 0);
+  ASSERT_EQ(Add("one.zip", 10, &record), PackResult::kPacked);
   const std::vector<NodeAddress> seenBy = {{2, 240, 5, 0}, {1, 105, 42, 0}, {2, 240, 100, 0}};
   std::string contents = "x";
   node.dir.Write("area/x.zip", contents);
   BufFile data = BufFile::Open(node.env, node.dir / "area/x.zip", OpenMode::kRead);
   record.seenBy = seenBy;
-  ASSERT_EQ(writer.ZrpAddFile(node.run, out, record, area, user, data, 1), 0);
+  ASSERT_EQ(writer.ZrpAddFile(node.run, out, record, area, user, data, 1), PackResult::kPacked);
   EXPECT_EQ(record.seenBy, seenBy);
   out.ArchiveOf(user).file.Close();
   const auto entries = ReadArchive(Hold(Archives().at(0)));
@@ -167,7 +167,7 @@ TEST_F(ZrpWriterTest, UnknownSizeAndDateAreLeftOut) {
   tic.date = kUnknownDate;
   tic.seenBy.clear();
   tic.pathLines.clear();
-  ASSERT_EQ(writer.ZrpAddFile(node.run, out, tic, area, user, data, 3), 0);
+  ASSERT_EQ(writer.ZrpAddFile(node.run, out, tic, area, user, data, 3), PackResult::kPacked);
   out.ArchiveOf(user).file.Close();
   const std::string bytes = node.dir.Read("hold/" + Archives().at(0));
   // Everything after the version word: the items of the table, then the end.
@@ -186,7 +186,8 @@ TEST_F(ZrpWriterTest, UnknownSizeAndDateAreLeftOut) {
 }
 
 TEST_F(ZrpWriterTest, NoLimitPutsTheWholeRunIntoOneArchiveAndNeverReopens) {
-  for (const char* file : {"a.zip", "b.zip", "c.zip"}) ASSERT_EQ(Add(file, 500), 0);
+  for (const char* file : {"a.zip", "b.zip", "c.zip"})
+    ASSERT_EQ(Add(file, 500), PackResult::kPacked);
   const std::string first = ArchiveName(node.env.Now());
   EXPECT_EQ(Archives(), Lines{first});
   EXPECT_TRUE(out.ArchiveOf(user).file.IsOpen());
@@ -194,7 +195,7 @@ TEST_F(ZrpWriterTest, NoLimitPutsTheWholeRunIntoOneArchiveAndNeverReopens) {
   EXPECT_EQ(CountLogLines("Creating archive for user 2:240/100"), 1u);
 
   NextRun();
-  ASSERT_EQ(Add("d.zip", 500), 0);
+  ASSERT_EQ(Add("d.zip", 500), PackResult::kPacked);
   const std::string second = ArchiveName(node.env.Now());
   EXPECT_EQ(Archives(), (Lines{first, second}));
   out.ArchiveOf(user).file.Close();
@@ -204,13 +205,13 @@ TEST_F(ZrpWriterTest, NoLimitPutsTheWholeRunIntoOneArchiveAndNeverReopens) {
 
 TEST_F(ZrpWriterTest, LimitClosesAFullArchiveAndNeverReopensIt) {
   node.run.config.maxArchiveSize = 100000;
-  ASSERT_EQ(Add("a.zip", 60000), 0);
+  ASSERT_EQ(Add("a.zip", 60000), PackResult::kPacked);
   const std::string a = ArchiveName(node.env.Now());
   EXPECT_TRUE(out.ArchiveOf(user).file.IsOpen());
-  ASSERT_EQ(Add("b.zip", 60000), 0);
+  ASSERT_EQ(Add("b.zip", 60000), PackResult::kPacked);
   EXPECT_FALSE(out.ArchiveOf(user).file.IsOpen()) << "closed once archiveSize reached the limit";
   EXPECT_GE(out.ArchiveOf(user).size, 100000u);
-  ASSERT_EQ(Add("c.zip", 60000), 0);
+  ASSERT_EQ(Add("c.zip", 60000), PackResult::kPacked);
   const std::string b = ArchiveName(node.env.Now() + 1);  // the same second: the next name
   EXPECT_EQ(Archives(), (Lines{a, b}));
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"),
@@ -254,7 +255,7 @@ TEST_F(ZrpWriterTest, WaitingArchiveIsReopenedFromTheFlowFile) {
     node.dir.Write("area/new.zip", "new contents");
     BufFile data = BufFile::Open(fresh.env, node.dir / "area/new.zip", OpenMode::kRead);
     TicInfo tic = Record("new.zip", 12);
-    ASSERT_EQ(writer.ZrpAddFile(fresh.run, fresh.out, tic, area, u, data, 12), 0);
+    ASSERT_EQ(writer.ZrpAddFile(fresh.run, fresh.out, tic, area, u, data, 12), PackResult::kPacked);
     EXPECT_TRUE(FileExists(fresh.env, BusyFlagName(fresh.run.config, u)))
         << "the open archive is attached: the node stays busy";
     fresh.out.ArchiveOf(u).file.Close();
@@ -288,7 +289,7 @@ TEST_F(ZrpWriterTest, FileThatIsNoArchiveOfOursIsNeverReopened) {
     fresh.dir.Write("area/new.zip", "new contents");
     BufFile data = BufFile::Open(fresh.env, fresh.dir / "area/new.zip", OpenMode::kRead);
     TicInfo tic = Record("new.zip", 12);
-    ASSERT_EQ(writer.ZrpAddFile(fresh.run, fresh.out, tic, area, u, data, 12), 0);
+    ASSERT_EQ(writer.ZrpAddFile(fresh.run, fresh.out, tic, area, u, data, 12), PackResult::kPacked);
     fresh.out.ArchiveOf(u).file.Close();
     EXPECT_EQ(fresh.dir.Read(other), contents);
     size_t creating = 0;
@@ -302,7 +303,7 @@ TEST_F(ZrpWriterTest, ReopenWaitsForTheMailerAndThenStartsANewArchive) {
   node.dir.Write("hold/0ABCDEF0.ZRP", std::string("\x03\x01", 2));
   node.dir.Write("mail/outbound/00f00064.flo", "^" + Hold("0ABCDEF0.ZRP") + "\r\n");
   node.dir.Write("mail/outbound/00f00064.bsy", "");
-  EXPECT_NE(Add("a.zip", 10), 0) << "the new archive cannot be attached either";
+  EXPECT_NE(Add("a.zip", 10), PackResult::kPacked) << "the new archive cannot be attached either";
   EXPECT_EQ(node.dir.Read("hold/0ABCDEF0.ZRP").size(), 2u) << "not touched while busy";
   EXPECT_EQ(Archives(), Lines{"0ABCDEF0.ZRP"}) << "an archive without attach is not left";
   EXPECT_GT(node.env.slept().count(), 0);
@@ -313,7 +314,7 @@ TEST_F(ZrpWriterTest, ReopenWaitsForTheMailerAndThenStartsANewArchive) {
 TEST_F(ZrpWriterTest, ArchiveGrowsUnderTheNodesFlagUntilItIsClosed) {
   node.run.config.maxArchiveSize = 100000;
   const std::string flag = "mail/outbound/00f00064.bsy";
-  ASSERT_EQ(Add("a.zip", 60000), 0);
+  ASSERT_EQ(Add("a.zip", 60000), PackResult::kPacked);
   ASSERT_TRUE(out.ArchiveOf(user).file.IsOpen());
   EXPECT_EQ(node.dir.Read(flag), BusyFlagContents(node.env.ProcessId()))
       << "the mailer must not send the archive while it grows";
@@ -321,7 +322,7 @@ TEST_F(ZrpWriterTest, ArchiveGrowsUnderTheNodesFlagUntilItIsClosed) {
   EXPECT_TRUE(FloAttach(node.run, out, user, "/area/kept.zip", std::nullopt));
   EXPECT_EQ(node.env.slept().count(), 0);
   EXPECT_TRUE(node.dir.Exists(flag));
-  ASSERT_EQ(Add("b.zip", 60000), 0);
+  ASSERT_EQ(Add("b.zip", 60000), PackResult::kPacked);
   EXPECT_FALSE(out.ArchiveOf(user).file.IsOpen());
   EXPECT_FALSE(node.dir.Exists(flag)) << "full and closed: the mailer may send it now";
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"),
@@ -339,12 +340,12 @@ TEST_F(ZrpWriterTest, UsersBehindOneNodeShareItsFlagUntilTheLastArchiveCloses) {
     return writer.ZrpAddFile(node.run, out, tic, area, u, data, 60000);
   };
   const std::string flag = "mail/outbound/00f00064.bsy";
-  ASSERT_EQ(addFor(user, "a.zip"), 0);
-  ASSERT_EQ(addFor(second, "b.zip"), 0);
-  ASSERT_EQ(addFor(user, "c.zip"), 0);
+  ASSERT_EQ(addFor(user, "a.zip"), PackResult::kPacked);
+  ASSERT_EQ(addFor(second, "b.zip"), PackResult::kPacked);
+  ASSERT_EQ(addFor(user, "c.zip"), PackResult::kPacked);
   EXPECT_FALSE(out.ArchiveOf(user).file.IsOpen());
   EXPECT_TRUE(node.dir.Exists(flag)) << "the second user's archive still grows";
-  ASSERT_EQ(addFor(second, "d.zip"), 0);
+  ASSERT_EQ(addFor(second, "d.zip"), PackResult::kPacked);
   EXPECT_FALSE(out.ArchiveOf(second).file.IsOpen());
   EXPECT_FALSE(node.dir.Exists(flag));
 }
@@ -367,7 +368,7 @@ TEST_F(ZrpWriterTest, FlagOfAnArchiveOpenAtTheEndGoesWithTheSession) {
     node.dir.Write("area/a.zip", "contents");
     BufFile data = BufFile::Open(node.env, node.dir / "area/a.zip", OpenMode::kRead);
     TicInfo tic = Record("a.zip", 8);
-    ASSERT_EQ(writer.ZrpAddFile(*run, *session, tic, area, u, data, 8), 0);
+    ASSERT_EQ(writer.ZrpAddFile(*run, *session, tic, area, u, data, 8), PackResult::kPacked);
     const std::string archive = session->ArchiveOf(u).path;
     ASSERT_TRUE(node.dir.Exists("mail/outbound/00f00064.bsy"));
     if (releaseUsers) {
@@ -418,7 +419,7 @@ class ZrpWriterNetmailTest : public ZrpWriterTest {
 };
 
 TEST_F(ZrpWriterNetmailTest, NewArchiveIsAttachedByNetmailWithKillFileSent) {
-  ASSERT_EQ(Add("a.zip", 10), 0);
+  ASSERT_EQ(Add("a.zip", 10), PackResult::kPacked);
   const auto messages = Messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].subject, Hold(ArchiveName(node.env.Now())));
@@ -443,7 +444,7 @@ TEST_F(ZrpWriterNetmailTest, WaitingArchiveIsReopenedFromItsAttach) {
   StoreAttach(other, main, user.via, kMsgLocal);                // no attach
   StoreAttach("a b c d e f g h i " + other, main, user.via);    // ten words
   StoreAttach("/area/file.zip " + waiting, {0, 240, 1, 0}, {0, 240, 100, 0});
-  ASSERT_EQ(Add("a.zip", 10), 0);
+  ASSERT_EQ(Add("a.zip", 10), PackResult::kPacked);
   out.ArchiveOf(user).file.Close();
   EXPECT_EQ(CountLogLines("Creating"), 0u);
   EXPECT_EQ(Messages().size(), 6u) << "no new attach";
@@ -454,7 +455,7 @@ TEST_F(ZrpWriterNetmailTest, WaitingArchiveIsReopenedFromItsAttach) {
 TEST_F(ZrpWriterNetmailTest, FileThatIsNoArchiveOfOursIsNeverReopenedFromAnAttach) {
   node.dir.Write("area/WEEKLY.ZRP", std::string("\x03\x01", 2));
   StoreAttach(node.dir / "area/WEEKLY.ZRP", node.run.config.address, user.via);
-  ASSERT_EQ(Add("a.zip", 10), 0);
+  ASSERT_EQ(Add("a.zip", 10), PackResult::kPacked);
   out.ArchiveOf(user).file.Close();
   EXPECT_EQ(node.dir.Read("area/WEEKLY.ZRP").size(), 2u);
   EXPECT_EQ(CountLogLines("Creating"), 1u);
@@ -469,19 +470,19 @@ TEST_F(ZrpWriterNetmailTest, MessageNumberAtTheTopOfTheRangeEndsTheWalk) {
   // At the top no new attach can be made, so no archive either.
   node.dir.Write("netmail/4294967295.msg", stray);
   ReopenNetmailArea(node.run);
-  EXPECT_NE(Add("a.zip", 10), 0);
+  EXPECT_NE(Add("a.zip", 10), PackResult::kPacked);
   // Below it the new archive gets the next number.
   ::unlink((node.dir / "netmail/4294967295.msg").c_str());
   node.dir.Write("netmail/4000000000.msg", stray);
   ReopenNetmailArea(node.run);
-  EXPECT_EQ(Add("b.zip", 10), 0);
+  EXPECT_EQ(Add("b.zip", 10), PackResult::kPacked);
   out.ArchiveOf(user).file.Close();
   EXPECT_TRUE(node.dir.Exists("netmail/4000000001.msg"));
 }
 
 TEST_F(ZrpWriterNetmailTest, MissingNetmailAreaMeansANewArchive) {
   node.run.config.netmail = node.dir / "nowhere/";
-  EXPECT_NE(Add("a.zip", 10), 0);
+  EXPECT_NE(Add("a.zip", 10), PackResult::kPacked);
   EXPECT_EQ(node.LogLines(), (Lines{"Oops, illegal netmail path specified",
                                     "Creating archive for user 2:240/100",
                                     "Illegal netmail path given, can't proceed correctly"}));
@@ -490,11 +491,11 @@ TEST_F(ZrpWriterNetmailTest, MissingNetmailAreaMeansANewArchive) {
 
 TEST_F(ZrpWriterTest, TwoUsersInOneSecondGetTwoArchives) {
   User& second = node.AddUser({2, 240, 101, 0});
-  ASSERT_EQ(Add("a.zip", 10), 0);
+  ASSERT_EQ(Add("a.zip", 10), PackResult::kPacked);
   node.dir.Write("area/b.zip", "b");
   BufFile data = BufFile::Open(node.env, node.dir / "area/b.zip", OpenMode::kRead);
   TicInfo tic = Record("b.zip", 1);
-  ASSERT_EQ(writer.ZrpAddFile(node.run, out, tic, area, second, data, 1), 0);
+  ASSERT_EQ(writer.ZrpAddFile(node.run, out, tic, area, second, data, 1), PackResult::kPacked);
   EXPECT_EQ(Archives(), (Lines{ArchiveName(node.env.Now()), ArchiveName(node.env.Now() + 1)}));
   EXPECT_EQ(node.env.slept().count(), 0) << "names never wait for the clock";
   EXPECT_EQ(out.ArchiveOf(second).path, Hold(ArchiveName(node.env.Now() + 1)));
@@ -502,7 +503,7 @@ TEST_F(ZrpWriterTest, TwoUsersInOneSecondGetTwoArchives) {
 
 TEST_F(ZrpWriterTest, UnwritableHoldDirectoryReportsFailureWithoutAnAttach) {
   node.env.FailOpen(Hold(ArchiveName(node.env.Now())));
-  EXPECT_NE(Add("a.zip", 10), 0);
+  EXPECT_NE(Add("a.zip", 10), PackResult::kPacked);
   EXPECT_EQ(node.LogLines(), (Lines{"Creating archive for user 2:240/100",
                                     "FATAL ERROR: Can't create ZRP-Archive??"}));
   EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.flo"));
@@ -510,7 +511,7 @@ TEST_F(ZrpWriterTest, UnwritableHoldDirectoryReportsFailureWithoutAnAttach) {
 }
 
 TEST_F(ZrpWriterTest, FailedEntryIsCutAwayAndTheArchiveStaysReadable) {
-  ASSERT_EQ(Add("a.zip", 1000), 0);
+  ASSERT_EQ(Add("a.zip", 1000), PackResult::kPacked);
   const std::string name = out.ArchiveOf(user).path;
   const size_t before = ReadFile(name).size();
   const uint32_t sizeBefore = out.ArchiveOf(user).size;
@@ -518,7 +519,7 @@ TEST_F(ZrpWriterTest, FailedEntryIsCutAwayAndTheArchiveStaysReadable) {
   node.dir.Write("area/short.zip", std::string(600, 's'));
   BufFile data = BufFile::Open(node.env, node.dir / "area/short.zip", OpenMode::kRead);
   TicInfo tic = Record("short.zip", 1000);
-  EXPECT_NE(writer.ZrpAddFile(node.run, out, tic, area, user, data, 1000), 0);
+  EXPECT_NE(writer.ZrpAddFile(node.run, out, tic, area, user, data, 1000), PackResult::kPacked);
   EXPECT_EQ(data.Position(), 0);
   EXPECT_FALSE(out.ArchiveOf(user).file.IsOpen());
   EXPECT_EQ(out.ArchiveOf(user).size, sizeBefore);

@@ -84,16 +84,16 @@ TEST_F(BufFileTest, PositionIsThatOfTheFileAfterTheBuffer) {
 TEST_F(BufFileTest, SeekEmptiesTheBuffer) {
   BufFile f = OpenWith("first\nsecond\nthird\n");
   EXPECT_EQ(f.ReadLine(100), "first");
-  EXPECT_EQ(f.Seek(0, 0), 0);
+  EXPECT_EQ(f.Seek(0, SeekOrigin::kStart), 0);
   EXPECT_EQ(f.ReadLine(100), "first");
-  EXPECT_EQ(f.Seek(6, 0), 6);
+  EXPECT_EQ(f.Seek(6, SeekOrigin::kStart), 6);
   EXPECT_EQ(f.ReadLine(100), "second");
   // From the current position of the file, which is past the buffered data.
-  EXPECT_EQ(f.Seek(-6, 1), 13);
+  EXPECT_EQ(f.Seek(-6, SeekOrigin::kCurrent), 13);
   EXPECT_EQ(f.ReadLine(100), "third");
-  EXPECT_EQ(f.Seek(-3, 2), 16);
+  EXPECT_EQ(f.Seek(-3, SeekOrigin::kEnd), 16);
   EXPECT_EQ(f.ReadLine(100), "rd");
-  EXPECT_EQ(f.Seek(0, 3), 0);
+  EXPECT_EQ(f.Seek(0, static_cast<SeekOrigin>(3)), 0);
 }
 
 TEST_F(BufFileTest, ReadBlockTakesTheBufferThenTheFile) {
@@ -146,7 +146,7 @@ TEST_F(BufFileTest, AbsentAndClosedStreamsDoNothing) {
     EXPECT_EQ(f->Write("x", 1), 0u);
     EXPECT_EQ(f->Print("%d", 1), 0u);
     EXPECT_EQ(f->Position(), 0);
-    EXPECT_EQ(f->Seek(0, 0), 0);
+    EXPECT_EQ(f->Seek(0, SeekOrigin::kStart), 0);
     EXPECT_EQ(f->Size(), 0);
     EXPECT_FALSE(f->Sync());
     EXPECT_EQ(f->handle(), nullptr);

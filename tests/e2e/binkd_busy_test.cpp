@@ -57,17 +57,18 @@ TEST(BinkdBusy, NothingLeavesForANodeWhoseArchiveStillGrows) {
     tic.area = "ABC";
     tic.file = name;
     tic.origin = tic.from = {2, 240, 1, 0};
-    return writer.ZrpAddFile(*run, *out, tic, area, user, data, static_cast<uint32_t>(contents.size()));
+    return writer.ZrpAddFile(*run, *out, tic, area, user, data,
+                             static_cast<uint32_t>(contents.size()));
   };
 
-  ASSERT_EQ(add("first.zip", std::string(5000, 'f')), 0);
+  ASSERT_EQ(add("first.zip", std::string(5000, 'f')), PackResult::kPacked);
   const std::string archive = out->ArchiveOf(user).path;
   ASSERT_TRUE(dir.Exists("A/mail/outbound/00f00064.bsy"));
   std::string session;
   BinkdPoll(*binkd, dir / "A.cfg", "2:240/100", dir / "A/binkd.log", &session);
   EXPECT_TRUE(dir.List("B/in").empty()) << session;
   ASSERT_TRUE(FileExists(DefaultEnv(), archive)) << session;
-  ASSERT_EQ(add("second.zip", std::string(7000, 's')), 0);
+  ASSERT_EQ(add("second.zip", std::string(7000, 's')), PackResult::kPacked);
 
   out.reset();
   EXPECT_FALSE(dir.Exists("A/mail/outbound/00f00064.bsy"));

@@ -396,6 +396,30 @@ TEST(HatchAction, AnnouncingAreaAnnouncesTheHatchedFile) {
   EXPECT_EQ(a.SentTo(2).size(), 1u);
 }
 
+// Every link that would receive is inactive: nothing is sent, and the
+// announcement is made all the same.
+TEST(HatchAction, AreaWhoseReceivingLinksAreAllInactiveOnlyAnnounces) {
+  ActionNode a;
+  a.node.ConfigureText(
+      "Address 2:240/100\r\n"
+      "Sysop Node_Sysop\r\n"
+      "Inbound @in/\r\nHoldDir @hold/\r\nNetmail @netmail/\r\n"
+      "MailerBase @out/outbound\r\nLogFile @quarvelt.log\r\nPacketDir @ann/\r\n"
+      "Group FILES\r\n"
+      "User Idle_Two DOWN2 2:240/2 -I FILES\r\n"
+      "User Idle_Three DOWN3 2:240/3 -I FILES\r\n"
+      "User Reader_Five READ5 2:240/5 FILES\r\n"
+      "Area TESTAREA @areas/test/ Test_files -AFILEANN 2:240/2 2:240/3 <2:240/5\r\n");
+  a.node.dir().MakeDir("ann");
+  a.List("test", "NEW.ZIP      new\r\n");
+  a.File("test", "NEW.ZIP");
+  a.Run({"HATCH", "TESTAREA", "NEW.ZIP"});
+  EXPECT_EQ(AnnouncedFiles(a.node), std::vector<std::string>{"NEW.ZIP"});
+  EXPECT_TRUE(a.SentTo(2).empty() && a.SentTo(3).empty() && a.SentTo(5).empty());
+  EXPECT_TRUE(a.node.HoldTics().empty());
+  EXPECT_EQ(a.Log(), std::vector<std::string>{"Hatching file NEW.ZIP"});
+}
+
 // List lines that name something other than a file of the area: nothing
 // outside it is read or sent, and each is named in the log.
 TEST(FileActions, LinesNamingNoFileOfTheAreaSendNothing) {

@@ -13,7 +13,7 @@ using Words = std::vector<std::string>;
 
 class CommandInterpreterTest : public ::testing::Test {
  protected:
-  int Execute(const Words& words) { return ExecuteCommand(t.run, t.outputs, words); }
+  CommandResult Execute(const Words& words) { return ExecuteCommand(t.run, t.outputs, words); }
   // Empty directories of a configuration that was read, so that the actions run.
   void ConfigureDirectories() {
     for (const char* d : {"in", "hold", "net"}) t.dir.MakeDir(d);

@@ -172,10 +172,11 @@ class SweepNode {
         AttachByNetmail(archive, {2, 240, 4, 0});
     }
     env_.SetNow(ClockFromLocal({2026, 12, 24, 12, 0, 0}));
-    DefaultEnv().SetFileTime(node_.Path("areas/test/OLD.ZIP"), env_.Now() - 40 * kSecondsPerDay);
+    EXPECT_TRUE(DefaultEnv().SetFileTime(node_.Path("areas/test/OLD.ZIP"),
+                                         env_.Now() - 40 * kSecondsPerDay));
     purges_ = layout.purge;
     if (!layout.logFails) env_.Spare(node_.Path("quarvelt.log"));
-    DefaultEnv().SetMode(node_.Path("quarvelt.cfg"), kConfigMode);
+    EXPECT_TRUE(DefaultEnv().SetMode(node_.Path("quarvelt.cfg"), kConfigMode));
     configBefore_ = Rooted(node_.dir(), node_.dir().Read("quarvelt.cfg"));
   }
 

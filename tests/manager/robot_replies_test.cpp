@@ -112,6 +112,33 @@ TEST(RobotReplies, RequestWhosePartCannotBeStoredStays) {
   EXPECT_EQ(node.Replies()[0].text, "Added to NODEDIFF\r" + kTear);
 }
 
+TEST(RobotReplies, UnreadableMessageStaysAndIsLogged) {
+  test::FakeEnv env;
+  RobotNode node;
+  const uint32_t unreadable = node.Request("FILES\r");
+  const uint32_t next = node.Request("NODEDIFF\r");
+  const auto before = node.Files();
+  RunContext run(env, nullptr);
+  run.config = std::move(node.run().config);
+  run.log.Open(node.t.dir / "fault.log");
+  env.Spare(node.t.dir / "fault.log");
+  env.FailOperation(1, test::FakeEnv::kFaultOpenForRead);
+  RobotReplies replies;
+  ProcessRequests(run, replies);
+  ASSERT_TRUE(env.OperationFailed());
+  replies.Deliver(run, true);
+  run.log.Close();
+  const auto files = node.Files();
+  EXPECT_EQ(files.at(unreadable), before.at(unreadable));
+  EXPECT_EQ(files.count(next), 0u);
+  EXPECT_NE(node.t.dir.Read("fault.log")
+                .find("Can't read netmail message " + std::to_string(unreadable) +
+                      "; it stays as it is"),
+            std::string::npos);
+  EXPECT_TRUE(run.config.FindArea("FILES")->links.empty());
+  EXPECT_EQ(run.config.FindArea("NODEDIFF")->links.size(), 1u);
+}
+
 // Texts and subjects no request holds: each request is carried out as far
 // as it makes sense, nothing overflows, and the other mail stays as it was.
 TEST(RobotBadInput, HostileTextsAndSubjects) {

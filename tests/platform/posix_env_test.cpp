@@ -1,5 +1,6 @@
 #include "platform/posix_env.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -219,6 +220,107 @@ TEST(RunLock, ExcludesASecondHolderUntilReleased) {
   EXPECT_NE(env.LockRun(path, milliseconds(0)), nullptr);
 }
 
+// Whoever may open the lock file may hold it: it is the owner's alone, also
+// one an earlier version left open to others. A holder that is some other
+// program is named; a run of ours (a lock of an open file) is not.
+TEST(RunLock, IsTheOwnersAloneAndNamesAHolderWhereTheSystemTells) {
+  TempDir dir;
+  PosixEnv env;
+  const mode_t old = ::umask(0);
+  const std::string fresh = dir / "fresh.lck", left = dir / "left.lck";
+  dir.Write("left.lck", "");
+  ::chmod(left.c_str(), 0666);
+  for (const std::string& path : {fresh, left}) {
+    ASSERT_NE(env.LockRun(path, milliseconds(0)), nullptr) << path;
+    EXPECT_EQ(env.Stat(path)->mode, 0600u) << path;
+  }
+  ::umask(old);
+
+  EXPECT_EQ(env.RunLockHolder(fresh), std::nullopt);
+  {
+    auto ours = env.LockRun(fresh, milliseconds(0));
+    EXPECT_EQ(env.RunLockHolder(fresh), std::optional<int64_t>(0));
+  }
+  // Another program's read lock of the whole file, held until told.
+  // One pipe tells that the lock is held, the other when to let go.
+  int held[2], release[2];
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(release[1]);
+    const int fd = ::open(fresh.c_str(), O_RDONLY);
+    struct flock lock{};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    char go = 0;
+    if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0 || ::write(held[1], "x", 1) != 1 ||
+        ::read(release[0], &go, 1) < 0)
+      ::_exit(1);
+    ::_exit(0);
+  }
+  ::close(held[1]);
+  ::close(release[0]);
+  char ready = 0;
+  ASSERT_EQ(::read(held[0], &ready, 1), 1);
+  EXPECT_EQ(env.LockRun(fresh, milliseconds(0)), nullptr);
+  EXPECT_EQ(env.RunLockHolder(fresh), std::optional<int64_t>(child));
+  ::close(release[1]);  // lets go
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(held[0]);
+  EXPECT_EQ(env.RunLockHolder(fresh), std::nullopt);
+}
+
+// No mode opens a file through a link under its name, except the ones for
+// the files the sysop names himself; the link's target is never touched.
+TEST(PosixEnvLinks, OnlyTheFollowingModesOpenThroughALink) {
+  const struct {
+    OpenMode mode;
+    OpenStatus status;
+  } cases[] = {
+      {OpenMode::kRead, OpenStatus::kLink},
+      {OpenMode::kWriteTruncate, OpenStatus::kLink},
+      {OpenMode::kWriteAppend, OpenStatus::kLink},
+      {OpenMode::kCreateExclusive, OpenStatus::kLink},
+      {OpenMode::kCreatePrivate, OpenStatus::kLink},
+      {OpenMode::kReadFollowingLinks, OpenStatus::kOk},
+      {OpenMode::kAppendFollowingLinks, OpenStatus::kOk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    TempDir dir;
+    PosixEnv env;
+    dir.Write("target", "kept");
+    ASSERT_EQ(::symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
+    EXPECT_EQ(env.Open(dir / "link", c.mode).status, c.status);
+    if (c.status == OpenStatus::kLink) {
+      EXPECT_EQ(env.Open(dir / "dangling", c.mode).status, OpenStatus::kLink);
+      EXPECT_FALSE(dir.Exists("nowhere"));
+      EXPECT_EQ(dir.Read("target"), "kept");
+    }
+  }
+}
+
+// A secret file is the owner's alone from its creation, whatever the umask;
+// shared with a group it is 0640 and the group's.
+TEST(PosixEnvModes, PrivateFilesIgnoreTheUmaskAndOpenOnlyToTheirGroup) {
+  TempDir dir;
+  PosixEnv env;
+  const mode_t old = ::umask(0);
+  ASSERT_TRUE(env.Open(dir / "secret", OpenMode::kCreatePrivate).ok());
+  ASSERT_TRUE(env.Open(dir / "shared", OpenMode::kCreateExclusive).ok());
+  ::umask(old);
+  EXPECT_EQ(env.Stat(dir / "secret")->mode, 0600u);
+  EXPECT_EQ(env.Stat(dir / "shared")->mode, 0666u);
+  ASSERT_TRUE(env.ShareWithGroup(dir / "secret", static_cast<uint32_t>(::getegid())));
+  EXPECT_EQ(env.Stat(dir / "secret")->mode, 0640u);
+  ASSERT_EQ(::symlink((dir / "shared").c_str(), (dir / "link").c_str()), 0);
+  EXPECT_FALSE(env.ShareWithGroup(dir / "link", static_cast<uint32_t>(::getegid())));
+  EXPECT_EQ(env.Stat(dir / "shared")->mode, 0666u);
+}
+
 TEST(RunLock, FailsWhenTheLockFileCannotBeMade) {
   TempDir dir;
   PosixEnv env;
@@ -280,8 +382,8 @@ TEST(PosixEnvCopy, CopiesTheRangeWhereverTheFilesAre) {
     OpenResult source = env.Open(c.sourceDir + "source", OpenMode::kRead);
     OpenResult target = env.Open(dir / "target", c.targetMode);
     ASSERT_TRUE(source.ok() && target.ok());
-    ASSERT_EQ(source.file->Seek(1000, 0), 1000);
-    const int64_t at = target.file->Seek(0, 2);
+    ASSERT_EQ(source.file->Seek(1000, SeekOrigin::kStart), 1000);
+    const int64_t at = target.file->Seek(0, SeekOrigin::kEnd);
     EXPECT_EQ(env.CopyData(*source.file, *target.file, 250000), 250000);
     EXPECT_EQ(source.file->Position(), 251000);
     EXPECT_EQ(target.file->Position(), at + 250000);

@@ -94,7 +94,7 @@ class FakeFile : public FileHandle {
     if (n > 0 && state_->diskSpace) *state_->diskSpace -= static_cast<uint64_t>(n);
     return n;
   }
-  int64_t Seek(int64_t offset, int origin) override { return real_->Seek(offset, origin); }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override { return real_->Seek(offset, origin); }
   int64_t Position() override { return real_->Position(); }
   int64_t Size() override { return real_->Size(); }
   bool Truncate(int64_t length) override {

@@ -121,7 +121,8 @@ TEST_F(BusyFlagTest, AFlagIsNeverSeenWithoutItsId) {
     const bool failed = env.OperationFailed();
     env.ClearFailures();
     env.FailOperation(0);
-    for (const std::string& name : dir.List("")) RemoveIfThere(DefaultEnv(), dir / name);
+    for (const std::string& name : dir.List(""))
+      EXPECT_TRUE(RemoveIfThere(DefaultEnv(), dir / name));
     if (!failed) break;
   }
 }

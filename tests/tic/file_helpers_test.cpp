@@ -31,7 +31,7 @@ class FileHelpersTest : public ::testing::Test {
     for (int i = 0; i < 100000; ++i) contents += static_cast<char>((i * 7 + i / 300) & 0xFF);
     node.dir.Write("in/SOURCE.DAT", contents);
     source = BufFile::Open(node.env, node.dir / "in/SOURCE.DAT", OpenMode::kRead);
-    source.Seek(1000, 0);
+    source.Seek(1000, SeekOrigin::kStart);
   }
 
   TicTestNode node;
@@ -54,27 +54,30 @@ TEST_F(FileHelpersTest, CrcOfARangeRestoresThePosition) {
 }
 
 TEST_F(FileHelpersTest, CopyTakesTheRangeAndRestoresThePosition) {
-  ASSERT_EQ(CopyFileData(node.run, source, 65000, node.dir / "area/COPY.DAT", date), 0);
+  ASSERT_EQ(CopyFileData(node.run, source, 65000, node.dir / "area/COPY.DAT", date),
+            CopyStatus::kOk);
   EXPECT_EQ(node.dir.Read("area/COPY.DAT"), contents.substr(1000, 65000));
   EXPECT_EQ(source.Position(), 1000);
   EXPECT_EQ(node.dir.List("area"), (std::vector<std::string>{"COPY.DAT"}));
 }
 
 TEST_F(FileHelpersTest, DateIsAppliedOnlyWithNoTouch) {
-  ASSERT_EQ(CopyFileData(node.run, source, 10, node.dir / "area/TOUCHED", date), 0);
+  ASSERT_EQ(CopyFileData(node.run, source, 10, node.dir / "area/TOUCHED", date), CopyStatus::kOk);
   EXPECT_NE(node.env.Stat(node.dir / "area/TOUCHED")->modified, date);
 
   node.run.config.touchFiles = false;
-  ASSERT_EQ(CopyFileData(node.run, source, 10, node.dir / "area/KEPT", date), 0);
+  ASSERT_EQ(CopyFileData(node.run, source, 10, node.dir / "area/KEPT", date), CopyStatus::kOk);
   EXPECT_EQ(node.env.Stat(node.dir / "area/KEPT")->modified, date);
-  ASSERT_EQ(CopyFileData(node.run, source, 10, node.dir / "area/UNKNOWN", kUnknownDate), 0);
+  ASSERT_EQ(CopyFileData(node.run, source, 10, node.dir / "area/UNKNOWN", kUnknownDate),
+            CopyStatus::kOk);
   EXPECT_NE(node.env.Stat(node.dir / "area/UNKNOWN")->modified, kUnknownDate);
 }
 
 TEST_F(FileHelpersTest, FullDiskLeavesNoPartialFileAndKeepsTheOldOne) {
   node.dir.Write("area/COPY.DAT", "the old file");
   node.env.SetDiskSpace(4096);
-  EXPECT_EQ(CopyFileData(node.run, source, 65000, node.dir / "area/COPY.DAT", date), 1);
+  EXPECT_EQ(CopyFileData(node.run, source, 65000, node.dir / "area/COPY.DAT", date),
+            CopyStatus::kWriteFailed);
   node.env.ClearFailures();
   EXPECT_EQ(node.dir.Read("area/COPY.DAT"), "the old file");
   EXPECT_EQ(node.dir.List("area"), (std::vector<std::string>{"COPY.DAT"}));
@@ -83,11 +86,13 @@ TEST_F(FileHelpersTest, FullDiskLeavesNoPartialFileAndKeepsTheOldOne) {
 }
 
 TEST_F(FileHelpersTest, ShortSourceAndUncreatableTargetFail) {
-  EXPECT_EQ(CopyFileData(node.run, source, 200000, node.dir / "area/SHORT.DAT", date), 1);
+  EXPECT_EQ(CopyFileData(node.run, source, 200000, node.dir / "area/SHORT.DAT", date),
+            CopyStatus::kWriteFailed);
   EXPECT_FALSE(node.dir.Exists("area/SHORT.DAT"));
   EXPECT_EQ(source.Position(), 1000);
 
-  EXPECT_EQ(CopyFileData(node.run, source, 10, node.dir / "nodir/X.DAT", date), 1);
+  EXPECT_EQ(CopyFileData(node.run, source, 10, node.dir / "nodir/X.DAT", date),
+            CopyStatus::kCreateFailed);
   EXPECT_EQ(node.LogLines().back(), "Can't create file '" + node.dir / "nodir/X.DAT'");
   EXPECT_EQ(source.Position(), 1000);
 }
@@ -103,7 +108,8 @@ TEST_F(FileHelpersTest, NothingUnderTheHalfWrittenNameIsFollowedOrKept) {
   node.dir.Write("area/LEFTOVER.DAT.qv-new", "from a killed run");
   for (const char* name : {"LINKED.DAT", "LEFTOVER.DAT"}) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(CopyFileData(node.run, source, 100, node.dir / "area/" + name, date), 0);
+    ASSERT_EQ(CopyFileData(node.run, source, 100, node.dir / "area/" + name, date),
+              CopyStatus::kOk);
     EXPECT_EQ(node.dir.Read(std::string("area/") + name), contents.substr(1000, 100));
   }
   EXPECT_EQ(node.dir.Read("outside/VICTIM"), "not ours");
@@ -112,7 +118,8 @@ TEST_F(FileHelpersTest, NothingUnderTheHalfWrittenNameIsFollowedOrKept) {
 
 TEST_F(FileHelpersTest, FailedSyncCountsAsFailure) {
   node.env.FailSyncs();
-  EXPECT_EQ(CopyFileData(node.run, source, 100, node.dir / "area/NOSYNC.DAT", date), 1);
+  EXPECT_EQ(CopyFileData(node.run, source, 100, node.dir / "area/NOSYNC.DAT", date),
+            CopyStatus::kWriteFailed);
   EXPECT_FALSE(node.dir.Exists("area/NOSYNC.DAT"));
 }
 

@@ -90,7 +90,8 @@ bool StillWaitsForData(RunContext& run, const std::string& ticPath) {
 void NoDataFile(RunContext& run, const std::string& ticPath, const std::string& name,
                 DataOpen state) {
   if (state == DataOpen::kAbsent && StillWaitsForData(run, ticPath)) {
-    run.log.Message("Control file %s waiting for '%s'", ticPath.c_str(), name.c_str());
+    run.log.Message("Control file %s waiting for '%s'", BaseNameOf(ticPath).c_str(),
+                    name.c_str());
     return;
   }
   run.log.Message("Control file %s names no file of the inbound: '%s'", ticPath.c_str(),
@@ -107,8 +108,8 @@ bool AreaTakesFiles(RunContext& run, const IntakeDirs& dirs, const TicInfo& tic,
                     const std::string& ticPath) {
   const Area* area = tic.area ? run.config.FindArea(*tic.area) : nullptr;
   if (!area || dirs.Takes(area)) return true;
-  run.log.Message("Control file %s for area '%s' left in the inbound", ticPath.c_str(),
-                  area->tag.c_str());
+  run.log.Message("Control file %s for area '%s' left in the inbound",
+                  BaseNameOf(ticPath).c_str(), area->tag.c_str());
   return false;
 }
 
@@ -134,8 +135,8 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
   switch (state) {
     case DataOpen::kHeld:
       // Still arriving: a later run sees it again.
-      run.log.Message("File %s is held by another program; control file %s left for a later run",
-                      data.path.c_str(), ticPath.c_str());
+      run.log.Message("Control file %s left for a later run: %s is held by another program",
+                      BaseNameOf(ticPath).c_str(), BaseNameOf(data.path).c_str());
       return;
     case DataOpen::kAbsent:
     case DataOpen::kMissing:

@@ -1,3 +1,5 @@
+#include "tic/inbound_scan.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -7,7 +9,7 @@
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
 #include "tic/bad_name.h"
-#include "tic/inbound.h"
+#include "tic/inbound_file.h"
 #include "tic/intake_dirs.h"
 #include "tic/kept_pair.h"
 #include "tic/refused_link.h"

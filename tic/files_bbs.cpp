@@ -104,9 +104,9 @@ bool FilesBbsLineBelongsTo(std::string_view line, std::string_view name) {
 }
 
 bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
-  if (!area.path || !tic.file) return false;
+  if (!area.path || !tic.file) return true;
   std::string file;
-  if (!SafeBaseName(*tic.file, file)) return false;
+  if (!SafeBaseName(*tic.file, file)) return true;
   std::optional<std::string> replaces;
   std::string replacedName;
   if (tic.replaces && SafeBaseName(*tic.replaces, replacedName)) replaces = replacedName;

@@ -9,8 +9,8 @@
 #include "tic/file_helpers.h"
 #include "tic/files_bbs.h"
 #include "tic/inbound_area.h"
-#include "tic/inbound_forward.h"
 #include "tic/pass_through.h"
+#include "tic/send_steps.h"
 
 namespace qv {
 
@@ -49,6 +49,15 @@ bool IsReservedName(const std::string& name) {
          WildcardMatch("*" + std::string(kNewVersionSuffix), name);
 }
 
+// Without its record nothing of the sending may begin: the file stays
+// where it arrived, and a later run with room on the disk takes it in anew.
+TicResult NoRecord(RunContext& run) {
+  run.log.Line("  Couldn't begin sending it (disk full?); it waits for a later run");
+  if (run.stats.diskFull == 0) run.status.AddLine("    Oops, disk full?");
+  ++run.stats.diskFull;
+  return kTicRetryLater;
+}
+
 TicResult ReservedName(RunContext& run, const std::string& name) {
   run.log.Line("  Couldn't move file: '" + name + "' is a name the area keeps for itself");
   ++run.stats.diskFull;
@@ -56,20 +65,17 @@ TicResult ReservedName(RunContext& run, const std::string& name) {
 }
 
 // A stored file counts as error free only once it is listed and recorded;
-// the sysop is told what is missing, or the next copy is taken in as new and
-// the area's list lacks the file.
-void RecordStored(RunContext& run, const Area& area, const TicInfo& tic, uint32_t length,
-                  DupeBuffer* dupes) {
-  const bool recorded = !dupes || DupeRecord(run, area, tic.crc, length, *dupes);
-  const bool listed = !area.path || FilesBbsAdd(run, area, tic);
-  if (recorded && listed) {
+// the sysop is told what is missing (its open sending record has a later
+// run try again).
+void CountStored(RunContext& run, const Area& area, const TicInfo& tic, const Arrival& arrival) {
+  if (arrival.listed && arrival.recorded) {
     ++run.stats.errorFree;
     return;
   }
   ++run.stats.storedIncomplete;
-  const char* missing = !listed && !recorded ? "FILES.BBS entry and dupe record"
-                        : !listed            ? "FILES.BBS entry"
-                                             : "dupe record";
+  const char* missing = !arrival.listed && !arrival.recorded ? "FILES.BBS entry and dupe record"
+                        : !arrival.listed                    ? "FILES.BBS entry"
+                                                             : "dupe record";
   const std::string text = Format("  File '%s' in area '%s' stored without its %s",
                                   tic.file.value_or("").c_str(), area.tag.c_str(), missing);
   run.log.Line(text);
@@ -85,11 +91,10 @@ TicResult CheckSender(const Config& config, const TicInfo& tic) {
 }
 
 TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                             TicInfo& tic, BufFile& data, uint32_t length,
-                             const std::string& source) {
+                             TicInfo& tic, BufFile& data, uint32_t length, Arrival& arrival) {
   RunStats& stats = run.stats;
   run.log.Message("Processing file '%s' in area '%s' (%s)", tic.file.value_or("").c_str(),
-                  tic.area.value_or("").c_str(), source.c_str());
+                  tic.area.value_or("").c_str(), arrival.shownAs.c_str());
 
   User* user = run.config.FindUser(tic.from);
   if (!user)
@@ -144,10 +149,12 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   tic.file = name;
   if (CopyFileData(run, data, length, target, tic.date) != CopyStatus::kOk) return StoreFailed(run);
 
+  arrival.from = user->address;
+  if (SendStoredFile(run, out, *area, tic, target, length, dupeCheck, arrival) !=
+      SendStart::kStarted)
+    return NoRecord(run);
   stats.totalBytes += length;
-  RecordStored(run, *area, tic, length, dupeCheck ? &dupes : nullptr);
-
-  ForwardToReceivers(run, out, *area, tic, name, target, data, length);
+  CountStored(run, *area, tic, arrival);
   if (area->options & kAreaAnnounce) AnnounceFile(run, announcements, tic, *area);
 
   if (run.config.logFilesToSysop)

@@ -11,6 +11,7 @@
 #include "core/run_context.h"
 #include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
+#include "tic/send_steps.h"
 #include "tic/tic_info.h"
 
 namespace qv {
@@ -22,13 +23,12 @@ namespace qv {
 
 // Checks, stores, lists and forwards one arriving file: length bytes of data
 // from its current position, which is the same on return. Result: a TicResult
-// from kTicOk to kTicDiskFull. Changes tic for forwarding (from, pathLines,
-// seenBy, and crc when it gave none); the caller keeps ownership of tic and
-// data. source names where the record came from (its control file or
-// archive) in the log.
+// from kTicOk to kTicDiskFull, or kTicRetryLater. The sending goes through a
+// record naming arrival (see send_steps.h), which tells on return whether
+// every step is done. Changes tic for forwarding (from, pathLines, seenBy,
+// and crc when it gave none); the caller keeps ownership of tic and data.
 [[nodiscard]] TicResult ProcessInboundFile(RunContext& run, OutboundSession& out,
                                            AnnounceQueue& announcements, TicInfo& tic,
-                                           BufFile& data, uint32_t length,
-                                           const std::string& source);
+                                           BufFile& data, uint32_t length, Arrival& arrival);
 
 }  // namespace qv

@@ -152,11 +152,20 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
   // The real file wins over what the control file says.
   tic->size = data.length;
   tic->date = data.modified;
+  Arrival arrival;
+  arrival.origin = ticPath;
+  arrival.dataFile = data.path;
+  arrival.shownAs = "control file " + BaseNameOf(ticPath);
   const TicResult result =
-      ProcessInboundFile(run, out, announcements, *tic, data.stream, data.length,
-                         "control file " + BaseNameOf(ticPath));
+      ProcessInboundFile(run, out, announcements, *tic, data.stream, data.length, arrival);
   data.stream.Close();
+  if (result == kTicRetryLater) return;
   Finish(run, result, ticPath, data.path);
+  // The record goes only after what arrived: the other way round, a run
+  // killed in between would take the file in and send it once more.
+  if (arrival.complete && !FileExists(run.env, ticPath) &&
+      !RemoveIfThere(run.env, arrival.recordPath))
+    run.log.Message("Couldn't remove the sending record %s", arrival.recordPath.c_str());
 }
 
 std::vector<DirEntry> InArrivalOrder(std::vector<DirEntry> entries) {
@@ -175,6 +184,7 @@ std::vector<DirEntry> ArrivedFiles(Env& env, const std::string& dir, const std::
 void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
   const IntakeDirs dirs = CheckIntakeDirs(run);
   if (!dirs.ready) return;
+  CompleteOpenSends(run, out);
   const std::string& inbound = run.config.inbound;
   for (const DirEntry& entry : ArrivedFiles(run.env, inbound, "*.TIC"))
     TickOne(run, out, announcements, dirs, inbound + entry.name);

@@ -186,6 +186,8 @@ void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcement
   if (!dirs.ready) return;
   CompleteOpenSends(run, out);
   const std::string& inbound = run.config.inbound;
+  // Each node's flag is made once for the whole pass.
+  OutboundBatch batch(out, "TICK");
   for (const DirEntry& entry : ArrivedFiles(run.env, inbound, "*.TIC"))
     TickOne(run, out, announcements, dirs, inbound + entry.name);
 }

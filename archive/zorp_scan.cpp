@@ -5,6 +5,7 @@
 #include "archive/zrp_format.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
+#include "tic/bad_name.h"
 #include "tic/file_helpers.h"
 #include "tic/inbound.h"
 #include "tic/kept_pair.h"
@@ -116,13 +117,18 @@ ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& a
   }
 }
 
+// An archive kept for the sysop holds the passwords of its entries.
+void KeepArchive(RunContext& run, const std::string& path) {
+  if (ZrpRenameBad(run.env, path)) CloseToOthers(run, BadName(path));
+}
+
 void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
                    const std::string& path) {
   BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
   if (!archive.IsOpen()) {
     if (archive.status() == OpenStatus::kHeld) return;  // still arriving
     RefusedLink(run, archive.status(), path);
-    ZrpRenameBad(run.env, path);
+    KeepArchive(run, path);
     run.log.Message("Couldn't access archive '%s'", path.c_str());
     return;
   }
@@ -131,14 +137,14 @@ void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announc
       break;
     case ZrpVersionCheck::kNewer:
       archive.Close();
-      ZrpRenameBad(run.env, path);
+      KeepArchive(run, path);
       run.log.Message("Archive '%s' has newer version than QUARVELT", path.c_str());
       run.status.Add("    Archive '%s' has newer version", path.c_str());
       return;
     case ZrpVersionCheck::kMissing:
       // Too short to hold even the version word: no archive of ours.
       archive.Close();
-      ZrpRenameBad(run.env, path);
+      KeepArchive(run, path);
       run.log.Message("Couldn't access archive '%s'", path.c_str());
       return;
   }
@@ -147,14 +153,14 @@ void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announc
   archive.Close();
   LogRefusedEntries(run, path, refused);
   if (end == ArchiveEnd::kKeep) {
-    ZrpRenameBad(run.env, path);
+    KeepArchive(run, path);
     return;
   }
   if (RemoveIfThere(run.env, path)) return;
   // Taken in again by the next run, every entry would go out once more: the
   // archive is kept out of the way under its ".BAD" name.
   run.log.Message("Couldn't remove archive '%s'", path.c_str());
-  ZrpRenameBad(run.env, path);
+  KeepArchive(run, path);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "platform/file_ops.h"
 #include "tic/bad_name.h"
 #include "tic/file_helpers.h"
-#include "tic/inbound.h"
+#include "tic/inbound_file.h"
 #include "tic/kept_pair.h"
 #include "tic/refused_link.h"
 #include "tic/tic_writer.h"

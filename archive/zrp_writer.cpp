@@ -10,7 +10,8 @@
 #include "platform/wildcard.h"
 #include "tic/busy_flag.h"
 #include "tic/flo_attach.h"
-#include "tic/outbound.h"
+#include "tic/netmail_attach.h"
+#include "tic/outbound_names.h"
 #include "tic/tic_writer.h"
 
 namespace qv {

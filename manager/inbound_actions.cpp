@@ -1,7 +1,7 @@
 #include "manager/inbound_actions.h"
 
 #include "archive/zorp_scan.h"
-#include "tic/inbound.h"
+#include "tic/inbound_scan.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 #include "core/text.h"
 #include "platform/file_ops.h"
 #include "tic/busy_flag.h"
-#include "tic/outbound.h"
+#include "tic/outbound_names.h"
 #include "tic/refused_link.h"
 
 namespace qv {

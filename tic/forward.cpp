@@ -2,7 +2,8 @@
 
 #include "core/msg_base.h"
 #include "tic/archive_packer.h"
-#include "tic/outbound.h"
+#include "tic/flo_attach.h"
+#include "tic/netmail_attach.h"
 #include "tic/tic_writer.h"
 
 namespace qv {

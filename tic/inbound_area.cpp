@@ -1,3 +1,5 @@
+#include "tic/inbound_area.h"
+
 #include <cctype>
 #include <vector>
 
@@ -5,7 +7,6 @@
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
 #include "tic/file_helpers.h"
-#include "tic/inbound_steps.h"
 
 namespace qv {
 

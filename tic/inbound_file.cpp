@@ -1,3 +1,5 @@
+#include "tic/inbound_file.h"
+
 #include <string>
 
 #include "core/text.h"
@@ -6,8 +8,8 @@
 #include "tic/dupe_list.h"
 #include "tic/file_helpers.h"
 #include "tic/files_bbs.h"
-#include "tic/inbound.h"
-#include "tic/inbound_steps.h"
+#include "tic/inbound_area.h"
+#include "tic/inbound_forward.h"
 #include "tic/pass_through.h"
 
 namespace qv {

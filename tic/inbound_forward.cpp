@@ -1,8 +1,9 @@
+#include "tic/inbound_forward.h"
+
 #include <algorithm>
 
 #include "tic/forward.h"
 #include "tic/inbound_path.h"
-#include "tic/inbound_steps.h"
 
 namespace qv {
 

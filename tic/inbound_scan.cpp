@@ -1,3 +1,5 @@
+#include "tic/inbound_scan.h"
+
 #include <optional>
 #include <string>
 
@@ -5,7 +7,7 @@
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
 #include "tic/bad_name.h"
-#include "tic/inbound.h"
+#include "tic/inbound_file.h"
 #include "tic/kept_pair.h"
 #include "tic/refused_link.h"
 #include "tic/tic_reader.h"

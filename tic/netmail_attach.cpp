@@ -1,6 +1,7 @@
+#include "tic/netmail_attach.h"
+
 #include "core/msg_base.h"
 #include "core/text.h"
-#include "tic/outbound.h"
 
 namespace qv {
 

@@ -1,5 +1,6 @@
+#include "tic/outbound_names.h"
+
 #include "core/text.h"
-#include "tic/outbound.h"
 
 namespace qv {
 

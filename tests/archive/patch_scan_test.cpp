@@ -7,7 +7,7 @@
 
 #include "core/msg_base.h"
 #include "e2e/tick_node.h"
-#include "tic/outbound.h"
+#include "tic/outbound_names.h"
 #include "tic/outbound_node.h"
 
 namespace qv::test {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -269,6 +270,7 @@ struct Walk {
   ZrpVersionCheck version = ZrpVersionCheck::kMissing;
   std::vector<std::string> files;
   bool damaged = false;
+  int64_t stoppedAt = 0;  // the position where reading ended
 };
 
 Walk WalkArchive(BufFile& in) {
@@ -277,6 +279,7 @@ Walk WalkArchive(BufFile& in) {
   if (walk.version != ZrpVersionCheck::kAccepted) return walk;
   for (int guard = 0; guard < 100000; ++guard) {
     ZrpEntryHeader entry = ZrpReadEntry(in, {});
+    walk.stoppedAt = in.Position();
     if (entry.status == ZrpEntryStatus::kEnd) return walk;
     const auto length =
         entry.status == ZrpEntryStatus::kEntry ? ZrpReadDataLength(in) : std::nullopt;
@@ -286,6 +289,7 @@ Walk WalkArchive(BufFile& in) {
     }
     walk.files.push_back(entry.tic.file.value_or("?"));
     ZrpSkipData(in, *length);
+    walk.stoppedAt = in.Position();
   }
   ADD_FAILURE() << "reading did not end";
   return walk;
@@ -317,19 +321,53 @@ TEST_F(ZrpFile, CutAtEveryOffset) {
   }
 }
 
+// Whatever follows the version, reading comes to an end (WalkArchive fails
+// the test otherwise): at the end of the bytes when every entry was whole, or
+// at a damaged or cut entry inside them. No entry's data reach past the end.
+// Half the rounds are random bytes, half a real archive with a few bytes
+// changed, so whole entries and both kinds of ending come up.
 TEST_F(ZrpFile, RandomBytesEndCleanly) {
   std::mt19937 random(20240601);
+  TicInfo record = FullRecord();
+  const std::string archive = Written([&](BufFile& f) {
+    uint32_t n = f.Write(Le16(kZrpVersion));
+    for (const char* data : {"12345", "", "abcdefgh"})
+      n += ZrpPutHeaderItems(f, record) + ZrpPutEndOfHeader(f, std::strlen(data)) + f.Write(data);
+    return n;
+  });
+  size_t entries = 0;
+  int wholeWalks = 0;
+  int damagedWalks = 0;
   for (int round = 0; round < 500; ++round) {
     std::string bytes = Le16(kZrpVersion);
-    const size_t length = random() % 400;
-    for (size_t i = 0; i < length; ++i) {
-      // Mostly small values so that known tags and short lengths come up.
-      const uint32_t r = random();
-      bytes.push_back(static_cast<char>(r % 4 == 0 ? r >> 8 : (r >> 8) % 0x72));
+    if (round % 2) {
+      bytes = archive;
+      for (uint32_t changes = 1 + random() % 3; changes > 0; --changes)
+        bytes[2 + random() % (bytes.size() - 2)] = static_cast<char>(random());
+    } else {
+      const size_t length = random() % 400;
+      for (size_t i = 0; i < length; ++i) {
+        // Mostly small values so that known tags and short lengths come up.
+        const uint32_t r = random();
+        bytes.push_back(static_cast<char>(r % 4 == 0 ? r >> 8 : (r >> 8) % 0x72));
+      }
     }
     BufFile in = Reading(bytes);
-    WalkArchive(in);
+    const Walk walk = WalkArchive(in);
+    ASSERT_EQ(walk.version, ZrpVersionCheck::kAccepted) << round;
+    const auto size = static_cast<int64_t>(bytes.size());
+    if (walk.damaged) {
+      EXPECT_LE(walk.stoppedAt, size) << round;
+      ++damagedWalks;
+    } else {
+      EXPECT_EQ(walk.stoppedAt, size) << round;
+      ++wholeWalks;
+    }
+    entries += walk.files.size();
   }
+  EXPECT_GT(entries, 0u);
+  EXPECT_GT(wholeWalks, 0);
+  EXPECT_GT(damagedWalks, 0);
 }
 
 TEST(ZrpBadName, ReplacesTheLastThreeCharacters) {

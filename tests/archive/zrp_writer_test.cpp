@@ -8,7 +8,8 @@
 #include "platform/file_ops.h"
 #include "tic/busy_flag.h"
 #include "tic/forward.h"
-#include "tic/outbound.h"
+#include "tic/flo_attach.h"
+#include "tic/outbound_names.h"
 #include "tic/outbound_node.h"
 #include "tic/tic_writer.h"
 

@@ -10,7 +10,6 @@
 #include "e2e/peer_programs.h"
 #include "platform/file_ops.h"
 #include "support/temp_dir.h"
-#include "tic/outbound.h"
 
 namespace qv::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "core/msg_base.h"
 #include "core/run_context.h"
 #include "support/temp_dir.h"
-#include "tic/outbound.h"
+#include "tic/netmail_attach.h"
 
 namespace qv {
 namespace {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "manager/help_text.h"
 #include "platform/env.h"
 #include "support/temp_dir.h"
 
@@ -189,41 +190,9 @@ TEST_F(RunSequenceTest, HelpText) {
   dir.Write("quarvelt.cfg", Config());
   const ProcessResult r = Run({"-C" + configPath, "help", "SORT"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out,
-            "Available commands:\n"
-            "  ADD [flags]addr area_or_group+\n"
-            "    adds user ADDR to areas/groups\n"
-            "  DESCRIBE area description\n"
-            "    sets description of AREA to DESCRIPTION\n"
-            "  ADDCRC ALL|(area_or_group)+\n"
-            "    sets CRC checking flag for areas\n"
-            "  REMOVECRC ALL|(area_or_group)+\n"
-            "    removes CRC checking flag for areas\n"
-            "  SETDAYS days ALL|(area_or_group)+\n"
-            "    sets max age in days for areas\n"
-            "  HATCH area [/R:replace] file\n"
-            "    hatches FILE in AREA. Descriptions come from FILES.BBS\n"
-            "  SEND addr file+\n"
-            "    send files to ADDR. All Areas are scanned\n"
-            "  RESCAN area|ALL addr [date]\n"
-            "    rescans area (or all areas ADDR is connected to)\n"
-            "  QUERY addr\n"
-            "    prints areas connected to ADDR\n"
-            "  LIST addr\n"
-            "    prints areas available to ADDR\n"
-            "  UNLINKED addr\n"
-            "    prints areas available but not connected to ADDR\n"
-            "  ANNOUNCE date area+|ALL\n"
-            "    announces files younger than DATE from areas\n"
-            "  REMOVE addr area_or_group+\n"
-            "    remove ADDR from areas/groups\n"
-            "  [KILL] [TICK] [ZORP] [REQUEST] [UNPACK] [SORT]\n"
-            "    KILL    kills files according to QUARVELT.CFG\n"
-            "    TICK    processes inbound .TIC files\n"
-            "    ZORP    processes inbound .ZRP archives\n"
-            "    REQUEST processes netmail requests (RAID alike)\n"
-            "    UNPACK  unpacks inbound TickPack and TickEcho archives\n"
-            "    SORT    sorts CFG file\n");
+  // What the text says is the help module's own (tests/manager): here the
+  // program prints it whole and nothing else.
+  EXPECT_EQ(r.out, HelpText());
   // help ran alone: SORT was not an action here.
   EXPECT_EQ(dir.Read("quarvelt.cfg"), Config());
 }

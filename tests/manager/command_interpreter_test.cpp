@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "manager/help_text.h"
 #include "manager/manager_commands.h"
 #include "manager/manager_test_support.h"
@@ -98,6 +100,40 @@ TEST(ManagerCommands, MatchedInAnyLetterCase) {
     EXPECT_NE(FindManagerCommand(name), nullptr) << name;
   EXPECT_EQ(FindManagerCommand("TICK"), nullptr);
   EXPECT_EQ(FindManagerCommand("ADDX"), nullptr);
+}
+
+// Every manager command and action word has its line, and every line fits a
+// console 80 columns wide. PATCH and register have no line of their own.
+TEST(HelpText, NamesEveryCommandWithinTheWidth) {
+  const std::string text(HelpText());
+  ASSERT_TRUE(text.starts_with("Available commands:\n"));
+  ASSERT_TRUE(text.ends_with("\n"));
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+  }
+  for (const std::string& line : lines) {
+    EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_EQ(line.find_first_of("\t\r"), std::string::npos) << line;
+  }
+  const auto hasLine = [&](const std::string& start) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.starts_with(start); });
+  };
+  for (const char* command : {"ADD", "DESCRIBE", "ADDCRC", "REMOVECRC", "SETDAYS", "HATCH",
+                              "SEND", "RESCAN", "QUERY", "LIST", "UNLINKED", "ANNOUNCE",
+                              "REMOVE"}) {
+    ASSERT_NE(FindManagerCommand(command), nullptr) << command;
+    EXPECT_TRUE(hasLine("  " + std::string(command) + " ")) << command;
+  }
+  for (const char* word : {"KILL", "TICK", "ZORP", "REQUEST", "UNPACK", "SORT"}) {
+    ASSERT_TRUE(ActionWordBit(word)) << word;
+    EXPECT_NE(text.find("[" + std::string(word) + "]"), std::string::npos) << word;
+    EXPECT_TRUE(hasLine("    " + std::string(word) + " ")) << word;
+  }
+  EXPECT_EQ(text.find("PATCH"), std::string::npos);
+  EXPECT_EQ(text.find("register"), std::string::npos);
 }
 
 TEST(HelpText, UsageLinesOfTheCommands) {

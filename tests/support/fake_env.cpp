@@ -44,6 +44,7 @@ struct FakeEnv::State {
   std::map<std::string, int> openCounts;
   std::optional<uint64_t> diskSpace;
   bool failSyncs = false;
+  int syncs = 0;
   bool failRenames = false;
   bool lackRenameNoReplace = false;
   std::optional<int64_t> processId;
@@ -100,8 +101,11 @@ class FakeFile : public FileHandle {
   bool Truncate(int64_t length) override {
     return !state_->Fails(FakeEnv::kFaultTruncate, key_) && real_->Truncate(length);
   }
+  // Never handed to the disk: what a test can see is the same without the
+  // wait, and the sweeps sync thousands of times.
   bool Sync() override {
-    return !state_->failSyncs && !state_->Fails(FakeEnv::kFaultSync, key_) && real_->Sync();
+    ++state_->syncs;
+    return !state_->failSyncs && !state_->Fails(FakeEnv::kFaultSync, key_);
   }
   bool IsRegularFile() override { return real_->IsRegularFile(); }
   // No descriptor: the kernel's copy would go around the failures.
@@ -227,10 +231,16 @@ MoveStatus FakeEnv::RenameNoReplace(const std::string& from, const std::string& 
   return real_.RenameNoReplace(from, to);
 }
 
+// As a file's Sync(), not handed to the disk; a directory that is not there
+// cannot be synced.
 bool FakeEnv::SyncDirectory(const std::string& dir) {
-  return !state_->failSyncs && !state_->Fails(kFaultSync, Key(dir.empty() ? "." : dir)) &&
-         real_.SyncDirectory(dir);
+  ++state_->syncs;
+  if (state_->failSyncs || state_->Fails(kFaultSync, Key(dir.empty() ? "." : dir))) return false;
+  const auto info = real_.Stat(dir.empty() ? "." : dir);
+  return info && info->isDirectory;
 }
+
+int FakeEnv::Syncs() const { return state_->syncs; }
 
 bool FakeEnv::MakeDirectory(const std::string& path) {
   return !state_->Fails(kFaultMakeDirectory, Key(path)) && real_.MakeDirectory(path);

@@ -2,7 +2,8 @@
 // things a test cannot arrange for real put in its hands: a fixed or stepping
 // clock, files another program holds, a full disk, writes and opens that fail.
 // Sleep does not sleep; it only adds up the time asked for, so bounded
-// retries run at once and can be measured.
+// retries run at once and can be measured. Syncs are counted, and fail when
+// asked to, but never wait for the disk.
 //
 //   FakeEnv env;
 //   env.SetNow(ClockFromLocal({1999, 12, 31, 23, 59}));
@@ -61,6 +62,9 @@ class FakeEnv : public Env {
   // Sync() of every file (SyncDirectory() of every directory too), or
   // Rename() of every path, reports failure.
   void FailSyncs(bool fail = true);
+  // Sync() and SyncDirectory() calls so far, failed ones too. Neither is
+  // handed to the disk: only a crash of the machine could tell.
+  int Syncs() const;
   void FailRenames(bool fail = true);
   // RenameNoReplace() answers kUnsupported, as on a file system without it.
   void LackRenameNoReplace(bool lack = true);

@@ -66,6 +66,30 @@ TEST(FakeEnv, FailingWritesOpensAndRenames) {
   EXPECT_TRUE(env.Rename(dir / "w", dir / "v"));
 }
 
+// A sync is counted and fails only when asked to: never because of the file
+// underneath (a device the kernel cannot sync) or for the time it takes.
+TEST(FakeEnv, SyncsAreCountedAndFailOnlyOnDemand) {
+  TempDir dir;
+  FakeEnv env;
+  OpenResult device = env.Open("/dev/null", OpenMode::kWriteAppend);
+  ASSERT_TRUE(device.ok());
+  ASSERT_FALSE(DefaultEnv().Open("/dev/null", OpenMode::kWriteAppend).file->Sync());
+  EXPECT_TRUE(device.file->Sync());
+  EXPECT_TRUE(env.SyncDirectory(dir.path()));
+  EXPECT_TRUE(env.SyncDirectory(""));
+  EXPECT_FALSE(env.SyncDirectory(dir / "missing"));
+  EXPECT_EQ(env.Syncs(), 4);
+  env.FailSyncs();
+  EXPECT_FALSE(device.file->Sync());
+  EXPECT_FALSE(env.SyncDirectory(dir.path()));
+  env.FailSyncs(false);
+  env.FailOperation(2, FakeEnv::kFaultSync);
+  EXPECT_TRUE(device.file->Sync());
+  EXPECT_FALSE(env.SyncDirectory(dir.path()));
+  EXPECT_EQ(env.FailedOperation(), "sync " + dir.path());
+  EXPECT_EQ(env.Syncs(), 8);
+}
+
 TEST(FakeEnv, CountedFailureHitsOnlyTheNthOperationOrAllAfterIt) {
   TempDir dir;
   FakeEnv env;

@@ -6,7 +6,7 @@
 
 #include "core/msg_base.h"
 #include "core/text.h"
-#include "tic/inbound_steps.h"
+#include "tic/inbound_forward.h"
 #include "tic/outbound_node.h"
 
 namespace qv::test {

@@ -2,7 +2,7 @@
 
 #include "core/msg_base.h"
 #include "core/text.h"
-#include "tic/outbound.h"
+#include "tic/netmail_attach.h"
 #include "tic/outbound_node.h"
 
 namespace qv::test {

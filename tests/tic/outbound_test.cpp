@@ -1,4 +1,5 @@
-#include "tic/outbound.h"
+#include "tic/flo_attach.h"
+#include "tic/outbound_names.h"
 
 #include <filesystem>
 

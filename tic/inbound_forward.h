@@ -1,5 +1,4 @@
-// The steps of the per-file procedure that have more than a few lines of
-// their own: the area for an unknown tag, and the forwarding to the links.
+// Forwarding an arriving file, once it is stored, to the links of its area.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +11,6 @@
 #include "tic/tic_info.h"
 
 namespace qv {
-
-// The area named by tic, created for an unknown tag when NewAreas is set
-// (sender linked as send-only, configuration marked changed). None when the
-// tag is unknown and no area may be made for it; that is logged and counted.
-Area* FindOrCreateArea(RunContext& run, const TicInfo& tic, User& sender);
 
 // Adds this system to the record's path and seen-by lists, marks every link
 // that gets the file now (all of them enter the seen-by list before any copy

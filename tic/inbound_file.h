@@ -1,25 +1,18 @@
-// Taking in arriving files: the TICK scan of the inbound directory for .TIC
-// control files, and the per-file procedure that checks one arriving file,
-// stores it in its area, lists it and forwards it. The ZRP archive intake
-// feeds its entries through the same procedure.
+// The per-file procedure for an arriving file: it checks the file, stores it
+// in its area, lists it and forwards it. The TICK scan and the ZRP archive
+// intake both feed their files through it.
 #pragma once
 
 #include <cstdint>
 
 #include "core/buf_file.h"
+#include "core/config.h"
 #include "core/run_context.h"
 #include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
 #include "tic/tic_info.h"
 
 namespace qv {
-
-// The TICK command word. Every *.TIC file of the inbound directory ends
-// deleted together with its data file, renamed to ".BAD" with the data file
-// left in place, or untouched (unreadable, or its data file is held). Files
-// go out through out, the run's outbound session; accepted files of areas
-// that announce are queued in announcements.
-void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements);
 
 // The first two checks of an arriving file, without a word logged or counted:
 // kTicUnknownSystem for a sender that is no User, kTicWrongPassword for a

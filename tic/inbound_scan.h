@@ -1,0 +1,18 @@
+// The TICK scan: the inbound directory's .TIC control files, each with its
+// data file, through the per-file procedure of inbound_file.h.
+#pragma once
+
+#include "core/run_context.h"
+#include "tic/announce_queue.h"
+#include "tic/outbound_session.h"
+
+namespace qv {
+
+// The TICK command word. Every *.TIC file of the inbound directory ends
+// deleted together with its data file, renamed to ".BAD" with the data file
+// left in place, or untouched (unreadable, or its data file is held). Files
+// go out through out, the run's outbound session; accepted files of areas
+// that announce are queued in announcements.
+void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements);
+
+}  // namespace qv

@@ -21,6 +21,7 @@
 #include "tic/announce_packet.h"
 #include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
+#include "tic/send_steps.h"
 
 namespace qv {
 
@@ -187,6 +188,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
     OutboundSession outbound(&packer);
     DispatchCommands(run, ActionOutputs{outbound, announcements, replies}, argc, argv,
                      commandLine.firstWord);
+    ReportWaitingSends(run);
   }
 
   const bool configSaved = RewriteConfig(run, read.status == ConfigReadStatus::kRead);

@@ -1,5 +1,6 @@
 #include "archive/zorp_scan.h"
 
+#include <set>
 #include <string>
 
 #include "archive/zrp_format.h"
@@ -10,6 +11,8 @@
 #include "tic/inbound_file.h"
 #include "tic/kept_pair.h"
 #include "tic/refused_link.h"
+#include "tic/send_record.h"
+#include "tic/send_steps.h"
 #include "tic/tic_writer.h"
 
 namespace qv {
@@ -20,7 +23,9 @@ namespace {
 // its ".BAD" name when part of it could not be taken in (a damaged entry, one
 // whose data are cut off, one without a file name, or one that cannot be kept
 // in the inbound), so nothing of it is lost.
-enum class ArchiveEnd { kDelete, kKeep };
+// kLeave: an entry could not begin its sending (a full disk); the archive
+// stays as it is for a later run, which skips the entries taken in already.
+enum class ArchiveEnd { kDelete, kKeep, kLeave };
 
 // An entry that failed a check whose KillOnError flag is clear stays for the
 // sysop as a ".BAD" control file and its data file, in a directory of their
@@ -41,6 +46,14 @@ bool KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std:
   }
   RemoveKeptDirectory(run, *dir);
   return false;
+}
+
+// The archive entries a sending record names: taken in by a run that was
+// killed before the archive was gone.
+std::set<std::string> EntriesTakenIn(RunContext& run) {
+  std::set<std::string> origins;
+  for (const SendRecord& record : ReadSendRecords(run)) origins.insert(record.arrivedAs);
+  return origins;
 }
 
 // Entries from a system that is no User, or with a password that is not the
@@ -75,8 +88,10 @@ void LogRefusedEntries(RunContext& run, const std::string& path, const RefusedEn
 ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
                          BufFile& archive, const std::string& path, RefusedEntries& refused) {
   const ZrpReport report = [&run](const std::string& message) { run.log.Line(message); };
+  const std::set<std::string> takenIn = EntriesTakenIn(run);
   ArchiveEnd end = ArchiveEnd::kDelete;
   for (;;) {
+    const int64_t entryStart = archive.Position();
     // A header cut off ends the archive like its end: the entries before it
     // are complete, the cut one holds no data. It is logged all the same, or
     // the files the archive should have held would vanish without a word. A
@@ -106,10 +121,17 @@ ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& a
     if (!tic.file || !SafeBaseName(*tic.file, name)) {
       run.log.Message("Entry without file name in archive '%s'", path.c_str());
       end = ArchiveEnd::kKeep;
+    } else if (takenIn.count(ArchiveEntryOrigin(path, entryStart))) {
+      run.log.Message("File '%s' of archive '%s' was taken in already", name.c_str(),
+                      path.c_str());
     } else if (const TicResult sender = CheckSender(run.config, tic); sender != kTicOk) {
       if (RefuseSender(run, sender, refused)) end = ArchiveEnd::kKeep;
     } else {
-      const TicResult result = ProcessInboundFile(run, out, announcements, tic, archive, *length);
+      Arrival arrival;
+      arrival.origin = ArchiveEntryOrigin(path, entryStart);
+      const TicResult result =
+          ProcessInboundFile(run, out, announcements, tic, archive, *length, arrival);
+      if (result == kTicRetryLater) return ArchiveEnd::kLeave;
       if (!run.config.killOnError[result] && !KeepEntry(run, archive, tic, name, *length))
         end = ArchiveEnd::kKeep;
     }
@@ -152,20 +174,24 @@ void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announc
   const ArchiveEnd end = TakeInEntries(run, out, announcements, archive, path, refused);
   archive.Close();
   LogRefusedEntries(run, path, refused);
+  if (end == ArchiveEnd::kLeave) return;
   if (end == ArchiveEnd::kKeep) {
     KeepArchive(run, path);
-    return;
+  } else if (!RemoveIfThere(run.env, path)) {
+    // Taken in again by the next run, every entry would go out once more: the
+    // archive is kept out of the way under its ".BAD" name.
+    run.log.Message("Couldn't remove archive '%s'", path.c_str());
+    KeepArchive(run, path);
   }
-  if (RemoveIfThere(run.env, path)) return;
-  // Taken in again by the next run, every entry would go out once more: the
-  // archive is kept out of the way under its ".BAD" name.
-  run.log.Message("Couldn't remove archive '%s'", path.c_str());
-  KeepArchive(run, path);
+  // The records of its entries go once it is gone; until then they tell a
+  // later run which entries it took in.
+  if (!FileExists(run.env, path)) ForgetArchiveRecords(run, path);
 }
 
 }  // namespace
 
 void ZorpScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
+  CompleteOpenSends(run, out);
   const std::string& inbound = run.config.inbound;
   for (const DirEntry& entry : run.env.Search(inbound, kZrpPattern, SearchKind::kFilesOnly))
     TakeInArchive(run, out, announcements, inbound + entry.name);

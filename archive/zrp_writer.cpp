@@ -8,6 +8,7 @@
 #include "platform/clock_names.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
+#include "tic/attached_files.h"
 #include "tic/busy_flag.h"
 #include "tic/flo_attach.h"
 #include "tic/netmail_attach.h"
@@ -44,12 +45,58 @@ bool IsOwnArchiveName(const Config& config, const std::string& path) {
                      [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
 
+// An entry a killed run left cut off at the end is cut away, so the next
+// entry starts where a reader looks for it; its file is sent anew, as its
+// sending record is still open. False when the archive cannot be read or
+// cut back: nothing may be added to it then.
+bool CutUnfinishedEntry(RunContext& run, const std::string& path) {
+  BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
+  if (!archive.IsOpen()) return false;
+  const std::optional<int64_t> whole = ZrpWholeLength(archive);
+  const int64_t size = archive.Size();
+  archive.Close();
+  if (!whole) return false;
+  if (*whole == size) return true;
+  OpenResult opened = run.env.Open(path, OpenMode::kWriteAppend);
+  if (!opened.ok() || !opened.file->Truncate(*whole)) {
+    run.log.Message("Can't cut the unfinished entry off ZRP-Archive %s", path.c_str());
+    return false;
+  }
+  run.log.Message("Cut the unfinished entry off ZRP-Archive %s", path.c_str());
+  return true;
+}
+
 // A waiting archive of ours may take more entries while it is below the limit.
 BufFile OpenIfBelowLimit(RunContext& run, const std::string& path) {
   if (!IsOwnArchiveName(run.config, path)) return {};
   const auto info = run.env.Stat(path);
   if (!info || info->isDirectory || info->size >= run.config.maxArchiveSize) return {};
+  if (!CutUnfinishedEntry(run, path)) return {};
   return BufFile::Open(run.env, path, OpenMode::kWriteAppend);
+}
+
+// The own archives attached to user, by flow file or by netmail.
+std::vector<std::string> AttachedArchives(RunContext& run, const User& user) {
+  std::vector<std::string> archives;
+  for (const std::string& file : AttachedFiles(run, user))
+    if (IsOwnArchiveName(run.config, file)) archives.push_back(file);
+  return archives;
+}
+
+bool ArchiveHolds(RunContext& run, const std::string& path, const TicInfo& tic) {
+  BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
+  if (!archive.IsOpen() || ZrpReadVersion(archive) != ZrpVersionCheck::kAccepted) return false;
+  const ZrpReport quiet = [](const std::string&) {};
+  for (;;) {
+    ZrpEntryHeader entry = ZrpReadEntry(archive, quiet);
+    if (entry.status != ZrpEntryStatus::kEntry) return false;
+    const std::optional<uint32_t> length = ZrpReadDataLength(archive);
+    if (!length) return false;
+    if (entry.tic.file && tic.file && EqualsNoCase(*entry.tic.file, *tic.file) &&
+        entry.tic.crc == tic.crc)
+      return true;
+    ZrpSkipData(archive, *length);
+  }
 }
 
 // The flow file names the archive as "^/hold/XXXXXXXX.ZRP" (or with another
@@ -228,6 +275,23 @@ void CloseArchive(RunContext& run, OutboundSession& out, const User& user) {
 
 }  // namespace
 
+std::optional<int64_t> ZrpWholeLength(BufFile& archive) {
+  archive.Seek(0, SeekOrigin::kStart);
+  if (ZrpReadVersion(archive) != ZrpVersionCheck::kAccepted) return std::nullopt;
+  const ZrpReport quiet = [](const std::string&) {};
+  for (;;) {
+    const int64_t entryStart = archive.Position();
+    ZrpEntryHeader entry = ZrpReadEntry(archive, quiet);
+    std::optional<uint32_t> length;
+    if (entry.status == ZrpEntryStatus::kEntry) length = ZrpReadDataLength(archive);
+    if (archive.ReadFailed()) return std::nullopt;
+    // Our own writer made every entry: one that reads as damaged is the
+    // last one, cut where a length had begun.
+    if (entry.status != ZrpEntryStatus::kEntry || !length) return entryStart;
+    ZrpSkipData(archive, *length);
+  }
+}
+
 std::string ZrpArchiveName(const std::string& holdDir, uint64_t clockValue) {
   return holdDir + Format("%08llX.ZRP", static_cast<unsigned long long>(clockValue & 0xFFFFFFFFu));
 }
@@ -251,6 +315,21 @@ PackResult ZrpWriter::ZrpAddFile(RunContext& run, OutboundSession& out, TicInfo&
   }
   if (maxSize != 0 && open.size >= maxSize) CloseArchive(run, out, user);
   return PackResult::kPacked;
+}
+
+bool ZrpWriter::HoldsFile(RunContext& run, OutboundSession& out, const User& user,
+                          const TicInfo& tic) {
+  (void)out;
+  for (const std::string& archive : AttachedArchives(run, user))
+    if (ArchiveHolds(run, archive, tic)) return true;
+  return false;
+}
+
+void ZrpWriter::RepairArchives(RunContext& run) {
+  const std::string& holdDir = run.config.holdDir;
+  for (const DirEntry& entry : run.env.Search(holdDir, "*.ZRP", SearchKind::kFilesOnly))
+    if (IsOwnArchiveName(run.config, holdDir + entry.name))
+      CutUnfinishedEntry(run, holdDir + entry.name);
 }
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/buf_file.h"
@@ -23,6 +24,9 @@ class ZrpWriter final : public ArchivePacker {
   [[nodiscard]] PackResult ZrpAddFile(RunContext& run, OutboundSession& out, TicInfo& tic,
                                       Area& area, User& user, BufFile& data,
                                       uint32_t length) override;
+  bool HoldsFile(RunContext& run, OutboundSession& out, const User& user,
+                 const TicInfo& tic) override;
+  void RepairArchives(RunContext& run) override;
 };
 
 // A waiting archive of user still attached to it (by its flow file, or by a
@@ -30,6 +34,11 @@ class ZrpWriter final : public ArchivePacker {
 // maxArchiveSize, opened for appending into out's archive of user; false when
 // there is none.
 bool ZrpReopen(RunContext& run, OutboundSession& out, User& user);
+
+// The length of an archive of ours up to the end of its last whole entry;
+// none when it cannot be read (no version word, a read error). A killed run
+// may leave the last entry cut off anywhere.
+std::optional<int64_t> ZrpWholeLength(BufFile& archive);
 
 // "<holdDir>XXXXXXXX.ZRP" for the clock value.
 std::string ZrpArchiveName(const std::string& holdDir, uint64_t clockValue);

@@ -45,6 +45,9 @@ enum UserOption : uint16_t {
 
 // Result codes of the inbound processing; they index killOnError.
 enum TicResult : int {
+  // Stored, but its sending could not begin (no room for its record): what
+  // arrived stays where it is for a later run. Indexes no KillOnError flag.
+  kTicRetryLater = -1,
   kTicOk = 0,
   kTicUnknownSystem = 1,
   kTicWrongPassword = 2,

@@ -28,6 +28,15 @@ class ArchivePacker {
   [[nodiscard]] virtual PackResult ZrpAddFile(RunContext& run, OutboundSession& out, TicInfo& tic,
                                               Area& area, User& user, BufFile& data,
                                               uint32_t length) = 0;
+  // Whether an archive attached to user already holds the file of tic (its
+  // name and CRC): a killed run wrote it there but could not note so.
+  virtual bool HoldsFile(RunContext& run, OutboundSession& out, const User& user,
+                         const TicInfo& tic) = 0;
+  // Cuts off every entry a killed run left unfinished at the end of one of
+  // the archives in the hold directory, before the mailer or a new entry
+  // gets to it. The file of a cut entry goes into an archive anew, since
+  // its sending record still names it.
+  virtual void RepairArchives(RunContext& run) = 0;
 };
 
 }  // namespace qv

@@ -75,14 +75,15 @@ bool DupeLookup(RunContext& run, const Area& area, uint32_t crc, uint32_t length
   return false;
 }
 
-void DupeRecord(RunContext& run, const Area& area, uint32_t crc, uint32_t length,
+bool DupeRecord(RunContext& run, const Area& area, uint32_t crc, uint32_t length,
                 DupeBuffer& buffer) {
   const std::string path = DupeListPath(run.config, area);
-  if (path.empty()) return;
+  if (path.empty()) return true;
   const std::string contents =
       EncodeWithNewEntry(buffer.entries, run.config.dupeSize, DupeEntry{crc, length});
-  if (!buffer.readable || !ReplaceFileAtomically(run.env, path, contents))
-    run.log.Message("  Couldn't rewrite dupefile '%s'", path.c_str());
+  if (buffer.readable && ReplaceFileAtomically(run.env, path, contents)) return true;
+  run.log.Message("  Couldn't rewrite dupefile '%s'", path.c_str());
+  return false;
 }
 
 }  // namespace qv

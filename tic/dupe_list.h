@@ -42,8 +42,8 @@ bool DupeLookup(RunContext& run, const Area& area, uint32_t crc, uint32_t length
 
 // Appends (crc, length) to the area's list after the entries in buffer,
 // dropping the oldest when the list is full, and rewrites the file safely.
-// A failure is logged ("  Couldn't rewrite dupefile '%s'").
-void DupeRecord(RunContext& run, const Area& area, uint32_t crc, uint32_t length,
+// A failure is logged ("  Couldn't rewrite dupefile '%s'"), and false.
+[[nodiscard]] bool DupeRecord(RunContext& run, const Area& area, uint32_t crc, uint32_t length,
                 DupeBuffer& buffer);
 
 }  // namespace qv

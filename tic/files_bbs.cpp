@@ -99,10 +99,10 @@ bool FilesBbsLineBelongsTo(std::string_view line, std::string_view name) {
          EqualsNoCase(line.substr(0, name.size()), name);
 }
 
-void FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
-  if (!area.path || !tic.file) return;
+bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
+  if (!area.path || !tic.file) return true;
   std::string file;
-  if (!SafeBaseName(*tic.file, file)) return;
+  if (!SafeBaseName(*tic.file, file)) return true;
   std::optional<std::string> replaces;
   std::string replacedName;
   if (tic.replaces && SafeBaseName(*tic.replaces, replacedName)) replaces = replacedName;
@@ -113,7 +113,7 @@ void FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   file = BaseNameOf(ExistingPathNoCase(run.env, dir, file));
   const std::string list = ExistingPathNoCase(run.env, dir, "FILES.BBS");
   const auto old = ReadOldList(run, list);
-  if (!old) return;
+  if (!old) return false;
   std::vector<std::string> toDelete;
   const std::string text =
       BuildList(old->text, file, replaces, run.config.fileCount, tic.desc.value_or(""), toDelete);
@@ -125,19 +125,20 @@ void FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   int error = 0;
   if (!WriteFilesBbsBeside(run.env, list, text, &error)) {
     run.log.Message("Huh, can't create %s (%d)", list.c_str(), error);
-    return;
+    return false;
   }
   switch (PutFilesBbsInPlace(run.env, list, *old)) {
     case ListSwap::kDone:
       break;
     case ListSwap::kBackupFailed:
       run.log.Message("Couldn't rename %s to FILES.BAK", list.c_str());
-      return;
+      return false;
     case ListSwap::kRenameFailed:
       run.log.Message("Huh, can't create %s (%d)", list.c_str(), EIO);
-      return;
+      return false;
   }
   DeleteReplaced(run.env, dir, toDelete);
+  return true;
 }
 
 }  // namespace qv

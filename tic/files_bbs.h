@@ -41,7 +41,7 @@ enum class ListSwap { kDone, kBackupFailed, kRenameFailed };
 // Rewrites the area's FILES.BBS so that the stored file of tic is listed once,
 // at the end, and the file it replaces is neither listed nor kept. The old
 // list stays as FILES.BAK; a rewrite that fails puts it back. Failures are
-// logged.
-void FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic);
+// logged, and false.
+[[nodiscard]] bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic);
 
 }  // namespace qv

@@ -16,20 +16,10 @@ void LogCannotWrite(RunContext& run, const std::string* busyFile) {
   if (busyFile) run.log.Message("    %s is busy", busyFile->c_str());
 }
 
-// Whether the flow file's last line has no line end (written by hand, or by a
-// program stopped part way): lines appended to it must start on a line of
-// their own, or the first would run on from that one.
-bool EndsInsideALine(Env& env, const std::string& path, int64_t size) {
-  if (size <= 0) return false;
-  OpenResult opened = env.Open(path, OpenMode::kRead);
-  if (!opened.ok() || opened.file->Seek(size - 1, SeekOrigin::kStart) < 0) return false;
-  char last = '\n';
-  return opened.file->Read(&last, 1) == 1 && last != '\n';
-}
-
 // FloAttach under a claim of the node's busy flag; with holder the claim is
 // kept for it once the lines are written.
-bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user, const std::optional<std::string>& keepFile,
+bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user,
+                     const std::optional<std::string>& keepFile,
                      const std::optional<std::string>& killFile, const std::string* holder) {
   Env& env = run.env;
   const Config& config = run.config;
@@ -47,34 +37,42 @@ bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user, co
     return false;
   }
   const std::string flowName = FlowFileName(config, user);
-  OpenResult opened = OpenRetrying(env, flowName, OpenMode::kWriteAppend);
-  if (!opened.ok()) {
+  OpenResult opened = OpenRetrying(env, flowName, OpenMode::kRead);
+  if (!opened.ok() && opened.status != OpenStatus::kMissing) {
     RefusedLink(run, opened.status, flowName);
     LogCannotWrite(run, opened.status == OpenStatus::kHeld ? &flowName : nullptr);
     return false;
   }
   // Lines written into a pipe in its place would never reach the mailer.
-  if (!opened.file->IsRegularFile()) {
+  if (opened.ok() && !opened.file->IsRegularFile()) {
     LogCannotWrite(run, nullptr);
     return false;
   }
-  BufFile flow(std::move(opened.file));
+  // The flow file is written anew beside itself and takes its name whole,
+  // so a run killed on the way leaves the old lines or all of the new ones,
+  // never half a name for the mailer to go after.
+  std::string text;
+  char chunk[4096];
+  for (int64_t got; opened.ok() && (got = opened.file->Read(chunk, sizeof chunk)) != 0;) {
+    if (got < 0) {
+      LogCannotWrite(run, nullptr);
+      return false;
+    }
+    text.append(chunk, static_cast<size_t>(got));
+  }
+  opened.file.reset();
   run.log.Message("  attaching to %s", flowName.c_str());
-  const int64_t start = flow.Size();
-  std::string lines = EndsInsideALine(env, flowName, start) ? "\r\n" : "";
+  // A last line without its line end (written by hand) must not run on.
+  if (!text.empty() && text.back() != '\n') text += "\r\n";
   if (keepFile) {
     run.log.Message("    file %s", keepFile->c_str());
-    lines += *keepFile + "\r\n";
+    text += *keepFile + "\r\n";
   }
   if (killFile) {
     run.log.Message("    file %s (kill/sent)", killFile->c_str());
-    lines += "^" + *killFile + "\r\n";
+    text += "^" + *killFile + "\r\n";
   }
-  // A write cut short (a full disk) is taken back: the mailer would go after
-  // a file of half a name, and the next line appended would run on from it.
-  flow.Write(lines);
-  if (flow.WriteFailed()) {
-    if (flow.handle()) (void)flow.handle()->Truncate(start);
+  if (!ReplaceFileAtomically(env, flowName, text, false)) {
     LogCannotWrite(run, nullptr);
     return false;
   }

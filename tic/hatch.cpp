@@ -5,6 +5,7 @@
 #include "tic/file_actions.h"
 #include "tic/inbound_path.h"
 #include "tic/listed_file.h"
+#include "tic/send_steps.h"
 
 namespace qv {
 
@@ -23,6 +24,7 @@ const ListEntry* FirstNamed(const std::vector<ListEntry>& entries, const std::st
 
 void HatchFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, Area& area,
                const std::optional<std::string>& replaces, const std::string& fileName) {
+  CompleteOpenSends(run, out);
   const auto entries = ReadListedFiles(run, area);
   if (!entries) {
     run.log.Message("Huh, no FILES.BBS in area %s", area.tag.c_str());

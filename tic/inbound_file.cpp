@@ -9,8 +9,8 @@
 #include "tic/file_helpers.h"
 #include "tic/files_bbs.h"
 #include "tic/inbound_area.h"
-#include "tic/inbound_forward.h"
 #include "tic/pass_through.h"
+#include "tic/send_steps.h"
 
 namespace qv {
 
@@ -49,6 +49,15 @@ bool IsReservedName(const std::string& name) {
          WildcardMatch("*" + std::string(kNewVersionSuffix), name);
 }
 
+// Without its record nothing of the sending may begin: the file stays
+// where it arrived, and a later run with room on the disk takes it in anew.
+TicResult NoRecord(RunContext& run) {
+  run.log.Line("  Couldn't begin sending it (disk full?); it waits for a later run");
+  if (run.stats.diskFull == 0) run.status.AddLine("    Oops, disk full?");
+  ++run.stats.diskFull;
+  return kTicRetryLater;
+}
+
 TicResult ReservedName(RunContext& run, const std::string& name) {
   run.log.Line("  Couldn't move file: '" + name + "' is a name the area keeps for itself");
   ++run.stats.diskFull;
@@ -64,7 +73,7 @@ TicResult CheckSender(const Config& config, const TicInfo& tic) {
 }
 
 TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-                             TicInfo& tic, BufFile& data, uint32_t length) {
+                             TicInfo& tic, BufFile& data, uint32_t length, Arrival& arrival) {
   RunStats& stats = run.stats;
   run.log.Message("Processing file '%s' in area '%s'", tic.file.value_or("").c_str(),
                   tic.area.value_or("").c_str());
@@ -118,12 +127,12 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   tic.file = name;
   if (CopyFileData(run, data, length, target, tic.date) != CopyStatus::kOk) return StoreFailed(run);
 
+  arrival.from = user->address;
+  if (SendStoredFile(run, out, *area, tic, target, length, dupeCheck, arrival) !=
+      SendStart::kStarted)
+    return NoRecord(run);
   ++stats.errorFree;
   stats.totalBytes += length;
-  if (dupeCheck) DupeRecord(run, *area, tic.crc, length, dupes);
-  if (area->path) FilesBbsAdd(run, *area, tic);
-
-  ForwardToReceivers(run, out, *area, tic, name, target, data, length);
   if (area->options & kAreaAnnounce) AnnounceFile(run, announcements, tic, *area);
 
   if (run.config.logFilesToSysop)

@@ -10,6 +10,7 @@
 #include "core/run_context.h"
 #include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
+#include "tic/send_steps.h"
 #include "tic/tic_info.h"
 
 namespace qv {
@@ -21,10 +22,12 @@ namespace qv {
 
 // Checks, stores, lists and forwards one arriving file: length bytes of data
 // from its current position, which is the same on return. Result: a TicResult
-// from kTicOk to kTicDiskFull. Changes tic for forwarding (from, pathLines,
-// seenBy); the caller keeps ownership of tic and data.
+// from kTicOk to kTicDiskFull, or kTicRetryLater. The sending goes through a
+// record naming arrival (see send_steps.h), which tells on return whether
+// every step is done. Changes tic for forwarding (from, pathLines, seenBy);
+// the caller keeps ownership of tic and data.
 [[nodiscard]] TicResult ProcessInboundFile(RunContext& run, OutboundSession& out,
                                            AnnounceQueue& announcements, TicInfo& tic,
-                                           BufFile& data, uint32_t length);
+                                           BufFile& data, uint32_t length, Arrival& arrival);
 
 }  // namespace qv

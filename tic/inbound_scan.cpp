@@ -105,15 +105,25 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
   // The real file wins over what the control file says.
   tic->size = data.length;
   tic->date = data.modified;
+  Arrival arrival;
+  arrival.origin = ticPath;
+  arrival.dataFile = data.path;
   const TicResult result =
-      ProcessInboundFile(run, out, announcements, *tic, data.stream, data.length);
+      ProcessInboundFile(run, out, announcements, *tic, data.stream, data.length, arrival);
   data.stream.Close();
+  if (result == kTicRetryLater) return;
   Finish(run, result, ticPath, data.path);
+  // The record goes only after what arrived: the other way round, a run
+  // killed in between would take the file in and send it once more.
+  if (arrival.complete && !FileExists(run.env, ticPath) &&
+      !RemoveIfThere(run.env, arrival.recordPath))
+    run.log.Message("Couldn't remove the sending record %s", arrival.recordPath.c_str());
 }
 
 }  // namespace
 
 void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
+  CompleteOpenSends(run, out);
   const std::string& inbound = run.config.inbound;
   for (const DirEntry& entry : run.env.Search(inbound, "*.TIC", SearchKind::kFilesOnly))
     TickOne(run, out, announcements, inbound + entry.name);

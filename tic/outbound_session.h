@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "core/buf_file.h"
 #include "core/config.h"
@@ -62,6 +63,10 @@ class OutboundSession {
 
   BusyFlagRegistry& busyFlags() { return flags_; }
 
+  // True the first time only: what killed runs left open is taken up once
+  // per session, before the first new work.
+  bool FirstTakeUp() { return !std::exchange(takenUp_, true); }
+
   // Every archive closed, then every flag removed; what is sent later in the
   // run takes new ones.
   void Close();
@@ -71,6 +76,7 @@ class OutboundSession {
   // By the user's address; several users may share one via node.
   std::map<std::string, OpenArchive> archives_;
   BusyFlagRegistry flags_;
+  bool takenUp_ = false;
 };
 
 }  // namespace qv

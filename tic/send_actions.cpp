@@ -3,6 +3,7 @@
 #include "platform/wildcard.h"
 #include "tic/file_actions.h"
 #include "tic/listed_file.h"
+#include "tic/send_steps.h"
 
 namespace qv {
 
@@ -53,6 +54,7 @@ bool AreaLiesIn(Env& env, const std::string& areaPath, const std::string& dir) {
 
 void SendFiles(RunContext& run, OutboundSession& out, User& user,
                const std::vector<std::string>& fileWords) {
+  CompleteOpenSends(run, out);
   for (const std::string& word : fileWords) {
     const size_t slash = word.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : word.substr(0, slash + 1);
@@ -65,6 +67,7 @@ void SendFiles(RunContext& run, OutboundSession& out, User& user,
 }
 
 void RescanArea(RunContext& run, OutboundSession& out, Area& area, User& user, int64_t cutOff) {
+  CompleteOpenSends(run, out);
   Link* link = area.FindLink(user);
   if (!link) return;
   const auto entries = ReadListedFiles(run, area);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "archive/zrp_format.h"
+#include "archive/zrp_test_archive.h"
 #include "core/msg_base.h"
 #include "platform/file_ops.h"
 #include "tic/busy_flag.h"
@@ -233,6 +234,13 @@ struct ReopenCase {
   bool reopened;
 };
 
+// A waiting archive of size bytes holding one whole entry.
+std::string WaitingArchive(size_t size) {
+  const TicInfo record = ZrpTestRecord("w.zip", 0x2B3C4D5E);
+  const size_t frame = ZrpArchiveBytes({{record, ""}}).size();
+  return ZrpArchiveBytes({{record, std::string(size - frame, 'w')}});
+}
+
 TEST_F(ZrpWriterTest, WaitingArchiveIsReopenedFromTheFlowFile) {
   const ReopenCase cases[] = {
       {"below the limit", 100000, 0, "^", "", true},
@@ -248,7 +256,7 @@ TEST_F(ZrpWriterTest, WaitingArchiveIsReopenedFromTheFlowFile) {
     User& u = fresh.AddUser({2, 240, 100, 0}, c.options);
     fresh.run.config.maxArchiveSize = c.maxArchiveSize;
     const std::string waiting = fresh.dir / "hold/0ABCDEF0.zrp";
-    fresh.dir.Write("hold/0ABCDEF0.zrp", std::string("\x03\x01", 2) + std::string(29998, 'w'));
+    fresh.dir.Write("hold/0ABCDEF0.zrp", WaitingArchive(30000));
     const std::string flowFile = FlowFileName(fresh.run.config, u);
     fresh.dir.MakeDir("mail/outbound");
     const std::string flow = std::string(c.otherLines) + c.prefix + waiting + "\r\n";

@@ -101,6 +101,10 @@ struct Outcome {
   std::string areaList;               // the list made from the template
   bool statusMail = false;            // a status mail was written
   int sentCount = 0;                  // files sent to downlinks, by the status mail
+  int openRecords = 0;                // sending records left for a later run
+  // Files attached to a link more than once: a problem where the runs take in
+  // one arrival, not where each run is asked to send anew.
+  std::vector<std::string> twice;
 };
 
 // The arrived files that reached a link (some way or other), counted once
@@ -183,7 +187,7 @@ class SweepNode {
   const std::string& configBefore() const { return configBefore_; }
   // When removals fail too, what a run would clean up stays: busy flags,
   // copies under their temporary names, control files attached to no one.
-  void CleanupMayFail() { cleanupMayFail_ = true; }
+  void CleanupMayFail(bool may = true) { cleanupMayFail_ = may; }
 
   TickNode& node() { return node_; }
 
@@ -363,15 +367,19 @@ bool SweepNode::JudgeAttached(Outcome& out, const std::string& node, const std::
                               std::set<std::string>& attached) const {
   if (!FileExists(DefaultEnv(), path)) return false;
   attached.insert(path);
+  // Each file reaches each link once, whatever runs it took.
+  const auto deliver = [&out](const std::string& item) {
+    if (!out.delivered.insert(item).second) out.twice.push_back(item + " attached twice");
+  };
   const std::string areaDir = node_.Path(areaDir_);
-  if (path.rfind(areaDir, 0) == 0) out.delivered.insert(node + " file " + path.substr(areaDir.size()));
+  if (path.rfind(areaDir, 0) == 0) deliver(node + " file " + path.substr(areaDir.size()));
   if (EndsWith(Lower(path), ".tic")) {
     const TicFields tic = ParseTic(ReadFile(path));
-    if (tic.count("file")) out.delivered.insert(node + " tic " + tic.at("file").front());
+    if (tic.count("file")) deliver(node + " tic " + tic.at("file").front());
   }
   if (EndsWith(Lower(path), ".zrp"))
     for (const std::string& file : ReadArchive(path).files)
-      if (file != "EARLIER.ZIP") out.delivered.insert(node + " zrp " + file);
+      if (file != "EARLIER.ZIP") deliver(node + " zrp " + file);
   return true;
 }
 
@@ -379,6 +387,11 @@ void SweepNode::JudgeHold(Outcome& out, const std::set<std::string>& attached) c
   const TempDir& dir = node_.dir();
   for (const std::string& name : dir.List("hold")) {
     if (name.starts_with(".qv-") || EndsWith(name, ".qv-new")) continue;
+    // What is left to do for a stored file, for the next run.
+    if (EndsWith(name, ".QVS")) {
+      ++out.openRecords;
+      continue;
+    }
     const std::string path = dir / ("hold/" + name);
     // What nothing attaches is never sent; with the cleanup failing, such
     // files may be left in any state.
@@ -424,6 +437,9 @@ constexpr SweepKind kSweeps[] = {
     {"EachModeChangeAlone", FakeEnv::kFaultSetMode, false, false},
     {"TheRunLock", FakeEnv::kFaultLockRun, false},
     {"EachCallAloneTheLogsToo", FakeEnv::kFaultAnyKind & ~FakeEnv::kFaultRemove, false, true, true},
+    // A run killed at its nth call: nothing it does after reaches the disk.
+    {"KilledAtEachCall",
+     FakeEnv::kFaultAnyKind | FakeEnv::kFaultTruncate | FakeEnv::kFaultSetMode, true},
 };
 
 // How a file arrives: laid out in the inbound by lay, and whether what is
@@ -475,7 +491,14 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     if (!node.env().OperationFailed()) break;
     const Outcome got = node.Judge(arrival.waits, arrival.othersSafe);
     const std::string where = "#" + std::to_string(n) + " " + node.env().FailedOperation() + ": ";
-    for (const std::string& problem : got.problems) problems.push_back(where + problem);
+    // A killed run may leave anything half done (an archive entry cut off, a
+    // flag without its run) but no arriving data lost; the next run is
+    // judged in full.
+    const bool killed = sweep.kinds & FakeEnv::kFaultTruncate;
+    for (const std::string& problem : got.problems)
+      if (!killed || problem.find("lost") != std::string::npos) problems.push_back(where + problem);
+    if (std::string(arrival.command) == "TICK" || std::string(arrival.command) == "ZORP")
+      for (const std::string& twice : got.twice) problems.push_back(where + twice);
     // With several files the lists pass through more states than these.
     if (!arrival.othersSafe && got.list != oldList && got.list != baseline.list)
       problems.push_back(where + "FILES.BBS neither old nor new: " + got.list);
@@ -501,15 +524,36 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     if (got.sentCount > LinksReached(got))
       problems.push_back(where + "status mail counts " + std::to_string(got.sentCount) +
                          " files sent, " + std::to_string(LinksReached(got)) + " reached a link");
-    if (!missing.empty() && got.log == baseline.log)
+    if (!missing.empty() && got.log == baseline.log && !killed)
       problems.push_back(where + "log reads like success, yet missing: " + Joined(missing));
 
     // A later run without failures loses nothing that was there before.
     node.env().ClearFailures();
+    // The next run clears away what the failing one left (not the files of a
+    // new area it made but could not write into the configuration).
+    if (!arrival.layout.newAreas) node.CleanupMayFail(false);
     node.Run(arrival.command);
     const Outcome later = node.Judge(arrival.waits, arrival.othersSafe);
+    // After a run that stopped for good, the next one completes the rest:
+    // the end is that of one run that never stopped.
+    // (Not for a new area: one made by a run that could not write the
+    // configuration is made again under a directory of its own.)
+    const bool takesIn = std::string(arrival.command) == "TICK" || std::string(arrival.command) == "ZORP";
+    if (sweep.andAfter && takesIn && !arrival.layout.newAreas) {
+      std::set<std::string> notDone;
+      for (const std::string& item : baseline.delivered)
+        if (!later.delivered.count(item)) notDone.insert(item);
+      if (later.list != baseline.list) notDone.insert("listed");
+      if (later.dupes != baseline.dupes) notDone.insert("dupe recorded");
+      if (later.openRecords != 0) notDone.insert("a sending record still open");
+      if (!notDone.empty())
+        problems.push_back(where + "then a clean run leaves undone: " + Joined(notDone));
+    }
     for (const std::string& problem : later.problems)
       problems.push_back(where + "then a clean run: " + problem);
+    if (takesIn)
+      for (const std::string& twice : later.twice)
+        problems.push_back(where + "then a clean run: " + twice);
     if (baseline.list.rfind(kOldList, 0) == 0 && later.list.rfind(kOldList, 0) != 0)
       problems.push_back(where + "then a clean run: FILES.BBS lost its earlier entry");
     if (later.dupes.rfind(OldDupes(), 0) != 0)

@@ -26,9 +26,10 @@ class DupeListTest : public ::testing::Test {
   bool Accept(const Area& area, DupeEntry entry) {
     DupeBuffer buffer;
     if (DupeLookup(node.run, area, entry.crc, entry.length, buffer)) return false;
-    DupeRecord(node.run, area, entry.crc, entry.length, buffer);
+    recorded = DupeRecord(node.run, area, entry.crc, entry.length, buffer);
     return true;
   }
+  bool recorded = false;  // whether the last Accept's record was written
 
   std::string ListFile() const { return node.dir.Read("dupes/NODEDIFF.DUP"); }
   void SetList(const std::vector<DupeEntry>& entries) {
@@ -43,7 +44,7 @@ TEST_F(DupeListTest, MissingAndEmptyListsHoldNothing) {
   DupeBuffer buffer;
   EXPECT_FALSE(DupeLookup(node.run, node.area, a.crc, a.length, buffer));
   EXPECT_TRUE(buffer.entries.empty());
-  DupeRecord(node.run, node.area, a.crc, a.length, buffer);
+  EXPECT_TRUE(DupeRecord(node.run, node.area, a.crc, a.length, buffer));
   EXPECT_EQ(ListFile(), Encode({a}));
 
   SetList({});
@@ -116,6 +117,7 @@ TEST_F(DupeListTest, UnreadableListIsNeitherUsedNorOverwritten) {
   SetList({a, b});
   node.env.Hold(node.dir / "dupes/NODEDIFF.DUP");
   EXPECT_TRUE(Accept(node.area, a));  // cannot be told, so not a duplicate
+  EXPECT_FALSE(recorded);
   node.env.Release(node.dir / "dupes/NODEDIFF.DUP");
   EXPECT_EQ(ListFile(), Encode({a, b}));
   EXPECT_EQ(node.LogLines().back(),
@@ -126,6 +128,7 @@ TEST_F(DupeListTest, FailedRewriteKeepsTheOldList) {
   SetList({a, b});
   node.env.FailSyncs();
   EXPECT_TRUE(Accept(node.area, c));
+  EXPECT_FALSE(recorded);
   node.env.ClearFailures();
   EXPECT_EQ(ListFile(), Encode({a, b}));
   EXPECT_EQ(node.LogLines().back(),

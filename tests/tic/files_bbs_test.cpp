@@ -9,13 +9,13 @@ namespace {
 
 class FilesBbsTest : public ::testing::Test {
  protected:
-  void Add(const std::string& file, const std::string& desc,
+  bool Add(const std::string& file, const std::string& desc,
            std::optional<std::string> replaces = std::nullopt) {
     TicInfo tic;
     tic.file = file;
     tic.desc = desc;
     tic.replaces = std::move(replaces);
-    FilesBbsAdd(node.run, node.area, tic);
+    return FilesBbsAdd(node.run, node.area, tic);
   }
   std::string List() const { return node.dir.Read("area/FILES.BBS"); }
 
@@ -116,7 +116,7 @@ TEST_F(FilesBbsTest, FailedRewritePutsTheOldListBack) {
   node.dir.Write("area/FILES.BBS", old);
   node.dir.Write("area/OLD.ZIP", "old");
   node.env.SetDiskSpace(10);
-  Add("B.ZIP", "b", "OLD.ZIP");
+  EXPECT_FALSE(Add("B.ZIP", "b", "OLD.ZIP"));
   node.env.ClearFailures();
   EXPECT_EQ(List(), old);
   EXPECT_TRUE(node.dir.Exists("area/OLD.ZIP"));  // still listed, so still there

@@ -6,7 +6,7 @@
 
 #include "core/msg_base.h"
 #include "core/text.h"
-#include "tic/inbound_forward.h"
+#include "tic/send_steps.h"
 #include "tic/outbound_node.h"
 
 namespace qv::test {
@@ -111,18 +111,26 @@ TEST_F(ForwardTest, FileGoesNowhereWhenItsControlFileCannotBeWritten) {
   }
 }
 
-TEST_F(ForwardTest, OnlyLinksTheFileReachedAreCountedAsSent) {
+// A busy link is no loss: the record keeps its step open for the next run.
+TEST_F(ForwardTest, OnlyLinksTheFileReachedAreCountedAsSentTheOthersWait) {
   User& busy = node.AddUser({2, 240, 200, 0});
   node.dir.Write("mail/outbound/00f000c8.bsy", "");  // the mailer is with it
   area.links = {Link{&user, kLinkReceives}, Link{&busy, kLinkReceives}};
   tic.seenBy = {{2, 240, 5, 0}};
-  BufFile data = BufFile::Open(node.env, attachPath, OpenMode::kRead);
-  ForwardToReceivers(node.run, node.out, area, tic, "file.zip", attachPath, data,
-                     static_cast<uint32_t>(data.Size()));
+  Arrival arrival;
+  ASSERT_EQ(SendStoredFile(node.run, node.out, area, tic, attachPath, 19, false, arrival),
+            SendStart::kStarted);
   EXPECT_EQ(Flow(), attachPath + "\r\n");
   EXPECT_EQ(node.run.stats.sentToDownlinks, 1);
   const Lines log = node.LogLines();
   EXPECT_EQ(std::count(log.begin(), log.end(), "  couldn't write to FLO-File"), 1);
+  EXPECT_FALSE(arrival.complete);
+  const auto records = ReadSendRecords(node.run);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].path, arrival.recordPath);
+  EXPECT_TRUE(records[0].IsDone("2:240/100"));
+  EXPECT_FALSE(records[0].IsDone("2:240/200"));
+  EXPECT_TRUE(records[0].IsDone(kListStep));
 }
 
 TEST_F(ForwardTest, ShortTicLinkGetsAControlFileWithoutPathAndSeenBys) {

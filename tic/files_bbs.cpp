@@ -116,7 +116,7 @@ bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   if (!old) return false;
   std::vector<std::string> toDelete;
   const std::string text =
-      BuildList(old->text, file, replaces, run.config.fileCount, tic.desc.value_or(""), toDelete);
+      BuildList(old->text, file, replaces, run.config.fileCount, FileDescription(tic), toDelete);
   // The new list is written beside the list and takes its name once whole;
   // the list never leaves its name. No part of a list that could not be
   // written (a full disk) is ever found under it, nor is the area ever

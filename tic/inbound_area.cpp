@@ -115,8 +115,26 @@ std::optional<std::string> MakeAreaDirectory(RunContext& run, const std::string&
   return std::nullopt;
 }
 
-Area& CreateArea(RunContext& run, const std::string& tag, const std::string& dirName,
-                 User& sender) {
+// The description a control file gives its area, as one value of the
+// configuration: no character that would split or end its line, and no
+// longer than a text there may be (cut between two characters).
+std::string NewAreaDescription(const std::optional<std::string>& given) {
+  std::string text;
+  if (given)
+    for (const char c : *given) text += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
+  const size_t start = text.find_first_not_of(' ');
+  text.erase(0, start == std::string::npos ? text.size() : start);
+  if (text.size() > kMaxTextLength) {
+    size_t cut = kMaxTextLength;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text.empty() ? "No description available" : text;
+}
+
+Area& CreateArea(RunContext& run, const TicInfo& tic, const std::string& tag,
+                 const std::string& dirName, User& sender) {
   Area area;
   area.tag = tag;
   area.path = WithTrailingSlash(run.config.newAreas + dirName);
@@ -125,7 +143,7 @@ Area& CreateArea(RunContext& run, const std::string& tag, const std::string& dir
   area.aka = run.config.address;
   area.maxAge = 0;
   area.dupeFile = dirName;
-  area.description = "No description available";
+  area.description = NewAreaDescription(tic.areaDesc);
   area.group = kAutoAddedGroup;
   Area& added = run.config.AddArea(std::move(area));
   // The sender may send into its new area; it receives nothing from it.
@@ -165,7 +183,7 @@ Area* FindOrCreateArea(RunContext& run, const TicInfo& tic, User& sender) {
                     run.config.newAreas.c_str());
     return RefuseUnknownArea(run, tag);
   }
-  return &CreateArea(run, tag, *dirName, sender);
+  return &CreateArea(run, tic, tag, *dirName, sender);
 }
 
 }  // namespace qv

@@ -114,8 +114,10 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   // replaced under its own name, so the list, earlier attaches and the new
   // one all name the one file. A waiting pass-through file may be another
   // area's and is never replaced.
+  // A safe long name is the name the file is stored, listed and sent under.
   std::string name;
-  if (!tic.file || !SafeBaseName(*tic.file, name)) return StoreFailed(run);
+  const std::optional<std::string> given = StoredFileName(tic);
+  if (!given || !SafeBaseName(*given, name)) return StoreFailed(run);
   const std::optional<std::string> stored =
       area->path ? ExistingPathNoCase(run.env, *area->path, name) : PassThroughTarget(run, name);
   if (!stored) return StoreFailed(run);
@@ -123,8 +125,14 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   name = BaseNameOf(target);
   if (IsReservedName(name)) return ReservedName(run, name);
   // The list and the control files sent on name the file as it is stored,
-  // never a path the sender wrote.
+  // never a path the sender wrote. A long name that was not used (it had a
+  // directory part, or "..") is not sent on either.
+  const bool longNameUsed = tic.longName && given == tic.longName;
   tic.file = name;
+  if (longNameUsed)
+    tic.longName = name;
+  else
+    tic.longName.reset();
   if (CopyFileData(run, data, length, target, tic.date) != CopyStatus::kOk) return StoreFailed(run);
 
   arrival.from = user->address;
@@ -136,7 +144,7 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   if (area->options & kAreaAnnounce) AnnounceFile(run, announcements, tic, *area);
 
   if (run.config.logFilesToSysop)
-    run.status.Add("%-13s%-50s", name.c_str(), tic.desc.value_or("").c_str());
+    run.status.Add("%-13s%-50s", name.c_str(), FileDescription(tic).c_str());
   return kTicOk;
 }
 

@@ -5,6 +5,7 @@
 #include "core/buf_file.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
+#include "platform/wildcard.h"
 #include "tic/tic_reader.h"
 #include "tic/tic_writer.h"
 
@@ -23,6 +24,20 @@ constexpr std::string_view kArrivedData = "ArrivedData";
 constexpr std::string_view kArrivedFrom = "ArrivedFrom";
 constexpr std::string_view kSendTo = "SendTo";
 constexpr std::string_view kDone = "Done";
+
+constexpr std::string_view kRecordKeywords[] = {kStored,      kStoredLength, kArrivedAs, kArrivedData,
+                                                kArrivedFrom, kSendTo,       kDone,      kDupeStep,
+                                                kListStep};
+
+// A control file may carry lines of keywords this system does not know, to be
+// sent on; one that is a keyword of the record would be read as a step of
+// it (a file stored elsewhere, a link marked done). Such lines are not kept.
+void DropRecordKeywords(TicInfo& tic) {
+  std::erase_if(tic.carried, [](const TicCarriedLine& line) {
+    return std::any_of(std::begin(kRecordKeywords), std::end(kRecordKeywords),
+                       [&](std::string_view keyword) { return EqualsNoCase(line.keyword, keyword); });
+  });
+}
 
 void AddLine(std::string& text, std::string_view keyword, std::string_view value = {}) {
   text.append(keyword);
@@ -43,7 +58,9 @@ std::string FormatRecord(const SendRecord& record) {
   if (record.dupeEntry) AddLine(text, kDupeStep);
   if (record.listEntry) AddLine(text, kListStep);
   for (const NodeAddress& address : record.sendTo) AddLine(text, kSendTo, FormatAddress(address));
-  text += FormatBadTic(record.tic);
+  TicInfo tic = record.tic;
+  DropRecordKeywords(tic);
+  text += FormatBadTic(tic);
   for (const std::string& step : record.done) AddLine(text, kDone, step);
   return text;
 }
@@ -90,6 +107,7 @@ std::optional<SendRecord> ReadRecord(RunContext& run, const std::string& path) {
   if (file.ReadFailed()) return std::nullopt;
   file.Seek(0, SeekOrigin::kStart);
   record.tic = ParseTicLines(file);
+  DropRecordKeywords(record.tic);
   if (file.ReadFailed() || record.stored.empty()) return std::nullopt;
   return record;
 }

@@ -153,7 +153,7 @@ void LinkSteps(RunContext& run, OutboundSession& out, Area& area, SendRecord& re
     return;
   }
   const std::string attachText =
-      BaseNameOf(record.stored) + " " + record.tic.desc.value_or("") + "\r\n";
+      BaseNameOf(record.stored) + " " + FileDescription(record.tic) + "\r\n";
   for (const NodeAddress& address : record.sendTo) {
     if (record.IsDone(LinkStep(address))) continue;
     User* user = run.config.FindUser(address);

@@ -1,6 +1,7 @@
 #include "tic/tic_reader.h"
 
 #include "core/text.h"
+#include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
 #include "tic/refused_link.h"
@@ -38,9 +39,28 @@ int64_t DateFromField(uint32_t field) {
   return field == 0xFFFFFFFFu ? kUnknownDate : static_cast<int64_t>(field);
 }
 
+bool IsHexDigits(std::string_view text) {
+  return text.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
+}
+
+// Eight hexadecimal digits are the old form, a clock value; any other number
+// is seconds since 1970 UTC, as control files are written today.
 int64_t ParseDate(std::string_view value) {
-  if (value.size() == 8) return DateFromField(ParseHex32(value));
-  return DateFromField(static_cast<uint32_t>(ParseSignedDecimal(value)));
+  if (value.size() == 8 && IsHexDigits(value)) return DateFromField(ParseHex32(value));
+  const int64_t unixSeconds = ParseSignedDecimal(value);
+  if (unixSeconds < 0) return kUnknownDate;
+  const int64_t clock = ClockFromUnix(static_cast<std::time_t>(unixSeconds));
+  if (clock < 0 || clock >= int64_t{0xFFFFFFFF}) return kUnknownDate;
+  return clock;
+}
+
+// A keyword is carried on only when it can be written back as the one word
+// it was: no control character that would end or split its line.
+bool CarriableKeyword(std::string_view keyword) {
+  if (keyword.empty()) return false;
+  for (const unsigned char c : keyword)
+    if (c < 0x20 || c == 0x7F) return false;
+  return true;
 }
 
 // A name from the control file is kept only as its last part, and only when
@@ -67,7 +87,16 @@ void ApplyKeyword(TicInfo& tic, std::string_view keyword, std::string_view rawVa
   } else if (is("File")) {
     tic.file = SafeName(rawValue);
   } else if (is("Desc")) {
-    tic.desc = value;
+    if (!tic.desc) tic.desc = value;
+    tic.descLines.push_back(value);
+  } else if (is("LDesc")) {
+    tic.ldesc.push_back(value);
+  } else if (is("LFile") || is("Fullname")) {
+    tic.longName = value;
+  } else if (is("AreaDesc")) {
+    tic.areaDesc = value;
+  } else if (is("To")) {
+    ParseAddressInto(value, tic.to);
   } else if (is("PW")) {
     tic.pw = value;
   } else if (is("Replaces")) {
@@ -86,10 +115,13 @@ void ApplyKeyword(TicInfo& tic, std::string_view keyword, std::string_view rawVa
     tic.date = ParseDate(value);
   } else if (is("Created")) {
     tic.created = value;
+  } else if (CarriableKeyword(keyword)) {
+    tic.carried.push_back({std::string(keyword), value});
   }
 }
 
 void ApplyLine(TicInfo& tic, std::string_view line) {
+  if (line.empty()) return;
   const size_t blank = line.find(' ');
   if (blank == std::string_view::npos) {
     ApplyKeyword(tic, line, {});
@@ -131,12 +163,19 @@ uint32_t ParseHex32(std::string_view text) {
 
 TicInfo ParseTicLines(BufFile& stream) {
   TicInfo tic;
+  bool continues = false;
   while (auto line = stream.ReadLine(kMaxTicLine)) {
+    const bool full = line->size() == kMaxTicLine;
     // A piece that fills the limit may stop between the CR and the LF of its
     // line end; the CR then belongs to the line end, not to the value.
-    if (line->size() == kMaxTicLine)
+    if (full)
       while (!line->empty() && line->back() == '\r') line->pop_back();
+    // The rest of an overlong line is no line of its own: it is read, but
+    // never carried on as if it were a keyword.
+    const size_t carriedBefore = tic.carried.size();
     ApplyLine(tic, *line);
+    if (continues) tic.carried.resize(carriedBefore);
+    continues = full;
   }
   return tic;
 }

@@ -1,6 +1,7 @@
 #include "tic/tic_writer.h"
 
 #include "core/text.h"
+#include "platform/clock.h"
 #include "platform/clock_names.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
@@ -39,7 +40,25 @@ void AddNumberLines(std::string& text, const TicInfo& tic) {
   if (tic.size != kUnknownSize)
     AddLine(text, "Size", Format("%lld", static_cast<long long>(tic.size)));
   if (tic.date != kUnknownDate)
-    AddLine(text, "Date", Format("%08X", static_cast<uint32_t>(tic.date)));
+    AddLine(text, "Date", Format("%lld", static_cast<long long>(UnixFromClock(tic.date))));
+}
+
+// Every "Desc" line the record came with, in order; a record made here has
+// only its description.
+void AddDescLines(std::string& text, const TicInfo& tic, bool always) {
+  if (tic.descLines.empty()) {
+    if (always || tic.desc) AddLine(text, "Desc", tic.desc.value_or(""));
+    return;
+  }
+  for (const std::string& line : tic.descLines) AddLine(text, "Desc", line);
+}
+
+void AddLongDescLines(std::string& text, const TicInfo& tic) {
+  for (const std::string& line : tic.ldesc) AddLine(text, "Ldesc", line);
+}
+
+void AddCarriedLines(std::string& text, const TicInfo& tic) {
+  for (const TicCarriedLine& line : tic.carried) AddLine(text, line.keyword, line.value);
 }
 
 void AddPathLines(std::string& text, const TicInfo& tic) {
@@ -52,13 +71,18 @@ std::string FormatForwardTic(const RunContext& run, const TicInfo& tic, const Ar
                              const User& user, bool shortTic) {
   std::string text;
   AddLine(text, "Area", tic.area ? *tic.area : area.tag);
+  AddOptionalLine(text, "Areadesc", tic.areaDesc);
   AddAddressLine(text, "Origin", tic.origin);
   AddLine(text, "From", FormatAddress(area.aka));
+  AddLine(text, "To", FormatAddress(user.address));
   AddLine(text, "File", tic.file.value_or(""));
-  AddLine(text, "Desc", tic.desc.value_or(""));
+  AddOptionalLine(text, "Lfile", tic.longName);
+  AddDescLines(text, tic, true);
+  AddLongDescLines(text, tic);
   AddOptionalLine(text, "Replaces", tic.replaces);
   AddNumberLines(text, tic);
   AddLine(text, "Created", kCreatedBanner);
+  AddCarriedLines(text, tic);
   if (!shortTic) {
     AddPathLines(text, tic);
     for (const NodeAddress& seen : tic.seenBy)
@@ -93,13 +117,18 @@ std::string TicNameStem(uint64_t value) {
 std::string FormatBadTic(const TicInfo& tic) {
   std::string text;
   AddOptionalLine(text, "Area", tic.area);
+  AddOptionalLine(text, "Areadesc", tic.areaDesc);
   AddAddressLine(text, "Origin", tic.origin);
   AddAddressLine(text, "From", tic.from);
+  AddAddressLine(text, "To", tic.to);
   AddOptionalLine(text, "File", tic.file);
+  AddOptionalLine(text, "Lfile", tic.longName);
   AddOptionalLine(text, "Replaces", tic.replaces);
-  AddOptionalLine(text, "Desc", tic.desc);
+  AddDescLines(text, tic, false);
+  AddLongDescLines(text, tic);
   AddNumberLines(text, tic);
   AddOptionalLine(text, "Created", tic.created);
+  AddCarriedLines(text, tic);
   AddPathLines(text, tic);
   for (const NodeAddress& seen : tic.seenBy) AddLine(text, "Seenby", FormatAddress(seen));
   AddOptionalLine(text, "Pw", tic.pw);

@@ -83,9 +83,8 @@ class ActionNode {
   TickNode node;
 };
 
-std::string ClockHex(time_t unixSeconds) {
-  return Hex8(static_cast<uint32_t>(unixSeconds + kDays1968To1970 * 86400));
-}
+// Control files carry the date as seconds since 1970.
+std::string DateValue(time_t unixSeconds) { return std::to_string(unixSeconds); }
 
 TicFields Fields(std::initializer_list<std::pair<const char*, std::vector<std::string>>> fields) {
   TicFields tic;
@@ -95,7 +94,7 @@ TicFields Fields(std::initializer_list<std::pair<const char*, std::vector<std::s
 
 // The control file of a file sent from the list rather than received.
 TicFields ListedTic(const std::string& area, const std::string& file, const std::string& desc,
-                    time_t date, const std::string& pw) {
+                    time_t date, const std::string& pw, const std::string& to) {
   const std::string data = "data of " + file;
   return Fields({{"area", {area}},
                  {"origin", {"2:240/100"}},
@@ -104,9 +103,10 @@ TicFields ListedTic(const std::string& area, const std::string& file, const std:
                  {"desc", {desc}},
                  {"crc", {Hex8(TestCrc(data))}},
                  {"size", {std::to_string(data.size())}},
-                 {"date", {ClockHex(date)}},
+                 {"date", {DateValue(date)}},
                  {"created", {"by QUARVELT Ver. 1.14 for Linux"}},
-                 {"pw", {pw}}});
+                 {"pw", {pw}},
+                 {"to", {to}}});
 }
 
 TicFields WithLines(TicFields tic, const std::string& keyword, std::vector<std::string> values) {
@@ -127,11 +127,11 @@ TEST(SendAction, BareNameGoesFromEveryAreaThatLinksTheUser) {
   const auto sent = a.SentTo(2);
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0].file, a.AreaFile("test", "REPORT.ZIP"));
-  EXPECT_EQ(sent[0].tic, ListedTic("TESTAREA", "REPORT.ZIP", "The test report", testDate, "DOWN2"));
+  EXPECT_EQ(sent[0].tic, ListedTic("TESTAREA", "REPORT.ZIP", "The test report", testDate, "DOWN2", "2:240/2"));
   // Each entry is sent; both name the one file there is.
   for (const size_t i : {1u, 2u}) EXPECT_EQ(sent[i].file, a.AreaFile("other", "report.zip"));
-  EXPECT_EQ(sent[1].tic, ListedTic("OTHER", "report.zip", "The other report", otherDate, "DOWN2"));
-  EXPECT_EQ(sent[2].tic, ListedTic("OTHER", "report.zip", "listed twice", otherDate, "DOWN2"));
+  EXPECT_EQ(sent[1].tic, ListedTic("OTHER", "report.zip", "The other report", otherDate, "DOWN2", "2:240/2"));
+  EXPECT_EQ(sent[2].tic, ListedTic("OTHER", "report.zip", "listed twice", otherDate, "DOWN2", "2:240/2"));
   const auto log = a.Log();
   EXPECT_EQ(CountLines(log, "Sending file REPORT.ZIP to user 2:240/2"), 1u);
   EXPECT_EQ(CountLines(log, "Sending file report.zip to user 2:240/2"), 2u);
@@ -183,7 +183,7 @@ TEST(SendAction, UserWithoutReceivesStillGetsIt) {
   const auto sent = a.SentTo(5);
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].file, a.AreaFile("test", "REPORT.ZIP"));
-  EXPECT_EQ(sent[0].tic, ListedTic("TESTAREA", "REPORT.ZIP", "The test report", date, "READ5"));
+  EXPECT_EQ(sent[0].tic, ListedTic("TESTAREA", "REPORT.ZIP", "The test report", date, "READ5", "2:240/5"));
   EXPECT_EQ(sent[1].file, a.AreaFile("other", "REPORT.ZIP"));
   EXPECT_TRUE(sent[1].tic.empty());
 }
@@ -214,7 +214,7 @@ TEST(RescanAction, EveryListedFileOrThoseFromTheDateOn) {
     for (const Sent& s : a.SentTo(3)) sent.push_back(s.file.substr(s.file.rfind('/') + 1));
     EXPECT_EQ(sent, c.sent);
     // A short control file: no path and seen-by lines.
-    EXPECT_EQ(a.SentTo(3)[0].tic, ListedTic("TESTAREA", "NEW.ZIP", "new", newDate, "DOWN3"));
+    EXPECT_EQ(a.SentTo(3)[0].tic, ListedTic("TESTAREA", "NEW.ZIP", "new", newDate, "DOWN3", "2:240/3"));
     const auto log = a.Log();
     EXPECT_EQ(log.front(), "Rescanning area TESTAREA to user 2:240/3");
     EXPECT_TRUE(HasLine(log, "Can't open file " + a.AreaFile("test", "MISSING.ZIP")));
@@ -247,7 +247,7 @@ TEST(HatchAction, ReplacesPathAndSeenByGoToEveryReceivingLink) {
   const time_t before = std::time(nullptr);
   a.Run({"HATCH", "TestArea", "/r:OLD.ZIP", "new.zip"});
   const TicFields plain =
-      WithLines(ListedTic("TESTAREA", "NEW.ZIP", "The new one", date, ""), "replaces", {"OLD.ZIP"});
+      WithLines(ListedTic("TESTAREA", "NEW.ZIP", "The new one", date, "", ""), "replaces", {"OLD.ZIP"});
   const std::vector<std::string> seenBy = {"2:240/100", "2:240/1", "2:240/2", "2:240/3"};
   for (const auto& [n, pw] : {std::pair{1, "UPPW"}, std::pair{2, "DOWN2"}}) {
     SCOPED_TRACE(n);
@@ -263,11 +263,12 @@ TEST(HatchAction, ReplacesPathAndSeenByGoToEveryReceivingLink) {
     EXPECT_TRUE(seconds >= before && seconds <= std::time(nullptr)) << path;
     EXPECT_TRUE(path.ends_with(" GMT")) << path;
     tic.erase("path");
-    EXPECT_EQ(tic, WithLines(WithLines(plain, "pw", {pw}), "seenby", seenBy));
+    EXPECT_EQ(tic, WithLines(WithLines(WithLines(plain, "pw", {pw}), "to", {"2:240/" + std::to_string(n)}),
+                             "seenby", seenBy));
   }
   // The short control file carries the Replaces line but no path or seen-by.
   ASSERT_EQ(a.SentTo(3).size(), 1u);
-  EXPECT_EQ(a.SentTo(3)[0].tic, WithLines(plain, "pw", {"DOWN3"}));
+  EXPECT_EQ(a.SentTo(3)[0].tic, WithLines(WithLines(plain, "pw", {"DOWN3"}), "to", {"2:240/3"}));
   EXPECT_TRUE(a.SentTo(5).empty());  // it does not receive
   EXPECT_EQ(a.Log(), (std::vector<std::string>{
                          "Hatching file NEW.ZIP",

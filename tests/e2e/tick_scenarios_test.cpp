@@ -17,9 +17,8 @@ namespace qv::test {
 namespace {
 
 constexpr int64_t kDays1968To1970 = 731;
-std::string ClockHex(time_t unixSeconds) {  // TZ=UTC in the child
-  return Hex8(static_cast<uint32_t>(unixSeconds + kDays1968To1970 * 86400));
-}
+// Control files carry the date as seconds since 1970.
+std::string DateValue(time_t unixSeconds) { return std::to_string(unixSeconds); }
 
 void SetMtime(const std::string& path, time_t unixSeconds) {
   const struct timespec times[2] = {{unixSeconds, 0}, {unixSeconds, 0}};
@@ -196,7 +195,7 @@ TEST(TickScenarios, AcceptedFileIsStoredListedRecordedAndForwarded) {
     EXPECT_EQ(t["desc"], std::vector<std::string>{"A file for testing"});
     EXPECT_EQ(t["crc"], std::vector<std::string>{Hex8(TestCrc(kData))});
     EXPECT_EQ(t["size"], std::vector<std::string>{"3000"});
-    EXPECT_EQ(t["date"], std::vector<std::string>{ClockHex(946684800)});
+    EXPECT_EQ(t["date"], std::vector<std::string>{DateValue(946684800)});
     ASSERT_EQ(t["created"].size(), 1u);
     EXPECT_EQ(t["created"][0].rfind("by QUARVELT Ver. 1.14", 0), 0u);
     ASSERT_EQ(t["path"].size(), 2u);
@@ -257,7 +256,7 @@ TEST(TickScenarios, RealSizeAndDateReplaceWhatTheControlFileSays) {
   ASSERT_EQ(tics.size(), 3u);
   for (TicFields t : tics) {
     EXPECT_EQ(t["size"], std::vector<std::string>{"3000"});
-    EXPECT_EQ(t["date"], std::vector<std::string>{ClockHex(1000000000)});
+    EXPECT_EQ(t["date"], std::vector<std::string>{DateValue(1000000000)});
   }
 }
 

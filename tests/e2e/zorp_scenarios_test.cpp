@@ -124,7 +124,7 @@ TEST(ZorpScenarios, FailedEntryIsKeptOrDroppedByKillOnError) {
     EXPECT_EQ(t["desc"], std::vector<std::string>{"Packed file C:\\FILES\\KEPT.ZIP"});
     EXPECT_EQ(t["crc"], std::vector<std::string>{Hex8(TestCrc(kept))});
     EXPECT_EQ(t["size"], std::vector<std::string>{"900"});
-    EXPECT_EQ(t["date"], std::vector<std::string>{"3A000000"});
+    EXPECT_EQ(t["date"], std::vector<std::string>{"909920128"});  // clock 3A000000 in UTC
     EXPECT_EQ(t["created"], std::vector<std::string>{"by the uplink"});
     EXPECT_EQ(t["path"],
               std::vector<std::string>{"2:240/1 733000000 Sat Mar 24 18:13:20 1993 GMT"});

@@ -133,6 +133,33 @@ TEST_F(ForwardTest, OnlyLinksTheFileReachedAreCountedAsSentTheOthersWait) {
   EXPECT_TRUE(records[0].IsDone(kListStep));
 }
 
+// Lines a control file carries on may be named like the record's own; they
+// must neither change what the record says is to do nor come back as lines
+// to send on.
+TEST_F(ForwardTest, CarriedLinesNamedLikeRecordLinesDoNotReachTheRecord) {
+  User& busy = node.AddUser({2, 240, 200, 0});
+  node.dir.Write("mail/outbound/00f000c8.bsy", "");
+  area.links = {Link{&user, kLinkReceives}, Link{&busy, kLinkReceives}};
+  tic.seenBy = {{2, 240, 5, 0}};
+  tic.carried = {{"Done", "2:240/200"},   {"done", "2:240/200"}, {"SendTo", "2:240/300"},
+                 {"Stored", "/etc/passwd"}, {"StoredLength", "1"}, {"ArrivedAs", "/etc/hosts"},
+                 {"ArrivedData", "/etc/hosts"}, {"ArrivedFrom", "2:240/9"}, {"DupeEntry", ""},
+                 {"ListEntry", ""},          {"Magic", "KEPT"}};
+  Arrival arrival;
+  ASSERT_EQ(SendStoredFile(node.run, node.out, area, tic, attachPath, 19, false, arrival),
+            SendStart::kStarted);
+  const auto records = ReadSendRecords(node.run);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].stored, attachPath);
+  EXPECT_EQ(records[0].length, 19u);
+  EXPECT_EQ(records[0].arrivedAs, "");
+  EXPECT_FALSE(records[0].IsDone("2:240/200"));
+  EXPECT_EQ(records[0].sendTo,
+            (std::vector<NodeAddress>{{2, 240, 100, 0}, {2, 240, 200, 0}}));
+  EXPECT_FALSE(records[0].dupeEntry);
+  EXPECT_EQ(records[0].tic.carried, (std::vector<TicCarriedLine>{{"Magic", "KEPT"}}));
+}
+
 TEST_F(ForwardTest, ShortTicLinkGetsAControlFileWithoutPathAndSeenBys) {
   Forward(kLinkReceives | kLinkShortTic);
   const Lines tics = ControlFiles();

@@ -94,6 +94,9 @@ TEST_F(TicReaderTest, CrcValues) {
   for (const auto& [line, crc] : cases) EXPECT_EQ(Read(line).crc, crc) << line;
 }
 
+// 1970-01-01 00:00 as a clock value.
+constexpr int64_t kClock1970 = 731 * 86400;
+
 TEST_F(TicReaderTest, SizeAndDateValues) {
   struct Case {
     const char* line;
@@ -104,11 +107,19 @@ TEST_F(TicReaderTest, SizeAndDateValues) {
       {"Size 12345", 12345, kUnknownDate},
       {"Size abc", 0, kUnknownDate},
       {"Size 77kB", 77, kUnknownDate},
-      {"Date 12345678", kUnknownSize, 0x12345678},    // eight characters: hexadecimal
-      {"Date 123456789", kUnknownSize, 123456789},    // nine: decimal
+      // Eight hexadecimal digits: the old form, a clock value.
+      {"Date 12345678", kUnknownSize, 0x12345678},
+      {"Date 6EF13487", kUnknownSize, 0x6EF13487},
       {"Date F0000000", kUnknownSize, 0xF0000000LL},  // after 2036, read unsigned
       {"Date FFFFFFFF", kUnknownSize, kUnknownDate},
-      {"Date 4000000000", kUnknownSize, 4000000000LL},
+      // Any other number: seconds since 1970 UTC (the tests run in UTC).
+      {"Date 123456789", kUnknownSize, 123456789 + kClock1970},
+      {"Date 1797888863", kUnknownSize, 1797888863 + kClock1970},
+      {"Date 4000000000", kUnknownSize, 4000000000LL + kClock1970},
+      {"Date 1234567G", kUnknownSize, 1234567 + kClock1970},  // eight, not all hexadecimal
+      {"Date 0", kUnknownSize, kClock1970},
+      {"Date -5", kUnknownSize, kUnknownDate},
+      {"Date 5000000000", kUnknownSize, kUnknownDate},  // past what a clock value holds
   };
   for (const Case& c : cases) {
     const TicInfo tic = Read(c.line);
@@ -223,6 +234,60 @@ TEST_F(TicReaderTest, GarbageIsReadSafely) {
   const TicInfo huge = Read("Desc " + std::string(1 << 20, 'q') + "\nArea END\n");
   EXPECT_EQ(huge.desc->size(), 1018u);
   EXPECT_EQ(huge.area, "END");
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(TicReaderTest, TodaysKeywordsAndCarriedLines) {
+  const std::string overlong(kMaxTicLine - 5, 'd');
+  const TicInfo tic = Read(
+      "Desc First\r\nLdesc one\r\ndesc Second\r\nLDESC two\r\nLfile long name.zip\r\n"
+      "Fullname later.zip\r\nAreadesc Weekly lists\r\nTo 2:240/100\r\nMagic NODELIST\r\n"
+      "App Hub data\r\nX-Thing\r\n\r\n \r\nBad\x01Key value\r\nDesc " + overlong + "TAIL rest\r\n");
+  EXPECT_EQ(tic.desc, "First");  // the first Desc line is the description
+  EXPECT_EQ(tic.descLines, (std::vector<std::string>{"First", "Second", overlong}));
+  EXPECT_EQ(tic.ldesc, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(tic.longName, "later.zip");  // Fullname is another word for Lfile
+  EXPECT_EQ(tic.areaDesc, "Weekly lists");
+  EXPECT_EQ(tic.to, (NodeAddress{2, 240, 100, 0}));
+  // Kept in order to be sent on; not empty lines, not a keyword with a
+  // control character, not the rest of an overlong line.
+  EXPECT_EQ(tic.carried, (std::vector<TicCarriedLine>{
+                             {"Magic", "NODELIST"}, {"App", "Hub data"}, {"X-Thing", ""}}));
+}
+
+TEST(TicNames, StoredNameAndDescription) {
+  struct Case {
+    std::optional<std::string> file, longName;
+    std::optional<std::string> stored;
+  };
+  const Case cases[] = {
+      {"SHORT.ZIP", std::nullopt, "SHORT.ZIP"},
+      {"SHORT.ZIP", "a long name.zip", "a long name.zip"},
+      {"SHORT.ZIP", "../up.zip", "SHORT.ZIP"},
+      {"SHORT.ZIP", "dir/x.zip", "SHORT.ZIP"},
+      {"SHORT.ZIP", "C:x.zip", "SHORT.ZIP"},
+      {"SHORT.ZIP", "..", "SHORT.ZIP"},
+      {"SHORT.ZIP", "", "SHORT.ZIP"},
+      {std::nullopt, "only-long.zip", "only-long.zip"},
+      {std::nullopt, "bad/long.zip", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    TicInfo tic;
+    tic.file = c.file;
+    tic.longName = c.longName;
+    EXPECT_EQ(StoredFileName(tic), c.stored) << c.longName.value_or("(none)");
+  }
+  TicInfo tic;
+  EXPECT_EQ(FileDescription(tic), "");
+  tic.ldesc = {"long", "more"};
+  EXPECT_EQ(FileDescription(tic), "long");
+  tic.desc = "";
+  EXPECT_EQ(FileDescription(tic), "");  // an empty Desc line is still the description
 }
 
 }  // namespace

@@ -91,12 +91,14 @@ TEST_F(TicWriterTest, ForwardLinesInOrder) {
   EXPECT_EQ(name.size() - node.run.config.holdDir.size(), 12u);  // TK??????.TIC
   const std::string text = ReadFile(name);
   EXPECT_EQ(Keywords(text),
-            (std::vector<std::string>{"Area", "Origin", "From", "File", "Desc", "Replaces", "CRC",
-                                      "Size", "Date", "Created", "Path", "Path", "Seenby", "Seenby",
-                                      "Seenby", "Pw"}));
+            (std::vector<std::string>{"Area", "Origin", "From", "To", "File", "Desc", "Replaces",
+                                      "CRC", "Size", "Date", "Created", "Path", "Path", "Seenby",
+                                      "Seenby", "Seenby", "Pw"}));
   EXPECT_NE(text.find("From 2:240/100\r\n"), std::string::npos);
   EXPECT_NE(text.find("CRC 1A2B3C4D\r\n"), std::string::npos);
-  EXPECT_NE(text.find("Date F0000000\r\n"), std::string::npos);
+  // Seconds since 1970 UTC (the tests run in UTC), not the clock value.
+  EXPECT_NE(text.find("Date 3963373440\r\n"), std::string::npos);
+  EXPECT_NE(text.find("To 2:240/5\r\n"), std::string::npos);
   EXPECT_NE(text.find("Created by QUARVELT Ver. 1.14"), std::string::npos);
   EXPECT_NE(text.find("Seenby 2:240/5.7\r\n"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 11), "Pw DOWNPW\r\n");
@@ -170,7 +172,7 @@ TEST_F(TicWriterTest, MissingFieldsAndUnknownNumbers) {
   TicInfo sparse;  // a control file that named nothing
   const std::string forward = ReadFile(Forward(sparse, false));
   EXPECT_EQ(forward,
-            "Area NODEDIFF\r\nFrom 2:240/100\r\nFile \r\nDesc \r\nCRC FFFFFFFF\r\n"
+            "Area NODEDIFF\r\nFrom 2:240/100\r\nTo 2:240/5\r\nFile \r\nDesc \r\nCRC FFFFFFFF\r\n"
             "Created " +
                 std::string(kCreatedBanner) + "\r\nPw DOWNPW\r\n");
 
@@ -197,7 +199,7 @@ TEST_F(TicWriterTest, LineEndsInsideValuesStartNoLine) {
   EXPECT_EQ(forwarded.desc, "first  Area OTHER");
   EXPECT_EQ(forwarded.replaces, tic.replaces);
   EXPECT_EQ(forwarded.pathLines, (std::vector<std::string>{"2:2/0 1 Pw stolen"}));
-  EXPECT_EQ(Keywords(ReadFile(Forward(tic, false))).size(), 15u);  // one Path line
+  EXPECT_EQ(Keywords(ReadFile(Forward(tic, false))).size(), 16u);  // one Path line
 
   WriteBadTic(node.run, tic);
   const auto bad = Files("in", ".BAD");
@@ -268,6 +270,59 @@ TEST_F(TicWriterTest, NoPartUnderTheNameWhenTheCleanupFailsToo) {
   EXPECT_EQ(node.LogLines().back(), "Disk full writing file '" + name + "'");
   // Written beside its name, it never took the name.
   EXPECT_FALSE(node.dir.Exists("hold/" + name.substr(name.rfind('/') + 1)));
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TicInfo TodaysRecord() {
+  TicInfo tic = FullRecord();
+  tic.desc = "First";
+  tic.descLines = {"First", "Second"};
+  tic.ldesc = {"Long one", "Long two", "Long three"};
+  tic.longName = "nodediff-week-29.zip";
+  tic.areaDesc = "Weekly nodelist diffs";
+  tic.to = {2, 240, 100, 0};
+  tic.carried = {{"Magic", "NODEDIFF"}, {"App", "Hub 17"}, {"X-Other", ""}};
+  return tic;
+}
+
+TEST_F(TicWriterTest, TodaysKeywordsAreWrittenAndReadBack) {
+  const TicInfo sent = TodaysRecord();
+  const std::string name = Forward(sent, false);
+  EXPECT_EQ(Keywords(ReadFile(name)),
+            (std::vector<std::string>{"Area", "Areadesc", "Origin", "From", "To", "File", "Lfile",
+                                      "Desc", "Desc", "Ldesc", "Ldesc", "Ldesc", "Replaces", "CRC",
+                                      "Size", "Date", "Created", "Magic", "App", "X-Other", "Path",
+                                      "Path", "Seenby", "Seenby", "Seenby", "Pw"}));
+  const TicInfo forwarded = ReadBack(name);
+  EXPECT_EQ(forwarded.descLines, sent.descLines);
+  EXPECT_EQ(forwarded.desc, "First");
+  EXPECT_EQ(forwarded.ldesc, sent.ldesc);
+  EXPECT_EQ(forwarded.longName, sent.longName);
+  EXPECT_EQ(forwarded.areaDesc, sent.areaDesc);
+  EXPECT_EQ(forwarded.carried, sent.carried);
+  EXPECT_EQ(forwarded.to, downlink.address);  // the link it is written for
+  EXPECT_EQ(forwarded.date, sent.date);
+  // A short control file drops only the path and seen-by lines.
+  const TicInfo shortOne = ReadBack(Forward(sent, true));
+  EXPECT_EQ(shortOne.ldesc, sent.ldesc);
+  EXPECT_EQ(shortOne.carried, sent.carried);
+
+  WriteBadTic(node.run, sent);
+  const auto bad = Files("in", ".BAD");
+  ASSERT_EQ(bad.size(), 1u);
+  const TicInfo kept = ReadBack(node.dir / ("in/" + bad[0]));
+  EXPECT_EQ(kept.descLines, sent.descLines);
+  EXPECT_EQ(kept.ldesc, sent.ldesc);
+  EXPECT_EQ(kept.longName, sent.longName);
+  EXPECT_EQ(kept.areaDesc, sent.areaDesc);
+  EXPECT_EQ(kept.carried, sent.carried);
+  EXPECT_EQ(kept.to, sent.to);
+  EXPECT_EQ(kept.date, sent.date);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(UnZorpRun, UnpacksEveryEntryAndDeletesTheArchive) {
   EXPECT_EQ(texts[0], head + "File BAR.TXT\r\nReplaces BAR*.TXT\r\n"
                              "Desc Weekly nodelist difference\r\n" + numbers + tail);
   EXPECT_EQ(texts[1], head + "File FOO.ZIP\r\nDesc Weekly nodelist difference\r\n" + numbers +
-                          Format("Date %08llX\r\n", static_cast<long long>(date)) + tail);
+                          Format("Date %lld\r\n", static_cast<long long>(date - kClockToUnix - kZoneOffset)) + tail);
 }
 
 TEST_F(UnZorpRun, DirectoryArgumentWithoutSlash) {

@@ -9,6 +9,8 @@
 #include "tic/bad_name.h"
 #include "tic/file_helpers.h"
 #include "tic/inbound_file.h"
+#include "tic/inbound_scan.h"
+#include "tic/intake_dirs.h"
 #include "tic/kept_pair.h"
 #include "tic/refused_link.h"
 #include "tic/send_record.h"
@@ -129,6 +131,7 @@ ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& a
     } else {
       Arrival arrival;
       arrival.origin = ArchiveEntryOrigin(path, entryStart);
+      arrival.shownAs = "archive " + BaseNameOf(path);
       const TicResult result =
           ProcessInboundFile(run, out, announcements, tic, archive, *length, arrival);
       if (result == kTicRetryLater) return ArchiveEnd::kLeave;
@@ -191,9 +194,10 @@ void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announc
 }  // namespace
 
 void ZorpScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
+  if (!CheckIntakeDirs(run).ready) return;
   CompleteOpenSends(run, out);
   const std::string& inbound = run.config.inbound;
-  for (const DirEntry& entry : run.env.Search(inbound, kZrpPattern, SearchKind::kFilesOnly))
+  for (const DirEntry& entry : ArrivedFiles(run.env, inbound, kZrpPattern))
     TakeInArchive(run, out, announcements, inbound + entry.name);
 }
 

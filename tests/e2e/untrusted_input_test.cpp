@@ -149,7 +149,7 @@ TEST(LinkRights, KeptAndControlFilesCannotBeClaimed) {
     const char* claimed;
     const char* logged;
   } cases[] = {
-      {"TEST.ZIP", "names no file of the inbound: 'TEST.ZIP'"},  // went with its .BAD
+      {"TEST.ZIP", "waiting for 'TEST.ZIP'"},  // went with its .BAD
       {"2B3C4D5E.BAD", "is a control file or an archive of them, not data"},
       {"WAITING.TIC", "is a control file or an archive of them, not data"},
   };

@@ -150,7 +150,7 @@ RecordWrite WriteSendRecord(RunContext& run, SendRecord& record) {
       WriteTicText(run.env, run.clockNames, run.config.holdDir, kSendRecordExtension, FormatRecord(record),
                    record.path, {}, run.secretAccess);
   if (written == TicWriteStatus::kOk && Flush(run, record.path)) return RecordWrite::kWritten;
-  if (written == TicWriteStatus::kOk) run.env.Remove(record.path);
+  if (written == TicWriteStatus::kOk) (void)run.env.Remove(record.path);  // clean-up; logged below
   run.log.Message("Can't write the sending record %s", record.path.c_str());
   record.path.clear();
   return RecordWrite::kFailed;
@@ -164,7 +164,8 @@ void MarkStepDone(RunContext& run, SendRecord& record, const std::string& step) 
   std::string line = EndsInsideALine(run.env, record.path) ? "\r\n" : "";
   line += std::string(kDone) + " " + step + "\r\n";
   OpenResult opened = run.env.Open(record.path, OpenMode::kWriteAppend);
-  if (opened.ok()) opened.file->Write(line.data(), line.size());
+  // A line that cannot be written is missing as after a killed run.
+  if (opened.ok()) (void)opened.file->Write(line.data(), line.size());
 }
 
 std::vector<SendRecord> ReadSendRecords(RunContext& run) {

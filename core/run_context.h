@@ -26,6 +26,13 @@ enum RunFlag : uint16_t {
   kRunAnnouncementsWritten = 0x02,
 };
 
+// While TICK takes in a batch of files, the stored copies and their sending
+// records are not flushed one by one: their directories are collected here,
+// and their file systems are flushed once before what arrived is removed.
+struct GroupCommit {
+  std::set<std::string> directories;
+};
+
 struct RunContext {
   explicit RunContext(Env& e, std::FILE* out = stdout, std::FILE* errorsOut = stderr)
       : env(e), console(out), errors(errorsOut), log(e, out) {}
@@ -53,6 +60,8 @@ struct RunContext {
   ClockNameCounters clockNames{env};
   // The case-blind lookup of names in the areas' directories.
   DirectoryNameIndex areaNames{env};
+  // Set while a batch is taken in (see GroupCommit).
+  GroupCommit* groupCommit = nullptr;
 };
 
 // Writes line and a line feed to the run's errors stream, when it has one.

@@ -725,6 +725,24 @@ TEST(TickFaults, FilesThatCannotBeRemovedAreNamedInTheLog) {
   }
 }
 
+// What a batch of TICK stored is flushed once, before what arrived goes. A
+// flush that fails leaves the arrival and its sending record as a kill
+// would; the next run completes the sending and takes nothing in twice.
+TEST(TickFaults, AFailedBatchFlushKeepsWhatArrivedForTheNextRun) {
+  const Arrival arrival = TicArrival();
+  const auto node = RunFailingOn(arrival, FakeEnv::kFaultSync, "sync", "areas/test/");
+  ASSERT_TRUE(node) << "the area's file system was never flushed";
+  EXPECT_TRUE(HasLine(LogMessages(node->node()),
+                      "Couldn't flush " + node->node().Path("areas/test/") +
+                          " to disk; what arrived stays for a later run"));
+  EXPECT_EQ(node->node().Inbound(), (std::vector<std::string>{"ARRIVE.TIC", kName}));
+  node->env().ClearFailures();
+  node->Run(arrival.command);
+  const std::vector<std::string> log = LogMessages(node->node());
+  EXPECT_EQ(CountLines(log, std::string("Processing file '") + kName + "' in area 'TESTAREA'"), 1u);
+  EXPECT_TRUE(node->node().Inbound().empty());
+}
+
 class InboundFaultSweep : public testing::TestWithParam<SweepKind> {};
 
 TEST_P(InboundFaultSweep, TickKeepsEveryPromise) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <regex>
 #include <set>
@@ -690,7 +691,8 @@ TEST(ZorpFaults, ArchiveThatCannotBeRemovedIsNotTakenInAgain) {
   node->env().ClearFailures();
   node->Run(arrival.command);
   const std::vector<std::string> log = LogMessages(node->node());
-  EXPECT_EQ(CountLines(log, std::string("Processing file '") + kName + "' in area 'TESTAREA'"), 1u);
+  EXPECT_EQ(CountLines(log, std::string("Processing file '") + kName +
+                                    "' in area 'TESTAREA' (archive ARRIVE.ZRP)"), 1u);
   EXPECT_TRUE(HasLine(log, "Couldn't remove archive '" + node->node().Path("in/ARRIVE.ZRP") + "'"));
   EXPECT_EQ(node->node().Inbound(), std::vector<std::string>{"ARRIVE.BAD"});
 }
@@ -739,7 +741,10 @@ TEST(TickFaults, AFailedBatchFlushKeepsWhatArrivedForTheNextRun) {
   node->env().ClearFailures();
   node->Run(arrival.command);
   const std::vector<std::string> log = LogMessages(node->node());
-  EXPECT_EQ(CountLines(log, std::string("Processing file '") + kName + "' in area 'TESTAREA'"), 1u);
+  const std::string processing = std::string("Processing file '") + kName + "'";
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [&](const std::string& line) { return line.starts_with(processing); }),
+            1);
   EXPECT_TRUE(node->node().Inbound().empty());
 }
 

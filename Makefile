@@ -2,9 +2,10 @@
 # they need first (as root they install it; otherwise they say what to install).
 BUILD     ?= build
 ASAN      ?= build-asan
+CLANG     ?= build-clang
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test test-asan demo tools peers bench fuzz fuzz-build clean
+.PHONY: all build test test-asan check-results demo tools peers bench fuzz fuzz-build clean
 
 all: build
 
@@ -14,6 +15,7 @@ TOOL_PACKAGES = g++:/usr/bin/g++ cmake:/usr/bin/cmake libgtest-dev:/usr/include/
 # The interoperability tests run the real mailer and tosser.
 PEER_PACKAGES = binkd:/usr/sbin/binkd crashmail:/usr/bin/crashmail
 BENCH_PACKAGES = libbenchmark-dev:/usr/include/benchmark/benchmark.h
+CLANG_PACKAGES = clang:/usr/bin/clang++
 # The fuzz targets are built with clang and its libFuzzer runtime.
 FUZZ_PACKAGES = clang:/usr/bin/clang++ libclang-rt-dev:/usr/share/doc/libclang-rt-dev/copyright
 FUZZ          ?= build-fuzz
@@ -60,6 +62,14 @@ test-asan: tools peers
 	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# GCC does not report a [[nodiscard]] result of a virtual call left unused,
+# and every Env method is one; clang does, so everything is built once more
+# with it.
+check-results: tools
+	$(call install,$(CLANG_PACKAGES))
+	@CXX=clang++ cmake -S . -B $(CLANG) -DCMAKE_BUILD_TYPE=Debug -DQV_BENCH=OFF >/dev/null
+	@$(CMAKE_BUILD) $(CLANG) -j $(JOBS)
+
 # Each target of tests/fuzz runs FUZZ_SECONDS on its seeds (tests/fuzz/seeds/
 # NAME) and what it finds on the way (FUZZ/corpus/NAME, kept between runs).
 # A crash, leak, hang or failed property stops it and fails make; the input
@@ -82,4 +92,4 @@ bench:
 	@$(BUILD)/quarvelt_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ) demo-run
+	rm -rf $(BUILD) $(ASAN) $(CLANG) $(FUZZ) demo-run

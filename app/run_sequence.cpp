@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/check_command.h"
 #include "archive/zrp_writer.h"
 #include "core/area_list.h"
 #include "core/config_reader.h"
@@ -157,6 +158,8 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
   RunContext run(env, console, errors);
   const CommandLine commandLine = ParseCommandLine(argc, argv);
   run.configPath = commandLine.configPath;
+  if (IsCheckRequest(argc, argv, commandLine.firstWord))
+    return CheckNode(env, run.configPath, console);
 
   // One run at a time per node: a run that waited reads the configuration
   // only now, so it sees what the other run wrote.

@@ -129,6 +129,8 @@ class Env {
   // The absolute name of what path leads to, every symbolic link and "."
   // or ".." followed; none when it leads nowhere.
   [[nodiscard]] virtual std::optional<std::string> RealPath(const std::string& path) = 0;
+  // Whether dir is a directory this process may create and remove files in.
+  [[nodiscard]] virtual bool CanWriteIn(const std::string& dir) = 0;
   // Sets the modification (and access) time from a clock value.
   [[nodiscard]] virtual bool SetFileTime(const std::string& path, int64_t clockValue) = 0;
   [[nodiscard]] virtual bool SetMode(const std::string& path, uint32_t mode) = 0;

@@ -244,6 +244,12 @@ std::optional<std::string> PosixEnv::RealPath(const std::string& path) {
   return real;
 }
 
+bool PosixEnv::CanWriteIn(const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
 bool PosixEnv::SetFileTime(const std::string& path, int64_t clockValue) {
   struct timespec times[2];
   times[0].tv_sec = UnixFromClock(clockValue);

@@ -17,6 +17,7 @@ class PosixEnv : public Env {
   bool RemoveDirectory(const std::string& path) override;
   std::optional<FileInfo> Stat(const std::string& path) override;
   std::optional<std::string> RealPath(const std::string& path) override;
+  bool CanWriteIn(const std::string& dir) override;
   bool SetFileTime(const std::string& path, int64_t clockValue) override;
   bool SetMode(const std::string& path, uint32_t mode) override;
   bool ShareWithGroup(const std::string& path, uint32_t groupId) override;

@@ -251,6 +251,8 @@ std::optional<std::string> FakeEnv::RealPath(const std::string& path) {
   return real_.RealPath(path);
 }
 
+bool FakeEnv::CanWriteIn(const std::string& dir) { return real_.CanWriteIn(dir); }
+
 bool FakeEnv::SetFileTime(const std::string& path, int64_t clockValue) {
   return real_.SetFileTime(path, clockValue);
 }

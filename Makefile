@@ -24,7 +24,7 @@ all: build
 
 # Debian packages, each with the file that shows it is there.
 TOOL_PACKAGES = g++:/usr/bin/g++ cmake:/usr/bin/cmake libgtest-dev:/usr/include/gtest/gtest.h \
-                libgmock-dev:/usr/include/gmock/gmock.h
+                libgmock-dev:/usr/include/gmock/gmock.h libdeflate-dev:/usr/include/libdeflate.h
 # The interoperability tests run the real mailer and tosser.
 PEER_PACKAGES = binkd:/usr/sbin/binkd crashmail:/usr/bin/crashmail
 BENCH_PACKAGES = libbenchmark-dev:/usr/include/benchmark/benchmark.h

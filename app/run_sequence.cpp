@@ -202,6 +202,8 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
   CloseNetmailArea(run);
   run.log.Close();
   ReleaseLists(run.config);
+  // Still under the run lock: the next run reads what this one used.
+  run.clockNames.Flush();
   return RunExitCode(run);
 }
 

@@ -1,5 +1,5 @@
-// Throughput of the CRC-32 update: the slicing-by-8 step against the plain
-// byte-at-a-time loop, and FileCrc32 over a file on disk (page cache warm).
+// Throughput of the CRC-32 update: the folding step, the slicing-by-8 step
+// and the plain byte-at-a-time loop, and FileCrc32 over a file on disk (page cache warm).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -36,6 +36,7 @@ void BM_Crc32(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Crc32<qv::Crc32Update>)->Name("Crc32Update")->Arg(4096)->Arg(1 << 20);
+BENCHMARK(BM_Crc32<qv::Crc32UpdateSliced>)->Name("Crc32UpdateSliced")->Arg(4096)->Arg(1 << 20);
 BENCHMARK(BM_Crc32<qv::Crc32UpdateBytewise>)->Name("Crc32UpdateBytewise")->Arg(4096)->Arg(1 << 20);
 
 void BM_FileCrc32(benchmark::State& state) {

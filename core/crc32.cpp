@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#ifdef QV_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
 namespace qv {
 
 namespace {
@@ -32,7 +36,7 @@ uint32_t Crc32UpdateBytewise(uint32_t crc, const void* data, size_t count) {
   return crc;
 }
 
-uint32_t Crc32Update(uint32_t crc, const void* data, size_t count) {
+uint32_t Crc32UpdateSliced(uint32_t crc, const void* data, size_t count) {
   const unsigned char* p = static_cast<const unsigned char*>(data);
   while (count >= 8) {
     uint32_t lo, hi;
@@ -50,6 +54,25 @@ uint32_t Crc32Update(uint32_t crc, const void* data, size_t count) {
     count -= 8;
   }
   return Crc32UpdateBytewise(crc, p, count);
+}
+
+uint32_t Crc32Update(uint32_t crc, const void* data, size_t count) {
+#ifdef QV_HAVE_LIBDEFLATE
+  // The library folds with the carry-less multiply instructions where the
+  // processor has them. Its value is the inverted one, ours the running one.
+  if (count == 0) return crc;
+  return ~static_cast<uint32_t>(libdeflate_crc32(~crc, data, count));
+#else
+  return Crc32UpdateSliced(crc, data, count);
+#endif
+}
+
+bool Crc32UsesFolding() {
+#ifdef QV_HAVE_LIBDEFLATE
+  return true;
+#else
+  return false;
+#endif
 }
 
 }  // namespace qv

@@ -14,8 +14,10 @@
 #include "core/log.h"
 #include "core/msg_base.h"
 #include "core/run_stats.h"
+#include "platform/clock_names.h"
 #include "platform/env.h"
 #include "platform/file_ops.h"
+#include "platform/name_index.h"
 
 namespace qv {
 
@@ -46,6 +48,11 @@ struct RunContext {
   FileAccess secretAccess{true, std::nullopt};
   // Opened on first use (NetmailArea), closed once at the end of the run.
   std::unique_ptr<MsgArea> netmailArea;
+  // The counters behind names made from the clock; the run writes them back
+  // before it lets go of its lock.
+  ClockNameCounters clockNames{env};
+  // The case-blind lookup of names in the areas' directories.
+  DirectoryNameIndex areaNames{env};
 };
 
 // Writes line and a line feed to the run's errors stream, when it has one.

@@ -24,7 +24,9 @@ namespace {
 
 class PosixFile : public FileHandle {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  // regular: what fstat said at the open; the kind of an open file never
+  // changes.
+  PosixFile(int fd, bool regular) : fd_(fd), regular_(regular) {}
   ~PosixFile() override { ::close(fd_); }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
@@ -60,14 +62,12 @@ class PosixFile : public FileHandle {
   }
   bool Truncate(int64_t length) override { return ::ftruncate(fd_, length) == 0; }
   bool Sync() override { return ::fsync(fd_) == 0; }
-  bool IsRegularFile() override {
-    struct stat st;
-    return ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-  }
+  bool IsRegularFile() override { return regular_; }
   int NativeHandle() const override { return fd_; }
 
  private:
   int fd_;
+  bool regular_;
 };
 
 // Another process' lock that conflicts with our access: a write lock for a
@@ -154,10 +154,15 @@ OpenResult PosixEnv::Open(const std::string& path, OpenMode mode) {
     return result;
   }
   // The umask may take bits away, never add them: 0600 stays at most 0600.
-  const int statusFlags = ::fcntl(fd, F_GETFL);
-  if (statusFlags != -1) ::fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK);
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = ::fstat(fd, &st) == 0;
+  // Only pipes and devices read or write differently without blocking; a
+  // plain file is left as it is, which saves two calls on every open.
+  if (!known || !S_ISREG(st.st_mode)) {
+    const int statusFlags = ::fcntl(fd, F_GETFL);
+    if (statusFlags != -1) ::fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK);
+  }
+  if (known && S_ISDIR(st.st_mode)) {
     ::close(fd);
     result.error = EISDIR;
     result.status = OpenStatus::kFailed;
@@ -175,7 +180,7 @@ OpenResult PosixEnv::Open(const std::string& path, OpenMode mode) {
     result.status = OpenStatus::kFailed;
     return result;
   }
-  result.file = std::make_unique<PosixFile>(fd);
+  result.file = std::make_unique<PosixFile>(fd, known && S_ISREG(st.st_mode));
   result.status = OpenStatus::kOk;
   return result;
 }

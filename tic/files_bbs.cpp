@@ -110,8 +110,8 @@ bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   const std::string& dir = *area.path;
   // The entry names the file as it is stored, whatever the letter case the
   // control file gives.
-  file = BaseNameOf(ExistingPathNoCase(run.env, dir, file));
-  const std::string list = ExistingPathNoCase(run.env, dir, "FILES.BBS");
+  file = BaseNameOf(run.areaNames.ExistingPath(dir, file));
+  const std::string list = run.areaNames.ExistingPath(dir, "FILES.BBS");
   const auto old = ReadOldList(run, list);
   if (!old) return false;
   std::vector<std::string> toDelete;

@@ -23,11 +23,9 @@ bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user,
                      const std::optional<std::string>& killFile, const std::string* holder) {
   Env& env = run.env;
   const Config& config = run.config;
-  // Usually there already; a directory that cannot be made fails the open of
-  // the flow file below, which is logged.
-  (void)env.MakeDirectory(WithoutTrailingSlash(OutboundDirectory(config, user.via)));
+  out.MakeDirectoryOnce(env, WithoutTrailingSlash(OutboundDirectory(config, user.via)));
   if (user.via.point != 0)
-    (void)env.MakeDirectory(WithoutTrailingSlash(FlowDirectory(config, user.via)));
+    out.MakeDirectoryOnce(env, WithoutTrailingSlash(FlowDirectory(config, user.via)));
 
   const std::string busyName = BusyFlagName(config, user);
   BusyClaim flag = ClaimBusyFlag(run, out, busyName);
@@ -76,7 +74,10 @@ bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user,
     LogCannotWrite(run, nullptr);
     return false;
   }
-  if (holder) KeepBusyFlag(out, std::move(flag), *holder);
+  if (holder)
+    KeepBusyFlag(out, std::move(flag), *holder);
+  else if (out.batch())
+    KeepBusyFlag(out, std::move(flag), *out.batch());
   return true;
 }
 

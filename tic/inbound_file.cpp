@@ -119,7 +119,7 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   const std::optional<std::string> given = StoredFileName(tic);
   if (!given || !SafeBaseName(*given, name)) return StoreFailed(run);
   const std::optional<std::string> stored =
-      area->path ? ExistingPathNoCase(run.env, *area->path, name) : PassThroughTarget(run, name);
+      area->path ? run.areaNames.ExistingPath(*area->path, name) : PassThroughTarget(run, name);
   if (!stored) return StoreFailed(run);
   const std::string& target = *stored;
   name = BaseNameOf(target);
@@ -134,6 +134,7 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   else
     tic.longName.reset();
   if (CopyFileData(run, data, length, target, tic.date) != CopyStatus::kOk) return StoreFailed(run);
+  if (area->path) run.areaNames.Added(*area->path, name);
 
   arrival.from = user->address;
   if (SendStoredFile(run, out, *area, tic, target, length, dupeCheck, arrival) !=

@@ -125,6 +125,8 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
 void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
   CompleteOpenSends(run, out);
   const std::string& inbound = run.config.inbound;
+  // Each node's flag is made once for the whole pass.
+  OutboundBatch batch(out, "TICK");
   for (const DirEntry& entry : run.env.Search(inbound, "*.TIC", SearchKind::kFilesOnly))
     TickOne(run, out, announcements, inbound + entry.name);
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -63,6 +64,17 @@ class OutboundSession {
 
   BusyFlagRegistry& busyFlags() { return flags_; }
 
+  // Makes dir (without its trailing '/') unless the session made or found it
+  // already: the outbound of a zone is made once, not once per attach.
+  void MakeDirectoryOnce(Env& env, const std::string& dir);
+
+  // While a batch runs (TICK's pass over the inbound), a flag claimed for one
+  // attach is kept for the batch under holder, so a node's flag is made and
+  // removed once per batch, not once per file. EndBatch lets go of them.
+  void BeginBatch(std::string holder) { batch_ = std::move(holder); }
+  const std::optional<std::string>& batch() const { return batch_; }
+  void EndBatch();
+
   // True the first time only: what killed runs left open is taken up once
   // per session, before the first new work.
   bool FirstTakeUp() { return !std::exchange(takenUp_, true); }
@@ -77,6 +89,22 @@ class OutboundSession {
   std::map<std::string, OpenArchive> archives_;
   BusyFlagRegistry flags_;
   bool takenUp_ = false;
+  std::set<std::string> madeDirectories_;
+  std::optional<std::string> batch_;
+};
+
+// The batch of an OutboundSession for the life of the object.
+class OutboundBatch {
+ public:
+  OutboundBatch(OutboundSession& out, std::string holder) : out_(out) {
+    out_.BeginBatch(std::move(holder));
+  }
+  ~OutboundBatch() { out_.EndBatch(); }
+  OutboundBatch(const OutboundBatch&) = delete;
+  OutboundBatch& operator=(const OutboundBatch&) = delete;
+
+ private:
+  OutboundSession& out_;
 };
 
 }  // namespace qv

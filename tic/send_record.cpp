@@ -145,7 +145,7 @@ RecordWrite WriteSendRecord(RunContext& run, SendRecord& record) {
   // not kept. The record stays the owner's all the same, as control files do.
   record.tic.pw.reset();
   const TicWriteStatus written =
-      WriteTicText(run.env, run.config.holdDir, kSendRecordExtension, FormatRecord(record),
+      WriteTicText(run.env, run.clockNames, run.config.holdDir, kSendRecordExtension, FormatRecord(record),
                    record.path, {}, run.secretAccess);
   if (written == TicWriteStatus::kOk && Flush(run, record.path)) return RecordWrite::kWritten;
   if (written == TicWriteStatus::kOk) run.env.Remove(record.path);

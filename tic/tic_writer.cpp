@@ -135,7 +135,7 @@ std::string FormatBadTic(const TicInfo& tic) {
   return text;
 }
 
-TicWriteStatus WriteTicText(Env& env, const std::string& dir, const std::string& extension,
+TicWriteStatus WriteTicText(Env& env, ClockNameCounters& names, const std::string& dir, const std::string& extension,
                             const std::string& text, std::string& name,
                             const std::string& dataPath, const FileAccess& access) {
   NewFileStatus written = NewFileStatus::kExists;
@@ -144,7 +144,7 @@ TicWriteStatus WriteTicText(Env& env, const std::string& dir, const std::string&
   // moved on.
   uint64_t next = static_cast<uint64_t>(env.UtcNow());
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    const uint64_t value = NextClockName(env, dir, kTicNameKind, next);
+    const uint64_t value = names.Next(dir, kTicNameKind, next);
     next = value + 1;
     name = dir + TicNameStem(value) + extension;
     if (EqualsNoCase(name, dataPath)) continue;
@@ -164,13 +164,13 @@ TicWriteStatus WriteTicText(Env& env, const std::string& dir, const std::string&
 bool WriteForwardTic(RunContext& run, const TicInfo& tic, const Area& area, const User& user,
                      bool shortTic, std::string& name) {
   const std::string text = FormatForwardTic(run, tic, area, user, shortTic);
-  return LogWriteFailure(run, WriteTicText(run.env, run.config.holdDir, ".TIC", text, name, {}, run.secretAccess), name);
+  return LogWriteFailure(run, WriteTicText(run.env, run.clockNames, run.config.holdDir, ".TIC", text, name, {}, run.secretAccess), name);
 }
 
 bool WriteBadTic(RunContext& run, const TicInfo& tic, const std::string& dataPath) {
   std::string name;
   return LogWriteFailure(
-      run, WriteTicText(run.env, run.config.inbound, ".BAD", FormatBadTic(tic), name, dataPath,
+      run, WriteTicText(run.env, run.clockNames, run.config.inbound, ".BAD", FormatBadTic(tic), name, dataPath,
                         run.secretAccess),
       name);
 }

@@ -9,6 +9,7 @@
 
 #include "core/config.h"
 #include "core/run_context.h"
+#include "platform/clock_names.h"
 #include "platform/env.h"
 #include "tic/tic_info.h"
 
@@ -36,7 +37,8 @@ std::string FormatBadTic(const TicInfo& tic);
 // ".TIC") into dir, which ends with '/'. The full name is left in name. The
 // name is never dataPath (in any letter case): the data file written beside
 // the control file may still be to come, and would replace it.
-TicWriteStatus WriteTicText(Env& env, const std::string& dir, const std::string& extension,
+// The TK names come from names, which the caller keeps for the whole run.
+TicWriteStatus WriteTicText(Env& env, ClockNameCounters& names, const std::string& dir, const std::string& extension,
                             const std::string& text, std::string& name,
                             const std::string& dataPath, const FileAccess& access);
 

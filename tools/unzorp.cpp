@@ -58,7 +58,7 @@ class Unpacker {
 
   bool ControlFile(const TicInfo& tic, const std::string& dataPath) {
     std::string name;
-    switch (WriteTicText(env_, dir_, ".TIC", FormatBadTic(tic), name, dataPath, FileAccess{true, {}})) {
+    switch (WriteTicText(env_, names_, dir_, ".TIC", FormatBadTic(tic), name, dataPath, FileAccess{true, {}})) {
       case TicWriteStatus::kOk: return true;
       case TicWriteStatus::kCreateFailed: Say("Can't create file %s", name); break;
       case TicWriteStatus::kWriteFailed: Say("Disk full writing file '%s'", name); break;
@@ -81,6 +81,7 @@ class Unpacker {
   }
 
   Env& env_;
+  ClockNameCounters names_{env_};
   const std::string& dir_;
   std::FILE* out_;
 };

@@ -31,16 +31,17 @@ TEST(Crc32, ChunksGiveTheSameAsOneRun) {
   }
 }
 
-// The fast step must equal the plain one for every length and alignment.
-TEST(Crc32, FastEqualsBytewise) {
+// Every fast step must equal the plain one for every length and alignment.
+TEST(Crc32, FastStepsEqualBytewise) {
   std::mt19937 random(99);
-  std::vector<unsigned char> data(4096 + 16);
+  std::vector<unsigned char> data(70000 + 16);
   for (auto& b : data) b = static_cast<unsigned char>(random());
   for (size_t offset = 0; offset < 8; ++offset)
-    for (size_t length : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 63u, 1000u, 4096u}) {
+    for (size_t length : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 63u, 64u, 255u, 1000u, 4096u, 70000u}) {
       const uint32_t start = static_cast<uint32_t>(random());
-      EXPECT_EQ(Crc32Update(start, data.data() + offset, length),
-                Crc32UpdateBytewise(start, data.data() + offset, length))
+      const uint32_t plain = Crc32UpdateBytewise(start, data.data() + offset, length);
+      EXPECT_EQ(Crc32Update(start, data.data() + offset, length), plain) << offset << "/" << length;
+      EXPECT_EQ(Crc32UpdateSliced(start, data.data() + offset, length), plain)
           << offset << "/" << length;
     }
 }

@@ -56,3 +56,52 @@ TEST(NextClockName, UnreadableCounterStartsFromTheClock) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+uint64_t CounterFileValue(const test::TempDir& dir, const std::string& kind) {
+  return std::stoull(dir.Read(".qv-" + kind + ".seq"));
+}
+
+// The counters in memory give the very values the file-backed counter gives,
+// across runs, for a clock that stands, jumps ahead and goes back.
+TEST(ClockNameCounters, GiveTheSameValuesAsTheCounterFile) {
+  test::TempDir fileBacked, inMemory;
+  PosixEnv env;
+  const uint64_t clock[] = {1000, 1000, 1000, 5000, 5000, 10, 10, 5003, 5003};
+  for (int run = 0; run < 2; ++run) {
+    ClockNameCounters counters(env);
+    for (uint64_t now : clock)
+      EXPECT_EQ(counters.Next(inMemory.path(), "tk", now),
+                NextClockName(env, fileBacked.path(), "tk", now))
+          << run << "/" << now;
+  }
+  EXPECT_EQ(CounterFileValue(inMemory, "tk"), CounterFileValue(fileBacked, "tk"));
+}
+
+// A run killed before it wrote its counters back leaves a value in the file
+// beyond every name it made; one that got there leaves the last one used.
+TEST(ClockNameCounters, AKilledRunNeverBringsANameAgain) {
+  test::TempDir dir;
+  PosixEnv env;
+  std::set<uint64_t> used;
+  {
+    ClockNameCounters killed(env);
+    for (int i = 0; i < 3 * static_cast<int>(ClockNameCounters::kReserve); ++i)
+      used.insert(killed.Next(dir.path(), "tk", 100));
+    // What the file says while the run goes on is what a kill leaves.
+    EXPECT_GT(CounterFileValue(dir, "tk"), *used.rbegin());
+    ClockNameCounters next(env);
+    EXPECT_EQ(used.count(next.Next(dir.path(), "tk", 100)), 0u);
+  }
+  ClockNameCounters finished(env);
+  const uint64_t value = finished.Next(dir.path(), "tk", 100);
+  finished.Flush();
+  EXPECT_EQ(CounterFileValue(dir, "tk"), value);
+  ClockNameCounters after(env);
+  EXPECT_EQ(after.Next(dir.path(), "tk", 100), value + 1);
+}
+
+}  // namespace
+}  // namespace qv

@@ -101,6 +101,8 @@ TEST_F(ForwardTest, FileGoesNowhereWhenItsControlFileCannotBeWritten) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.logged);
     if (!c.outbound) node.run.config.mailerBase.clear();
+    // Written back, the counter is written again (reserving names) first.
+    node.run.clockNames.Flush();
     node.env.FailOperation(2, c.kind);
     Forward(kLinkReceives | kLinkWithTic);
     EXPECT_TRUE(node.env.OperationFailed());

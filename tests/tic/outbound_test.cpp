@@ -113,6 +113,34 @@ TEST_F(FloAttachTest, ABusyNodeIsWaitedForOncePerRunAndNamedOnce) {
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "/area/c.zip\r\n");
 }
 
+// Within a batch a node's flag is made once and kept until the batch ends:
+// the mailer stays away from the node the whole time, and a node it holds
+// is waited for once, as outside a batch.
+TEST_F(FloAttachTest, ABatchKeepsEachNodesFlagUntilItEnds) {
+  const User& user = node.AddUser({2, 240, 100, 0});
+  const User& point = node.AddUser({2, 240, 100, 5});
+  const User& busy = node.AddUser({2, 240, 300, 0});
+  node.dir.Write("mail/outbound/00f0012c.bsy", "");
+  {
+    OutboundBatch batch(node.out, "batch");
+    for (const char* file : {"/area/a.zip", "/area/b.zip"}) {
+      EXPECT_TRUE(FloAttach(node.run, node.out, user, file, std::nullopt));
+      EXPECT_TRUE(FloAttach(node.run, node.out, point, file, std::nullopt));
+      EXPECT_TRUE(node.dir.Exists("mail/outbound/00f00064.bsy")) << file;
+      EXPECT_TRUE(node.dir.Exists("mail/outbound/00f00064.pnt/00000005.bsy")) << file;
+      EXPECT_FALSE(FloAttach(node.run, node.out, busy, file, std::nullopt));
+    }
+  }
+  EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.bsy"));
+  EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.pnt/00000005.bsy"));
+  EXPECT_TRUE(node.dir.Exists("mail/outbound/00f0012c.bsy")) << "someone else's flag stays";
+  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "/area/a.zip\r\n/area/b.zip\r\n");
+  EXPECT_EQ(node.env.slept(), RetryBound{}.total) << "the busy node was waited for once";
+  // Outside a batch the flag goes with each attach again.
+  EXPECT_TRUE(FloAttach(node.run, node.out, user, "/area/c.zip", std::nullopt));
+  EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.bsy"));
+}
+
 TEST_F(FloAttachTest, FlagLeftByAKilledRunIsTakenOver) {
   const User& user = node.AddUser({2, 240, 100, 0});
   node.env.SetProcessExists(31337, false);

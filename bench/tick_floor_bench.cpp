@@ -1,0 +1,273 @@
+// TICK against the least file-system work that leaves its end state, and
+// against cp, side by side on the same node shapes. Each run starts from a
+// fresh copy of the node; every case is run three times and the medians are
+// compared.
+//
+// The floor does, per file: one read of the control file, one read of the
+// data (the CRC check), one copy into the area directory, one control file
+// per receiver, and the removal of both inbound files; per run: each list
+// (FILES.BBS, the dupe list, every flow file) written once. cp copies the
+// same data files into one directory per area and nothing else.
+//
+// QV_BENCH_CASES picks cases by name (comma-separated, e.g. "hub,fanout");
+// "all" adds the long ones (10 MiB files, 20 000 files in one area).
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/run_sequence.h"
+#include "core/buf_file.h"
+#include "core/crc32.h"
+#include "platform/env.h"
+#include "platform/file_ops.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Shape {
+  const char* name;
+  int files;
+  size_t fileSize;
+  int areas;
+  int downlinks;
+  bool longRun;  // only with QV_BENCH_CASES=all (or named)
+};
+
+constexpr Shape kShapes[] = {
+    {"small", 300, 64 * 1024, 3, 5, false},
+    {"hub", 1000, 64 * 1024, 10, 10, false},
+    {"many", 10000, 1024, 1, 0, false},
+    {"fanout", 1, 64 * 1024, 1, 50, false},
+    {"flat1k", 1000, 1024, 1, 0, false},
+    {"flat5k", 5000, 1024, 1, 0, false},
+    {"big", 100, 10 * 1024 * 1024, 1, 0, true},
+    {"flat20k", 20000, 1024, 1, 0, true},
+};
+
+bool Wanted(const Shape& shape) {
+  const char* list = std::getenv("QV_BENCH_CASES");
+  if (!list || !*list) return !shape.longRun;
+  const std::string cases = std::string(",") + list + ",";
+  return cases == ",all," || cases.find("," + std::string(shape.name) + ",") != std::string::npos;
+}
+
+void WriteFile(const fs::path& path, const std::string& contents) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+}
+
+std::string FileBytes(int n, size_t size) {
+  std::string bytes(size, '\0');
+  uint32_t x = 2463534242u + static_cast<uint32_t>(n) * 2654435761u;
+  for (char& c : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return bytes;
+}
+
+std::string AreaTag(int area) { return "AREA" + std::to_string(area); }
+std::string FileName(int n) { return "F" + std::to_string(n) + ".ZIP"; }
+std::string Hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", value);
+  return text;
+}
+int Downlink(int d) { return 1000 + d; }
+
+// One node of a shape under root: configuration, empty areas and outbound,
+// and every file arriving anew in the inbound.
+class Node {
+ public:
+  Node(const Shape& shape, fs::path root) : shape_(shape), root_(std::move(root)) {}
+
+  void Arrive() {
+    fs::remove_all(root_);
+    for (const char* dir : {"in", "hold", "netmail", "out/outbound", "copies"})
+      fs::create_directories(root_ / dir);
+    std::string config = "Address 2:240/100\nInbound " + Dir("in") + "\nHoldDir " + Dir("hold") +
+                         "\nNetmail " + Dir("netmail") + "\nMailerBase " + Dir("out") +
+                         "outbound\nLogFile " + Dir("") + "quarvelt.log\nGroup HUB\n" +
+                         "User Uplink UPPW 2:240/1 HUB\n";
+    for (int d = 1; d <= shape_.downlinks; ++d)
+      config += "User Down_" + std::to_string(d) + " PW" + std::to_string(d) + " 2:240/" +
+                std::to_string(Downlink(d)) + " HUB\n";
+    for (int a = 0; a < shape_.areas; ++a) {
+      config += "Area " + AreaTag(a) + " " + Dir("areas/" + AreaTag(a)) + " Files -C 2:240/1";
+      for (int d = 1; d <= shape_.downlinks; ++d) config += " 2:240/" + std::to_string(Downlink(d));
+      config += "\n";
+      fs::create_directories(root_ / "areas" / AreaTag(a));
+      fs::create_directories(root_ / "copies" / AreaTag(a));
+    }
+    WriteFile(root_ / "quarvelt.cfg", config);
+    crcs_.clear();
+    for (int n = 0; n < shape_.files; ++n) {
+      const std::string bytes = FileBytes(n, shape_.fileSize);
+      crcs_.push_back(qv::Crc32Of(bytes.data(), bytes.size()));
+      WriteFile(root_ / "in" / FileName(n), bytes);
+      WriteFile(root_ / "in" / ("T" + std::to_string(n) + ".TIC"),
+                "Area " + AreaTag(n % shape_.areas) + "\r\nOrigin 2:240/1\r\nFrom 2:240/1\r\n" +
+                    "File " + FileName(n) + "\r\nDesc A file\r\nCRC " + Hex(crcs_[n]) +
+                    "\r\nSeenby 2:240/1\r\nPw UPPW\r\n");
+    }
+  }
+
+  // The real program's run sequence; true when the inbound was emptied.
+  bool Tick(std::FILE* console) {
+    const std::string config = "-C" + (root_ / "quarvelt.cfg").string();
+    const char* argv[] = {"quarvelt", config.c_str(), "TICK"};
+    qv::RunQuarvelt(qv::DefaultEnv(), 3, argv, console);
+    return fs::is_empty(root_ / "in");
+  }
+
+  bool Floor() {
+    qv::Env& env = qv::DefaultEnv();
+    std::vector<std::string> lists(static_cast<size_t>(shape_.areas));
+    std::vector<std::string> flows(static_cast<size_t>(shape_.downlinks));
+    std::string dupes;
+    std::vector<char> chunk(1 << 20);
+    for (int n = 0; n < shape_.files; ++n) {
+      const std::string tic = Dir("in") + "T" + std::to_string(n) + ".TIC";
+      const std::string data = Dir("in") + FileName(n);
+      if (!qv::ReadWholeFile(env, tic)) return false;
+      qv::BufFile in = qv::BufFile::Open(env, data, qv::OpenMode::kRead);
+      uint32_t crc = 0xFFFFFFFFu;
+      for (size_t got; (got = in.Read(chunk.data(), chunk.size())) > 0;)
+        crc = qv::Crc32Update(crc, chunk.data(), got);
+      if ((crc ^ 0xFFFFFFFFu) != crcs_[n]) return false;
+      const int area = n % shape_.areas;
+      const std::string stored = Dir("areas/" + AreaTag(area)) + FileName(n);
+      if (!CopyInto(env, in, stored)) return false;
+      in.Close();
+      for (int d = 1; d <= shape_.downlinks; ++d) {
+        const std::string control = Dir("out/outbound") + "Q" + std::to_string(n) + "_" +
+                                    std::to_string(d) + ".TIC";
+        if (!Write(env, control, "Area " + AreaTag(area) + "\r\nFile " + FileName(n) + "\r\n"))
+          return false;
+        flows[d - 1] += "^" + control + "\r\n" + stored + "\r\n";
+      }
+      lists[area] += FileName(n) + " A file\r\n";
+      dupes += Hex(crcs_[n]) + "\r\n";
+      if (!env.Remove(data) || !env.Remove(tic)) return false;
+    }
+    for (int a = 0; a < shape_.areas; ++a)
+      if (!Write(env, Dir("areas/" + AreaTag(a)) + "FILES.BBS", lists[a])) return false;
+    for (int d = 1; d <= shape_.downlinks; ++d)
+      if (!Write(env, Dir("out/outbound") + "00f003" + Hex(Downlink(d)).substr(4) + ".flo",
+                 flows[d - 1]))
+        return false;
+    return Write(env, Dir("hold") + "dupes.dat", dupes);
+  }
+
+  bool Copy() {
+    for (int a = 0; a < shape_.areas; ++a) {
+      std::vector<std::string> args{"cp"};
+      for (int n = a; n < shape_.files; n += shape_.areas) args.push_back(Dir("in") + FileName(n));
+      args.push_back(Dir("copies/" + AreaTag(a)));
+      if (!Spawn(args)) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string Dir(const std::string& sub) const {
+    return (root_ / sub).string() + (sub.empty() ? "" : "/");
+  }
+
+  static bool Write(qv::Env& env, const std::string& path, const std::string& text) {
+    qv::BufFile out = qv::BufFile::Open(env, path, qv::OpenMode::kWriteTruncate);
+    return out.Write(text) == text.size() || text.empty();
+  }
+
+  static bool CopyInto(qv::Env& env, qv::BufFile& in, const std::string& path) {
+    qv::BufFile out = qv::BufFile::Open(env, path, qv::OpenMode::kWriteTruncate);
+    const int64_t size = in.Size();
+    in.Seek(0, qv::SeekOrigin::kStart);
+    return out.IsOpen() && env.CopyData(*in.handle(), *out.handle(), size) == size;
+  }
+
+  static bool Spawn(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& s : args) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  Shape shape_;
+  fs::path root_;
+  std::vector<uint32_t> crcs_;
+};
+
+template <typename Step>
+double Timed(Step step, bool& ok) {
+  const auto start = std::chrono::steady_clock::now();
+  ok = step() && ok;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void BM_TickAgainstFloor(benchmark::State& state, Shape shape) {
+  Node node(shape, fs::temp_directory_path() /
+                       ("qv-floor-bench-" + std::to_string(::getpid()) + "-" + shape.name));
+  std::FILE* console = std::fopen("/dev/null", "w");
+  std::vector<double> tick, floor, copy;
+  for (auto _ : state) {
+    bool ok = true;
+    node.Arrive();
+    floor.push_back(Timed([&] { return node.Floor(); }, ok));
+    node.Arrive();
+    copy.push_back(Timed([&] { return node.Copy(); }, ok));
+    tick.push_back(Timed([&] { return node.Tick(console); }, ok));
+    if (!ok) state.SkipWithError("a step did not reach the end state");
+    state.SetIterationTime(tick.back());
+  }
+  std::fclose(console);
+  fs::remove_all(fs::temp_directory_path() /
+                 ("qv-floor-bench-" + std::to_string(::getpid()) + "-" + shape.name));
+  const double t = Median(tick), f = Median(floor), c = Median(copy);
+  state.counters["tick_s"] = t;
+  state.counters["floor_s"] = f;
+  state.counters["cp_s"] = c;
+  state.counters["tick/floor"] = f > 0 ? t / f : 0;
+  state.counters["tick/cp"] = c > 0 ? t / c : 0;
+  state.counters["ms_per_file"] = 1000 * t / shape.files;
+}
+
+const bool kRegistered = [] {
+  for (const Shape& shape : kShapes)
+    if (Wanted(shape))
+      benchmark::RegisterBenchmark(
+          (std::string("TickAgainstFloor/") + shape.name + "/" + std::to_string(shape.files) +
+           "x" + std::to_string(shape.fileSize / 1024) + "KiB/" + std::to_string(shape.areas) +
+           "areas/" + std::to_string(shape.downlinks) + "down")
+              .c_str(),
+          BM_TickAgainstFloor, shape)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(3);
+  return true;
+}();
+
+}  // namespace

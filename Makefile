@@ -4,7 +4,8 @@ BUILD     ?= build
 ASAN      ?= build-asan
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test test-asan demo tools peers bench clean install install-files uninstall
+.PHONY: all build test test-asan demo tools peers bench fuzz fuzz-build clean install \
+        install-files uninstall
 
 # Where `make install` puts things, as GNU and Debian packaging expect:
 # PREFIX is where the programs will live, DESTDIR a staging root in front of it.
@@ -28,6 +29,11 @@ TOOL_PACKAGES = g++:/usr/bin/g++ cmake:/usr/bin/cmake libgtest-dev:/usr/include/
 # The interoperability tests run the real mailer and tosser.
 PEER_PACKAGES = binkd:/usr/sbin/binkd crashmail:/usr/bin/crashmail
 BENCH_PACKAGES = libbenchmark-dev:/usr/include/benchmark/benchmark.h
+# The fuzz targets are built with clang and its libFuzzer runtime.
+FUZZ_PACKAGES = clang:/usr/bin/clang++ libclang-rt-dev:/usr/share/doc/libclang-rt-dev/copyright
+FUZZ          ?= build-fuzz
+# Seconds each fuzz target runs in `make fuzz`.
+FUZZ_SECONDS  ?= 60
 
 # $(call install,package:file ...) installs the packages whose file is missing.
 define install
@@ -69,6 +75,19 @@ test-asan: tools peers
 	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# Each target of tests/fuzz runs FUZZ_SECONDS on its seeds (tests/fuzz/seeds/
+# NAME) and what it finds on the way (FUZZ/corpus/NAME, kept between runs).
+# A crash, leak, hang or failed property stops it and fails make; the input
+# is left in FUZZ/findings/.
+fuzz-build:
+	$(call install,$(FUZZ_PACKAGES))
+	@CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON \
+	  -DQV_TESTS=OFF -DQV_BENCH=OFF >/dev/null
+	@$(CMAKE_BUILD) $(FUZZ) -j $(JOBS)
+
+fuzz: fuzz-build
+	@sh tests/fuzz/run_all.sh $(FUZZ) $(FUZZ_SECONDS)
+
 demo: build
 	@sh examples/demo.sh $(BUILD)
 
@@ -100,4 +119,4 @@ uninstall:
 	-rmdir $(DESTDIR)$(DOCDIR)/examples/node $(DESTDIR)$(DOCDIR)/examples $(DESTDIR)$(DOCDIR) 2>/dev/null
 
 clean:
-	rm -rf $(BUILD) $(ASAN) demo-run
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) demo-run

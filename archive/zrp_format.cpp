@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "platform/file_ops.h"
 #include "tic/bad_name.h"
+#include "tic/tic_values.h"
 
 namespace qv {
 namespace {
@@ -98,15 +99,18 @@ class HeaderReader {
   bool Item(uint16_t tag, uint32_t length, TicInfo& tic) {
     switch (tag) {
       case kZrpArea: return Text(length, tic.area);
-      case kZrpFile: return Text(length, tic.file);
+      case kZrpFile: return Name(length, tic.file);
       case kZrpDesc: return Text(length, tic.desc);
       case kZrpPw: return Text(length, tic.pw);
-      case kZrpReplaces: return Text(length, tic.replaces);
+      case kZrpReplaces: return Name(length, tic.replaces);
       case kZrpCreated: return Text(length, tic.created);
       case kZrpPath: return Text(length, tic.pathLines.emplace_back());
-      case kZrpOrigin: return Address(tic.origin);
-      case kZrpFrom: return Address(tic.from);
-      case kZrpSeenBy: return Address(tic.seenBy.emplace_back());
+      case kZrpOrigin: return Address([&](const NodeAddress& a) { tic.origin = a; });
+      case kZrpFrom: return Address([&](const NodeAddress& a) { tic.from = a; });
+      case kZrpSeenBy:
+        return Address([&](const NodeAddress& a) {
+          if (a != kNoAddress) tic.seenBy.push_back(a);
+        });
       case kZrpCrc: return Number([&](uint32_t v) { tic.crc = v; });
       case kZrpSize: return Number([&](uint32_t v) { tic.size = WideOrUnknown(v); });
       case kZrpDate: return Number([&](uint32_t v) { tic.date = WideOrUnknown(v); });
@@ -117,25 +121,47 @@ class HeaderReader {
     }
   }
 
-  template <typename Field>
-  bool Text(uint32_t length, Field& field) {
+  std::optional<std::string> Content(uint32_t length) {
     std::string text(length, '\0');
-    if (!ReadExact(archive_, text.data(), length)) return false;
+    if (!ReadExact(archive_, text.data(), length)) return std::nullopt;
     text.resize(std::min<size_t>(text.find('\0'), text.size()));
-    // Every text of a record is one line of a control file; a line end inside
-    // an archive's text would start lines of its own in the control files,
-    // lists and messages it is copied into.
-    field = OnOneLine(text);
-    return true;
+    return text;
   }
 
-  bool Address(NodeAddress& address) {
+  // Every text of a record is one line of a control file; a line end inside
+  // an archive's text would start lines of its own in the control files,
+  // lists and messages it is copied into. Texts are taken as a control file
+  // line would give them back.
+  template <typename Field>
+  bool Text(uint32_t length, Field& field) {
+    const auto text = Content(length);
+    if (text) field = TicTextValue(*text);
+    return text.has_value();
+  }
+
+  // A file name is checked like every name from outside: an entry whose
+  // name cannot be joined to a directory has none.
+  bool Name(uint32_t length, std::optional<std::string>& field) {
+    const auto text = Content(length);
+    if (text) field = TicNameValue(*text);
+    return text.has_value();
+  }
+
+  // Address numbers are 16 bits unsigned here, but at most 32767 anywhere
+  // else: an address with a larger one (all ones included, which is what a
+  // writer puts for no address) counts as none.
+  template <typename Store>
+  bool Address(Store store) {
     unsigned char bytes[8];
     if (!ReadExact(archive_, bytes, sizeof bytes)) return false;
-    address.zone = static_cast<int16_t>(GetLe16(bytes));
-    address.net = static_cast<int16_t>(GetLe16(bytes + 2));
-    address.node = static_cast<int16_t>(GetLe16(bytes + 4));
-    address.point = static_cast<int16_t>(GetLe16(bytes + 6));
+    uint16_t words[4];
+    for (int i = 0; i < 4; ++i) words[i] = GetLe16(bytes + 2 * i);
+    if (std::any_of(std::begin(words), std::end(words), [](uint16_t w) { return w > 0x7FFF; })) {
+      store(kNoAddress);
+      return true;
+    }
+    store(NodeAddress{static_cast<int16_t>(words[0]), static_cast<int16_t>(words[1]),
+                      static_cast<int16_t>(words[2]), static_cast<int16_t>(words[3])});
     return true;
   }
 

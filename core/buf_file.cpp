@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/text.h"
+#include "platform/memory_file.h"
 
 namespace qv {
 
@@ -17,6 +18,8 @@ BufFile BufFile::Open(Env& env, const std::string& path, OpenMode mode) {
   }
   return BufFile(std::move(r.file));
 }
+
+BufFile BufFile::FromBytes(std::string bytes) { return BufFile(OpenMemoryFile(std::move(bytes))); }
 
 BufFile::BufFile(std::unique_ptr<FileHandle> file) : file_(std::move(file)) {
   if (file_) status_ = OpenStatus::kOk;

@@ -25,6 +25,9 @@ class BufFile {
   // Opens path; on failure the stream is absent and status() tells why
   // (kHeld for a file another program holds).
   static BufFile Open(Env& env, const std::string& path, OpenMode mode);
+  // A stream over bytes held in memory, for parsers handed a file's
+  // contents rather than its name.
+  static BufFile FromBytes(std::string bytes);
   // Takes over an already open file.
   explicit BufFile(std::unique_ptr<FileHandle> file);
 

@@ -123,6 +123,10 @@ struct Group {
   uint16_t number = 0;
 };
 
+// The group every configuration has before its first line is read.
+inline constexpr const char* kDefaultGroupName = "AutoAdded";
+inline constexpr uint16_t kDefaultGroupNumber = 1;
+
 struct ZoneOutbound {
   std::string directory;  // without trailing '/'
   int16_t zone = 0;
@@ -169,7 +173,7 @@ struct Config {
   // unique_ptr keeps every record at one address: links point at users.
   std::vector<std::unique_ptr<Area>> areas;
   std::vector<std::unique_ptr<User>> users;
-  std::vector<Group> groups{{"AutoAdded", 1}};
+  std::vector<Group> groups{{kDefaultGroupName, kDefaultGroupNumber}};
 
   Area* FindArea(std::string_view tag) const;
   Area& AddArea(Area area);

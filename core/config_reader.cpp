@@ -215,6 +215,16 @@ ConfigReadResult ReadConfig(Env& env, const std::string& path, Config& config) {
   OpenResult opened = OpenRetrying(env, path, OpenMode::kReadFollowingLinks);
   if (!opened.ok()) return ConfigReadResult{ConfigReadStatus::kNotRead, 0};
   BufFile file(std::move(opened.file));
+  return ReadConfigStream(file, config);
+}
+
+ConfigReadResult ReadConfigText(std::string text, Config& config) {
+  BufFile file = BufFile::FromBytes(std::move(text));
+  return ReadConfigStream(file, config);
+}
+
+ConfigReadResult ReadConfigStream(BufFile& file, Config& config) {
+  config = Config{};
   ConfigReadState state{config, std::nullopt, {}};
   int lineNumber = 0;
   while (const auto line = file.ReadLine(kMaxConfigLine)) {

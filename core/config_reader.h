@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/buf_file.h"
 #include "core/config.h"
 #include "platform/env.h"
 
@@ -26,6 +27,10 @@ inline constexpr size_t kMaxConfigWords = 512;
 // Sets config to its defaults, then reads path into it. A file held by another
 // program is retried for a bounded time and then counts as not read.
 ConfigReadResult ReadConfig(Env& env, const std::string& path, Config& config);
+
+// The same for a configuration that is open already, or held as text.
+ConfigReadResult ReadConfigStream(BufFile& file, Config& config);
+ConfigReadResult ReadConfigText(std::string text, Config& config);
 
 // The console text of a syntax error, without a line end.
 std::string ConfigSyntaxErrorText(int line);

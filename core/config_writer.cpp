@@ -153,12 +153,62 @@ void AddUserLine(std::string& out, const Config& config, const User& user) {
   out += "\r\n";
 }
 
+bool GroupBefore(const Group& a, const Group& b) { return a.number < b.number; }
+
+// The group numbers of the groups in the order the written file names them:
+// the group every file has first, then the groups of the user lines (users
+// in their order, each one's groups by number), then the groups that only
+// areas have, then those the file leaves out.
+std::vector<uint16_t> GroupsInFileOrder(const Config& config) {
+  std::vector<uint16_t> order;
+  auto add = [&](uint16_t number) {
+    if (std::find(order.begin(), order.end(), number) == order.end()) order.push_back(number);
+  };
+  if (const Group* first = config.FindGroup(kDefaultGroupName)) add(first->number);
+  for (const auto& user : config.users)
+    for (const Group& group : config.groups)
+      if (group.number < 32 && (user->groups & (uint32_t{1} << group.number))) add(group.number);
+  for (const Group& group : config.groups)
+    for (const auto& area : config.areas)
+      if (area->group == group.number) add(group.number);
+  for (const Group& group : config.groups) add(group.number);
+  return order;
+}
+
+// Reading a file numbers its groups in the order it names them. Numbering
+// them so before writing makes the file read back with the same numbers, so
+// that a second rewrite sorts the areas the same way and changes nothing.
+// Users' rights and areas follow their groups; an area of a group without a
+// name is written under the default group, and so joins it.
+void NumberGroupsInFileOrder(Config& config) {
+  std::stable_sort(config.groups.begin(), config.groups.end(), GroupBefore);
+  const std::vector<uint16_t> order = GroupsInFileOrder(config);
+  const bool hasDefault = config.FindGroup(kDefaultGroupName) != nullptr;
+  auto renumbered = [&](uint16_t old) -> uint16_t {
+    const auto at = std::find(order.begin(), order.end(), old);
+    if (at == order.end()) return kDefaultGroupNumber;
+    return static_cast<uint16_t>(kDefaultGroupNumber + (at - order.begin()) + (hasDefault ? 0 : 1));
+  };
+  for (auto& user : config.users) {
+    uint32_t rights = 0;
+    for (const Group& group : config.groups)
+      if (group.number < 32 && (user->groups & (uint32_t{1} << group.number))) {
+        const uint16_t number = renumbered(group.number);
+        if (number < 32) rights |= uint32_t{1} << number;
+      }
+    user->groups = rights;
+  }
+  for (auto& area : config.areas) area->group = renumbered(area->group);
+  for (Group& group : config.groups) group.number = renumbered(group.number);
+  std::stable_sort(config.groups.begin(), config.groups.end(), GroupBefore);
+}
+
 void AddAreas(std::string& out, const Config& config) {
   const Area* previous = nullptr;
   for (const auto& area : config.areas) {
     if (!previous || previous->group != area->group) {
       const Group* group = config.FindGroupByNumber(area->group);
-      out += "Group " + (group ? group->name : std::string("AutoAdded")) + "\r\n";
+      out += "Group " + (group ? group->name : std::string(kDefaultGroupName)) + "\r\n";
     }
     out += AreaLine(config, *area) + "\r\n";
     previous = area.get();
@@ -217,6 +267,7 @@ std::string LinkLetters(uint16_t flags) {
 
 void SortConfig(Config& config) {
   std::stable_sort(config.users.begin(), config.users.end(), UserBefore);
+  NumberGroupsInFileOrder(config);
   std::stable_sort(config.areas.begin(), config.areas.end(), AreaBefore);
 }
 

@@ -215,6 +215,9 @@ std::string EncodeMessage(const MsgHeader& h, std::string_view text, int64_t now
   PutWord(data, kAttributesOffset, static_cast<uint16_t>(h.attributes & 0xFFFF));
   PutWord(data, kNextReplyOffset, h.nextReply);
   data += Kludges(h);
+  // A reader takes a LF right after a control line's CR as part of that line
+  // end: a text that starts with one gets a second.
+  if (text.starts_with('\n')) data += '\n';
   data.append(text);
   data += '\0';
   return data;

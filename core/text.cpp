@@ -71,6 +71,9 @@ bool SafeBaseName(std::string_view name, std::string& out) {
   const size_t cut = name.find_last_of("\\/:");
   std::string_view base = cut == std::string_view::npos ? name : name.substr(cut + 1);
   if (base.empty() || base == "." || base == "..") return false;
+  // No file system holds a longer name, and a control file line skips the
+  // blanks before its value: such a name could never name the file again.
+  if (base.size() > kMaxBaseName || base.front() == ' ') return false;
   for (unsigned char c : base)
     if (c < 0x20) return false;
   out.assign(base);

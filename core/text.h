@@ -31,9 +31,12 @@ std::string OnOneLine(std::string_view text);
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatList(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
+inline constexpr size_t kMaxBaseName = 255;
+
 // The part of a name from outside after its last '\\', '/' or ':'. None when
-// what is left is empty, ".", "..", or holds a byte below 0x20: such a name
-// must never be joined to a directory.
+// what is left is empty, ".", "..", holds a byte below 0x20, starts with a
+// blank or is longer than kMaxBaseName: such a name must never be joined to a
+// directory.
 bool SafeBaseName(std::string_view name, std::string& out);
 
 }  // namespace qv

@@ -42,20 +42,24 @@ std::optional<std::vector<std::string>> SplitCommandLine(std::string_view line) 
   return words;
 }
 
-void ExecuteCommandFile(RunContext& run, const ActionOutputs& outputs, const std::string& fileName) {
-  BufFile file = BufFile::Open(run.env, fileName, OpenMode::kReadFollowingLinks);
-  if (!file.IsOpen()) return;
+void ForEachCommandLine(BufFile& file, const CommandLineHandler& handle) {
   int lineNumber = 0;
   while (const auto line = file.ReadLine(kMaxCommandFileLine)) {
     // The piece a read error cut off is no command of the sysop's (SORT out
     // of SORTX); nothing after it can be read either.
     if (file.ReadFailed()) break;
-    ++lineNumber;
-    const auto words = SplitCommandLine(*line);
-    if (words && words->empty()) continue;
+    handle(++lineNumber, SplitCommandLine(*line));
+  }
+}
+
+void ExecuteCommandFile(RunContext& run, const ActionOutputs& outputs, const std::string& fileName) {
+  BufFile file = BufFile::Open(run.env, fileName, OpenMode::kReadFollowingLinks);
+  if (!file.IsOpen()) return;
+  ForEachCommandLine(file, [&](int lineNumber, const std::optional<std::vector<std::string>>& words) {
+    if (words && words->empty()) return;
     if (!words || ExecuteCommand(run, outputs, *words) == kCommandSyntaxError)
       run.log.Message("Syntax error in line %d of cmd-file %s", lineNumber, fileName.c_str());
-  }
+  });
   if (file.ReadFailed()) run.log.Message("Can't read cmd-file %s", fileName.c_str());
 }
 

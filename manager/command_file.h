@@ -2,11 +2,13 @@
 // line carried out completely before the next one is read.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/buf_file.h"
 #include "core/run_context.h"
 #include "manager/batch_actions.h"
 
@@ -20,6 +22,12 @@ inline constexpr size_t kMaxCommandWords = 20;
 // (or the end of the line) and may hold blanks. None when the line holds more
 // than kMaxCommandWords words.
 std::optional<std::vector<std::string>> SplitCommandLine(std::string_view line);
+
+// The lines of an open command file, each as its line number and its words
+// (none for a line of too many words), up to the end or a read error.
+using CommandLineHandler =
+    std::function<void(int lineNumber, const std::optional<std::vector<std::string>>& words)>;
+void ForEachCommandLine(BufFile& file, const CommandLineHandler& handle);
 
 // Carries out every line of the file; a line the interpreter refuses is
 // logged with its line number. A file that cannot be opened does nothing.

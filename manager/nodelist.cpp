@@ -75,6 +75,15 @@ std::optional<NodelistEntry> SearchFile(Env& env, Log& log, const std::string& p
     log.Message("Can't open nodelist %s", path.c_str());
     return std::nullopt;
   }
+  auto entry = SearchNodelist(file, address);
+  if (entry) return entry;
+  if (file.ReadFailed()) log.Message("Can't read nodelist %s", path.c_str());
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<NodelistEntry> SearchNodelist(BufFile& file, const NodeAddress& address) {
   NodelistReader reader(file);
   NodelistPosition at;
   while (const auto line = reader.Next()) {
@@ -83,11 +92,8 @@ std::optional<NodelistEntry> SearchFile(Env& env, Log& log, const std::string& p
     NodelistEntry entry = SplitNodelistLine(*line);
     if (Matches(at, entry, address)) return entry;
   }
-  if (file.ReadFailed()) log.Message("Can't read nodelist %s", path.c_str());
   return std::nullopt;
 }
-
-}  // namespace
 
 NodelistEntry SplitNodelistLine(std::string_view line) {
   NodelistEntry fields;

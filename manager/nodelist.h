@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/buf_file.h"
 #include "core/log.h"
 #include "core/node_address.h"
 #include "platform/env.h"
@@ -24,6 +25,10 @@ inline constexpr size_t kMaxNodelistFields = 40;
 using NodelistEntry = std::vector<std::string>;
 
 NodelistEntry SplitNodelistLine(std::string_view line);
+
+// The same in one open nodelist file; file.ReadFailed() tells whether a
+// read error ended the search.
+std::optional<NodelistEntry> SearchNodelist(BufFile& file, const NodeAddress& address);
 
 // The entry of zone, net and node of address (its point is not looked at).
 // Each pattern (a path whose name may hold wildcards, matched in any letter

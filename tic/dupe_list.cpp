@@ -1,5 +1,7 @@
 #include "tic/dupe_list.h"
 
+#include <algorithm>
+
 #include "platform/file_ops.h"
 
 namespace qv {
@@ -30,12 +32,8 @@ bool ReadEntries(Env& env, const std::string& path, size_t capacity,
     if (n == 0) break;
     filled += static_cast<size_t>(n);
   }
-  const size_t count = filled / kDupeEntrySize;
-  entries.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    const unsigned char* p = bytes.data() + i * kDupeEntrySize;
-    entries.push_back({ReadLittle32(p), ReadLittle32(p + 4)});
-  }
+  entries = DecodeDupeEntries(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), filled), capacity);
   return true;
 }
 
@@ -43,20 +41,35 @@ bool ReadEntries(Env& env, const std::string& path, size_t capacity,
 // is full. A list without room keeps nothing.
 std::string EncodeWithNewEntry(const std::vector<DupeEntry>& entries, size_t capacity,
                                const DupeEntry& added) {
-  std::string out;
-  if (capacity == 0) return out;
+  if (capacity == 0) return {};
   const size_t first = entries.size() >= capacity ? entries.size() - capacity + 1 : 0;
-  out.reserve((entries.size() - first + 1) * kDupeEntrySize);
-  for (size_t i = first; i < entries.size(); ++i) {
-    AppendLittle32(out, entries[i].crc);
-    AppendLittle32(out, entries[i].length);
-  }
-  AppendLittle32(out, added.crc);
-  AppendLittle32(out, added.length);
-  return out;
+  std::vector<DupeEntry> kept(entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end());
+  kept.push_back(added);
+  return EncodeDupeEntries(kept);
 }
 
 }  // namespace
+
+std::vector<DupeEntry> DecodeDupeEntries(std::string_view bytes, size_t capacity) {
+  const size_t count = std::min(bytes.size() / kDupeEntrySize, capacity);
+  std::vector<DupeEntry> entries;
+  entries.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + i * kDupeEntrySize;
+    entries.push_back({ReadLittle32(p), ReadLittle32(p + 4)});
+  }
+  return entries;
+}
+
+std::string EncodeDupeEntries(const std::vector<DupeEntry>& entries) {
+  std::string out;
+  out.reserve(entries.size() * kDupeEntrySize);
+  for (const DupeEntry& entry : entries) {
+    AppendLittle32(out, entry.crc);
+    AppendLittle32(out, entry.length);
+  }
+  return out;
+}
 
 std::string DupeListPath(const Config& config, const Area& area) {
   if (!area.dupeFile || area.dupeFile->empty()) return {};

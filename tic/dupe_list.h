@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/config.h"
@@ -30,6 +31,11 @@ struct DupeBuffer {
   // empty buffer would throw its entries away.
   bool readable = true;
 };
+
+// The entries of a list's bytes, at most capacity of them (a piece of an
+// entry at the end is no entry), and the bytes of a list of entries.
+std::vector<DupeEntry> DecodeDupeEntries(std::string_view bytes, size_t capacity);
+std::string EncodeDupeEntries(const std::vector<DupeEntry>& entries);
 
 // dupeDir followed by the area's dupeFile; empty when the area names none.
 std::string DupeListPath(const Config& config, const Area& area);

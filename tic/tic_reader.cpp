@@ -12,10 +12,14 @@ namespace {
 
 // Fills address field by field as far as the text is an address; fields not
 // reached keep their values, and whatever follows a complete address (a
-// second address, a comment) is ignored.
+// second address, a comment) is ignored. Part of an address over none
+// leaves none: its unset fields would be written as numbers no reader takes.
 void ParseAddressInto(std::string_view text, NodeAddress& address) {
+  NodeAddress parsed = address;
   size_t used = 0;
-  ParseAddressPrefix(text, address, used);
+  ParseAddressPrefix(text, parsed, used);
+  if (parsed.zone < 0 || parsed.net < 0 || parsed.node < 0 || parsed.point < 0) return;
+  address = parsed;
 }
 
 // Leading decimal digits with an optional sign, as a 64-bit value that stops
@@ -63,21 +67,13 @@ bool CarriableKeyword(std::string_view keyword) {
   return true;
 }
 
-// A name from the control file is kept only as its last part, and only when
-// that part may be joined to a directory; otherwise the record has none.
-std::optional<std::string> SafeName(std::string_view value) {
-  std::string base;
-  if (!SafeBaseName(value, base)) return std::nullopt;
-  return base;
-}
-
 // Only the line feed ends a line, so a carriage return may sit inside a
 // value. Every text of a record is one line wherever it is written (a
 // netmail, the status mail, a list): there it would start lines of its own.
 // Names are checked as they are instead, and refused for it.
 void ApplyKeyword(TicInfo& tic, std::string_view keyword, std::string_view rawValue) {
   auto is = [&](std::string_view k) { return EqualsNoCase(keyword, k); };
-  const std::string value = OnOneLine(rawValue);
+  const std::string value = TicTextValue(rawValue);
   if (is("Area")) {
     tic.area = value;
   } else if (is("Origin") || is("Source")) {
@@ -85,7 +81,7 @@ void ApplyKeyword(TicInfo& tic, std::string_view keyword, std::string_view rawVa
   } else if (is("From")) {
     ParseAddressInto(value, tic.from);
   } else if (is("File")) {
-    tic.file = SafeName(rawValue);
+    tic.file = TicNameValue(rawValue);
   } else if (is("Desc")) {
     if (!tic.desc) tic.desc = value;
     tic.descLines.push_back(value);
@@ -100,7 +96,7 @@ void ApplyKeyword(TicInfo& tic, std::string_view keyword, std::string_view rawVa
   } else if (is("PW")) {
     tic.pw = value;
   } else if (is("Replaces")) {
-    tic.replaces = SafeName(rawValue);
+    tic.replaces = TicNameValue(rawValue);
   } else if (is("CRC")) {
     if (!EqualsNoCase(value, "00000Crc")) tic.crc = ParseHex32(value);
   } else if (is("Path")) {
@@ -178,6 +174,11 @@ TicInfo ParseTicLines(BufFile& stream) {
     continues = full;
   }
   return tic;
+}
+
+TicInfo ParseTicText(std::string text) {
+  BufFile stream = BufFile::FromBytes(std::move(text));
+  return ParseTicLines(stream);
 }
 
 std::optional<TicInfo> ReadTicFile(RunContext& run, const std::string& ticFileName) {

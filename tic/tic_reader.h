@@ -12,12 +12,9 @@
 #include "core/buf_file.h"
 #include "core/run_context.h"
 #include "tic/tic_info.h"
+#include "tic/tic_values.h"
 
 namespace qv {
-
-// The longest line the reader takes in one piece; the rest of a longer line
-// is read as a line of its own.
-inline constexpr size_t kMaxTicLine = 1023;
 
 // Hexadecimal digits from the first character on, up to the first other
 // character; no blanks skipped, wrapping modulo 2^32, 0 for none.
@@ -26,6 +23,9 @@ uint32_t ParseHex32(std::string_view text);
 // The keyword lines of an open control file, from its current position to
 // its end. No file outside the stream is looked at.
 TicInfo ParseTicLines(BufFile& stream);
+
+// The record the bytes of a control file hold.
+TicInfo ParseTicText(std::string text);
 
 // Reads the control file ticFileName. When the file gives no Size or Date
 // and its data file lies in the inbound directory, they come from that file.

@@ -5,6 +5,7 @@
 #include "platform/clock_names.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
+#include "tic/tic_values.h"
 
 namespace qv {
 
@@ -16,12 +17,11 @@ constexpr const char* kTicNameKind = "tk";
 // Foreign files may already carry a TK name; this many are skipped at most.
 constexpr int kMaxNameAttempts = 1000;
 
-// Texts from archives may hold line ends; written as they are, they would
-// add lines of their own (a second Area, a Replaces) to the control file.
+// Texts from archives may hold line ends or be longer than a line; written
+// as they are, they would add lines of their own (a second Area, a
+// Replaces) to the control file.
 void AddLine(std::string& text, std::string_view keyword, std::string_view value) {
-  text.append(keyword);
-  text += ' ';
-  text.append(OnOneLine(value));
+  text += TicLine(keyword, value);
   text += "\r\n";
 }
 

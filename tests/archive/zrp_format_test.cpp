@@ -189,6 +189,32 @@ TEST_F(ZrpFile, LineEndsInsideTextsBecomeBlanks) {
   EXPECT_EQ(entry.tic.pathLines, (std::vector<std::string>{"p 1"}));
 }
 
+TEST_F(ZrpFile, ValuesAreTakenAsAControlFileLineGivesThem) {
+  const ZrpEntryHeader entry = ReadOne(
+      Item(kZrpDesc, std::string("\r  starts with CR\0", 19)) + Item(kZrpArea, "  AREA") +
+      Item(kZrpFile, std::string(" LEAD.TXT\0", 10)) + Item(kZrpReplaces, "C:\\FILES\\OLD.ZIP") +
+      EndOfHeader(""));
+  ASSERT_EQ(entry.status, ZrpEntryStatus::kEntry);
+  EXPECT_EQ(entry.tic.desc, "starts with CR");
+  EXPECT_EQ(entry.tic.area, "AREA");
+  // Names are checked like every name from outside.
+  EXPECT_FALSE(entry.tic.file.has_value());
+  EXPECT_EQ(entry.tic.replaces, "OLD.ZIP");
+}
+
+TEST_F(ZrpFile, AddressNumbersAbove32767GiveNoAddress) {
+  const ZrpEntryHeader entry = ReadOne(
+      Item(kZrpOrigin, Bytes({2, 0, 240, 0, 0xA0, 0x9C, 0, 0})) +          // node 40096
+      Item(kZrpFrom, Bytes({0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F})) +  // 32767 each
+      Item(kZrpSeenBy, Bytes({2, 0, 240, 0, 0x00, 0x80, 0, 0})) +          // node 32768
+      Item(kZrpSeenBy, Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})) +
+      Item(kZrpSeenBy, Bytes({2, 0, 240, 0, 1, 0, 0, 0})) + EndOfHeader(""));
+  ASSERT_EQ(entry.status, ZrpEntryStatus::kEntry);
+  EXPECT_EQ(entry.tic.origin, kNoAddress);
+  EXPECT_EQ(entry.tic.from, (NodeAddress{32767, 32767, 32767, 32767}));
+  EXPECT_EQ(entry.tic.seenBy, (std::vector<NodeAddress>{{2, 240, 1, 0}}));
+}
+
 TEST_F(ZrpFile, UnknownTagIsReportedAndSkipped) {
   const ZrpEntryHeader entry =
       ReadOne(Item(113, std::string(10, '\xC8')) + Item(kZrpFile, std::string("FOO.ZIP\0", 8)) +

@@ -290,6 +290,29 @@ TEST_F(ConfigWriterTest, GroupWithoutAreasStaysOnUserLines) {
   EXPECT_EQ(written.find("Group Empty"), std::string::npos);
 }
 
+// Reading numbers groups in the order a file names them; the rewrite sorts
+// users by address, so it may name them in another order than the file did.
+TEST_F(ConfigWriterTest, SecondRewriteChangesNothing) {
+  const std::string cases[] = {
+      "User Bee pw 2:240/3 Files\nUser Amy pw 2:240/2 Utils\n"
+      "Group Files\nArea FA /fa Fa 2:240/3\nGroup Utils\nArea UA /ua Ua 2:240/2\n",
+      "User Bee pw 2:240/3 Files Utils\nUser Amy pw 2:240/2 News Utils\n"
+      "Group Utils\nArea UA /ua Ua\nGroup Files\nArea FA /fa Fa\nGroup News\nArea NA /na Na\n"
+      "Group AutoAdded\nArea AA /aa Aa\n",
+      "Group Spare\nUser Amy pw 2:240/2 Late\nGroup Early\nArea EA /ea Ea 2:240/2\n"
+      "Group Late\nArea LA /la La 2:240/2\n",
+  };
+  for (const std::string& areas : cases) {
+    SCOPED_TRACE(areas);
+    const std::string once = Rewrite(kRequiredSettings + areas);
+    EXPECT_EQ(Rewrite(once), once);
+  }
+  const std::string once = Rewrite(kRequiredSettings + cases[0]);
+  EXPECT_NE(once.find("User Amy pw 2:240/2 Utils\r\nUser Bee pw 2:240/3 Files\r\n"),
+            std::string::npos);
+  EXPECT_LT(once.find("Area       UA"), once.find("Area       FA"));
+}
+
 TEST_F(ConfigWriterTest, ChangedDescriptionsAreUnderscored) {
   ReadConfigText(dir, kRequiredSettings + kOneUserAndArea, config);
   config.areas[0]->description = "Two words";

@@ -128,6 +128,28 @@ TEST_F(MsgAreaTest, KludgesOnlyForPointsThatExist) {
             std::string("\x01INTL 1:100/7 2:240/1\rx\0", 24));
 }
 
+// A message read and written again keeps its text: a LF at its start is
+// not taken for part of the control lines' end, and the control line after
+// it stays text.
+TEST(MessageText, SurvivesBeingWrittenAgain) {
+  const std::string texts[] = {
+      "\nafter a LF\r", "\n\x01NOT A KLUDGE\r", "\n\n", "\n", "\r\nCR LF\r", "", "plain\r",
+  };
+  MsgHeader header;
+  header.origin = {2, 240, 1, 0};
+  header.destination = {2, 240, 2, 0};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    const auto once = DecodeMessage(EncodeMessage(header, text, 0));
+    ASSERT_TRUE(once.has_value());
+    EXPECT_EQ(once->text, text);
+    EXPECT_TRUE(once->control.starts_with("\x01INTL 2:240/2 2:240/1\r"));
+    const auto twice = DecodeMessage(EncodeMessage(once->header, once->text, 0));
+    ASSERT_TRUE(twice.has_value());
+    EXPECT_EQ(twice->text, text);
+  }
+}
+
 TEST_F(MsgAreaTest, ReadingTakesZonesAndPointsFromKludgesOverHeaderWords) {
   std::string data = StoredMessage("\x01" "FMPT 4\r\x01TOPT 9\r\x01INTL 3:30/300 4:40/400\rText\r");
   data[166] = 33;  // destination node

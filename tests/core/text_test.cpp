@@ -70,6 +70,9 @@ TEST(Format, LongTextsAreWrittenWhole) {
   EXPECT_EQ(Format("%s", ""), "");
 }
 
+const std::string kLongestName(kMaxBaseName, 'n');
+const std::string kTooLongName(kMaxBaseName + 1, 'n');
+
 TEST(SafeBaseName, KeepsOnlyTheLastPartAndRefusesBadNames) {
   struct Case {
     std::string_view name;
@@ -83,6 +86,10 @@ TEST(SafeBaseName, KeepsOnlyTheLastPartAndRefusesBadNames) {
       {".", nullptr},               {"bad\x01name", nullptr},
       {"tab\tname", nullptr},       {"...", "..."},
       {"M\x84r.txt", "M\x84r.txt"},
+      // A control file line cannot carry a blank at the start of its value.
+      {" LEAD.TXT", nullptr},       {"dir/ LEAD.TXT", nullptr},
+      {"TRAIL.TXT ", "TRAIL.TXT "}, {"IN SIDE.TXT", "IN SIDE.TXT"},
+      {kLongestName, kLongestName.c_str()}, {kTooLongName, nullptr},
   };
   for (const Case& c : cases) {
     std::string out = "unchanged";

@@ -8,6 +8,7 @@
 
 #include "e2e/tick_node.h"
 #include "support/held_file.h"
+#include "tic/tic_reader.h"
 #include "tic/tic_writer.h"
 
 namespace qv::test {
@@ -120,7 +121,9 @@ TEST(ZorpScenarios, FailedEntryIsKeptOrDroppedByKillOnError) {
     EXPECT_EQ(t["area"], std::vector<std::string>{"TESTAREA"});
     EXPECT_EQ(t["origin"], std::vector<std::string>{"2:240/1"});
     EXPECT_EQ(t["from"], std::vector<std::string>{"2:240/4"});
-    EXPECT_EQ(t["file"], std::vector<std::string>{"C:\\FILES\\KEPT.ZIP"});
+    // Only the last part of a name from outside is kept, as a control file
+    // line gives it.
+    EXPECT_EQ(t["file"], std::vector<std::string>{"KEPT.ZIP"});
     EXPECT_EQ(t["desc"], std::vector<std::string>{"Packed file C:\\FILES\\KEPT.ZIP"});
     EXPECT_EQ(t["crc"], std::vector<std::string>{Hex8(TestCrc(kept))});
     EXPECT_EQ(t["size"], std::vector<std::string>{"900"});
@@ -130,6 +133,41 @@ TEST(ZorpScenarios, FailedEntryIsKeptOrDroppedByKillOnError) {
               std::vector<std::string>{"2:240/1 733000000 Sat Mar 24 18:13:20 1993 GMT"});
     EXPECT_EQ(t["seenby"], std::vector<std::string>{"2:240/1"});
     EXPECT_EQ(t["pw"], std::vector<std::string>{"IDLE4"});
+  }
+}
+
+// A text of an entry longer than a control file line must not continue on a
+// line of its own in the control files forwarded to the downlinks: the link
+// would name any area this node shares with them, or add seen-bys.
+TEST(ZorpScenarios, LongTextsAddNoLinesToForwardedControlFiles) {
+  const std::string filler(1018, 'x');
+  const std::pair<uint16_t, std::string> cases[] = {
+      {104, filler + "Area OTHER"},
+      {111, filler + "Seenby 2:240/9"},
+  };
+  for (const auto& [tag, text] : cases) {
+    SCOPED_TRACE(text.substr(filler.size()));
+    TickNode node;
+    node.dir().MakeDir("areas/other");
+    node.Configure("", std::string(TickNode::kDefaultAreas) +
+                           "Area OTHER @areas/other/ Other 2:240/1 2:240/2\r\n");
+    const std::string data = TestBytes(300, 31);
+    ZrpEntry entry = UplinkEntry("LONG.ZIP", data);
+    entry.Text(tag, text);
+    node.Arrive("2B3C4D5E.ZRP", Archive({entry}));
+    ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+    ASSERT_EQ(node.dir().Read("areas/test/LONG.ZIP"), data);
+    int forwarded = 0;
+    for (const std::string& name : node.dir().List("hold")) {
+      if (!name.ends_with(".TIC")) continue;
+      ++forwarded;
+      const std::string written = node.dir().Read("hold/" + name);
+      for (const std::string& line : SplitCrLf(written)) EXPECT_LE(line.size(), kMaxTicLine);
+      const TicInfo tic = ParseTicText(written);
+      EXPECT_EQ(tic.area, "TESTAREA");
+      EXPECT_EQ(std::count(tic.seenBy.begin(), tic.seenBy.end(), NodeAddress{2, 240, 9, 0}), 0);
+    }
+    EXPECT_EQ(forwarded, 3);  // 2:240/2, 2:240/3 and 2:240/5
   }
 }
 

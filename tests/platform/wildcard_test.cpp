@@ -20,6 +20,11 @@ TEST(WildcardMatch, EightThreeRules) {
       {"OUTBOUND.*", "OUTBOUNDX", false}, {"*.?LO", "00f00064.flo", true},
       {"*.?LO", "00f00064.lo", false},   {"a*b*c", "axxbyyc", true},
       {"a*b*c", "axxbyy", false},        {"*", "", true},
+      // A star in the name is a character like any other.
+      {"*", "*a", true},                 {"*a", "*a", true},
+      {"a*", "a*b", true},               {"*b", "*ab", true},
+      {"*.*", "*.ZIP", true},            {"?*", "*", true},
+      {"*X", "*", false},
   };
   for (const MatchCase& c : cases)
     EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;

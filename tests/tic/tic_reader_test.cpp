@@ -144,6 +144,17 @@ TEST_F(TicReaderTest, UnparsableAddressKeepsTheFieldsNotReached) {
   EXPECT_EQ(tic.origin, (NodeAddress{5, 77, 100, 3}));
 }
 
+TEST_F(TicReaderTest, PartOfAnAddressOverNoneLeavesNone) {
+  const std::pair<const char*, NodeAddress> cases[] = {
+      {"From 2:\n", kNoAddress},
+      {"From 2:240\n", kNoAddress},
+      {"From x\n", kNoAddress},
+      {"From 2:240/1\nFrom 3:\n", NodeAddress{3, 0, 1, 0}},  // an empty number reads as 0
+      {"From 2:240/1.5\n", NodeAddress{2, 240, 1, 5}},
+  };
+  for (const auto& [text, from] : cases) EXPECT_EQ(Read(text).from, from) << text;
+}
+
 TEST_F(TicReaderTest, LongLinesAreCutAndTheRestIsANewLine) {
   const std::string longDesc(1500, 'd');
   const TicInfo tic = Read("Desc " + longDesc + "\nArea AFTER\n");

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "support/fake_env.h"
 #include "support/temp_dir.h"
+#include "tic/tic_reader.h"
 #include "tic/tic_writer.h"
 #include "tools/tool_run.h"
 
@@ -125,18 +126,39 @@ TEST_F(UnZorpRun, EntriesWithoutUsableNameAreKept) {
                                           {nameless, "3"},
                                           {ZrpTestRecord("a.zrp", kUnknownDate), "4"},
                                           {ZrpTestRecord("A.ZRP", kUnknownDate), "5"},
+                                          {ZrpTestRecord(" LEAD.TXT", kUnknownDate), "7"},
                                           {ZrpTestRecord("OK.ZIP", kUnknownDate), "6"}}));
   const std::string refused = "Entry without a usable file name in archive '" + In("A.ZRP") +
                               "' not extracted";
   EXPECT_EQ(RunTool("unzorp", {In()}),
             (std::vector<std::string>{"Processing ZRP archive '" + In("A.ZRP") + "'", refused,
-                                      refused, refused, refused,
+                                      refused, refused, refused, refused,
                                       "Archive '" + In("A.ZRP") + "' kept as '" + In("A.BAD") +
                                           "'"}));
   EXPECT_EQ(dir_.Read("in/OK.ZIP"), "6");
   EXPECT_EQ(dir_.Read("in/a.zrp"), "4");  // another name than the archive's
   EXPECT_TRUE(dir_.Exists("in/A.BAD"));
   EXPECT_EQ(ControlFiles().size(), 2u);
+}
+
+// A text longer than a control file line is cut there: the rest never
+// becomes a line of its own that TICK would read as another keyword.
+TEST_F(UnZorpRun, LongTextsAddNoLinesToTheControlFile) {
+  TicInfo record = ZrpTestRecord("LONG.ZIP", kUnknownDate);
+  record.desc = std::string(1018, 'd') + "Area OTHER";
+  record.pathLines.push_back(std::string(1018, 'p') + "Seenby 2:240/9");
+  dir_.Write("in/A.ZRP", ZrpArchiveBytes({{record, "long"}}));
+  RunTool("unzorp", {In()});
+  const std::vector<std::string> tics = ControlFiles();
+  ASSERT_EQ(tics.size(), 1u);
+  const std::string written = dir_.Read("in/" + tics[0]);
+  for (size_t start = 0, end; (end = written.find("\r\n", start)) != std::string::npos;
+       start = end + 2)
+    EXPECT_LE(end - start, kMaxTicLine);
+  const TicInfo read = ParseTicText(written);
+  EXPECT_EQ(read.area, record.area);
+  EXPECT_EQ(read.desc, std::string(1018, 'd'));
+  EXPECT_EQ(read.seenBy, record.seenBy);
 }
 
 // Files already in the directory (a data file or a control file waiting for

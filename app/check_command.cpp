@@ -27,16 +27,14 @@ int CheckNode(Env& env, const std::string& configPath, std::FILE* console) {
   Config config;
   const ConfigReadResult read = ReadConfig(env, configPath, config);
   int result = 0;
-  if (read.status == ConfigReadStatus::kSyntaxError) {
-    PrintLine(console, ConfigSyntaxErrorText(read.line) + " " + configPath);
-    result = kCheckFailedExit;
-  } else if (read.status == ConfigReadStatus::kNotRead) {
-    PrintLine(console, "Can't read configuration file " + configPath);
-    result = kCheckFailedExit;
+  if (read.status != ConfigReadStatus::kRead) {
+    // The same report a run gives, but on the console with the others.
+    if (console) std::fputs(ConfigErrorReport(configPath, read).c_str(), console);
+    result = kConfigErrorExit;
   } else {
     const std::vector<std::string> problems = CheckConfig(env, config);
     for (const std::string& problem : problems) PrintLine(console, problem);
-    if (!problems.empty()) result = kCheckFailedExit;
+    if (!problems.empty()) result = kConfigErrorExit;
   }
   if (result == 0) PrintLine(console, "configuration OK");
   if (console) std::fflush(console);

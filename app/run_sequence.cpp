@@ -13,6 +13,7 @@
 #include "core/config_writer.h"
 #include "core/run_context.h"
 #include "core/status_mail.h"
+#include "core/version.h"
 #include "manager/command_file.h"
 #include "manager/command_interpreter.h"
 #include "manager/help_text.h"
@@ -34,7 +35,10 @@ constexpr const char* kConfigFileName = "QUARVELT.CFG";
 // that cannot get the lock ends without touching anything.
 constexpr std::chrono::seconds kRunLockWait{120};
 
+enum class CommandLineRequest { kRun, kHelp, kVersion };
+
 struct CommandLine {
+  CommandLineRequest request = CommandLineRequest::kRun;
   std::string configPath;
   int firstWord = 1;
 };
@@ -45,24 +49,50 @@ std::string DefaultConfigPath(const char* argv0) {
   return (cut == std::string::npos ? std::string() : program.substr(0, cut + 1)) + kConfigFileName;
 }
 
+bool IsHelpOption(std::string_view word) {
+  return word == "-h" || word == "--help" || word == "-?";
+}
+
+// -C/path and -C /path name the configuration; -h, --help and --version
+// stand alone and need none.
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
-  const char* first = argc > 1 ? argv[1] : nullptr;
-  if (first && first[0] == '-' && (first[1] == 'C' || first[1] == 'c')) {
-    line.configPath = first + 2;
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  if (IsHelpOption(first)) {
+    line.request = CommandLineRequest::kHelp;
+  } else if (first == "--version") {
+    line.request = CommandLineRequest::kVersion;
+  } else if (first.size() >= 2 && first[0] == '-' && (first[1] == 'C' || first[1] == 'c')) {
+    line.configPath = first.substr(2);
     line.firstWord = 2;
+    if (line.configPath.empty() && argc > 2) {
+      line.configPath = argv[2];
+      line.firstWord = 3;
+    }
   } else {
     line.configPath = DefaultConfigPath(argc > 0 ? argv[0] : nullptr);
   }
   return line;
 }
 
-std::string LockPathFor(const std::string& configPath) { return configPath + ".lock"; }
+// The lock belongs to the file itself: a run started through a symbolic link
+// and one started with the real name lock the same file.
+std::string LockPathFor(Env& env, const std::string& configPath) {
+  const std::optional<std::string> real = env.RealPath(configPath);
+  return (real ? *real : configPath) + ".lock";
+}
+
+// Console writes whose reader went away are dropped: the run goes on.
+void PrintTo(std::FILE* stream, const std::string& text) {
+  if (!stream) return;
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+  std::clearerr(stream);
+}
 
 // A lock file that cannot even be created guards nothing (the configuration
 // beside it cannot be written either), so the run goes on without it.
-bool TakeRunLock(Env& env, const std::string& configPath, std::unique_ptr<RunLock>& lock) {
-  const std::string lockPath = LockPathFor(configPath);
+bool TakeRunLock(Env& env, const std::string& lockPath, std::unique_ptr<RunLock>& lock) {
   lock = env.LockRun(lockPath, kRunLockWait);
   return lock || !env.Stat(lockPath);
 }
@@ -79,7 +109,9 @@ std::string RunLockFailure(Env& env, const std::string& lockPath) {
 
 void OpenLog(RunContext& run) {
   if (run.config.logFile.empty()) return;
-  if (!run.log.Open(run.config.logFile)) ReportError(run, "Can't open logfile...");
+  if (!run.log.Open(run.config.logFile))
+    ReportError(run, "Can't open logfile " + run.config.logFile + " (" + run.log.openFailure() +
+                         "); messages go to the console only");
 }
 
 void ChooseSecretAccess(RunContext& run) {
@@ -94,8 +126,7 @@ void ChooseSecretAccess(RunContext& run) {
 void ReportCommandLineSyntaxError(RunContext& run, const std::string& command) {
   const auto usage = UsageLine(command);
   if (!usage || !run.console) return;
-  std::fprintf(run.console, "Wrong words for %s; usage: %s\n", command.c_str(), usage->c_str());
-  std::fflush(run.console);
+  PrintTo(run.console, "Wrong words for " + command + "; usage: " + *usage + "\n");
 }
 
 void DispatchCommands(RunContext& run, const ActionOutputs& outputs, int argc,
@@ -112,14 +143,8 @@ void DispatchCommands(RunContext& run, const ActionOutputs& outputs, int argc,
 }
 
 // Whether the configuration file holds what the run has in memory.
-[[nodiscard]] bool RewriteConfig(RunContext& run, bool configWasRead) {
+[[nodiscard]] bool RewriteConfig(RunContext& run) {
   if (!run.configChanged) return true;
-  // Without the file's contents a rewrite would replace the node's settings
-  // with the defaults.
-  if (!configWasRead) {
-    ReportError(run, "Configuration " + run.configPath + " was not read; it is not rewritten");
-    return false;
-  }
   const ConfigWriteResult written = WriteConfig(run.env, run.configPath, run.config);
   if (written != ConfigWriteResult::kWritten) {
     run.log.Message("Can't write configuration file %s", run.configPath.c_str());
@@ -157,25 +182,33 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
                 std::FILE* errors) {
   RunContext run(env, console, errors);
   const CommandLine commandLine = ParseCommandLine(argc, argv);
+  switch (commandLine.request) {
+    case CommandLineRequest::kHelp:
+      PrintHelp(console);
+      return 0;
+    case CommandLineRequest::kVersion:
+      PrintTo(console, std::string("Quarvelt ") + kVersionText + "\n");
+      return 0;
+    case CommandLineRequest::kRun:
+      break;
+  }
   run.configPath = commandLine.configPath;
   if (IsCheckRequest(argc, argv, commandLine.firstWord))
     return CheckNode(env, run.configPath, console);
 
   // One run at a time per node: a run that waited reads the configuration
   // only now, so it sees what the other run wrote.
+  const std::string lockPath = LockPathFor(env, run.configPath);
   std::unique_ptr<RunLock> lock;
-  if (!TakeRunLock(env, run.configPath, lock)) {
-    ReportError(run, RunLockFailure(env, LockPathFor(run.configPath)) + "; giving up");
+  if (!TakeRunLock(env, lockPath, lock)) {
+    ReportError(run, RunLockFailure(env, lockPath) + "; giving up");
     return 0;
   }
 
   const ConfigReadResult read = ReadConfig(env, run.configPath, run.config);
-  if (read.status == ConfigReadStatus::kSyntaxError) {
-    if (console) {
-      std::fputs(ConfigSyntaxErrorText(read.line).c_str(), console);
-      std::fflush(console);
-    }
-    return 0;
+  if (read.status != ConfigReadStatus::kRead) {
+    PrintTo(run.errors, ConfigErrorReport(run.configPath, read));
+    return kConfigErrorExit;
   }
   OpenLog(run);
   ChooseSecretAccess(run);
@@ -194,7 +227,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
     ReportWaitingSends(run);
   }
 
-  const bool configSaved = RewriteConfig(run, read.status == ConfigReadStatus::kRead);
+  const bool configSaved = RewriteConfig(run);
   // The robot's replies, once what they tell is on disk.
   replies.Deliver(run, configSaved);
   WriteAnnouncements(run, announcements);

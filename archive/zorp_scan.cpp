@@ -6,8 +6,11 @@
 #include "archive/zrp_format.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
+#include "tic/bad_name.h"
 #include "tic/file_helpers.h"
 #include "tic/inbound_file.h"
+#include "tic/inbound_scan.h"
+#include "tic/intake_dirs.h"
 #include "tic/kept_pair.h"
 #include "tic/refused_link.h"
 #include "tic/send_record.h"
@@ -128,6 +131,7 @@ ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& a
     } else {
       Arrival arrival;
       arrival.origin = ArchiveEntryOrigin(path, entryStart);
+      arrival.shownAs = "archive " + BaseNameOf(path);
       const TicResult result =
           ProcessInboundFile(run, out, announcements, tic, archive, *length, arrival);
       if (result == kTicRetryLater) return ArchiveEnd::kLeave;
@@ -138,13 +142,18 @@ ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& a
   }
 }
 
+// An archive kept for the sysop holds the passwords of its entries.
+void KeepArchive(RunContext& run, const std::string& path) {
+  if (ZrpRenameBad(run.env, path)) CloseToOthers(run, BadName(path));
+}
+
 void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
                    const std::string& path) {
   BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
   if (!archive.IsOpen()) {
     if (archive.status() == OpenStatus::kHeld) return;  // still arriving
     RefusedLink(run, archive.status(), path);
-    ZrpRenameBad(run.env, path);
+    KeepArchive(run, path);
     run.log.Message("Couldn't access archive '%s'", path.c_str());
     return;
   }
@@ -153,14 +162,14 @@ void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announc
       break;
     case ZrpVersionCheck::kNewer:
       archive.Close();
-      ZrpRenameBad(run.env, path);
+      KeepArchive(run, path);
       run.log.Message("Archive '%s' has newer version than QUARVELT", path.c_str());
       run.status.Add("    Archive '%s' has newer version", path.c_str());
       return;
     case ZrpVersionCheck::kMissing:
       // Too short to hold even the version word: no archive of ours.
       archive.Close();
-      ZrpRenameBad(run.env, path);
+      KeepArchive(run, path);
       run.log.Message("Couldn't access archive '%s'", path.c_str());
       return;
   }
@@ -170,12 +179,12 @@ void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announc
   LogRefusedEntries(run, path, refused);
   if (end == ArchiveEnd::kLeave) return;
   if (end == ArchiveEnd::kKeep) {
-    ZrpRenameBad(run.env, path);
+    KeepArchive(run, path);
   } else if (!RemoveIfThere(run.env, path)) {
     // Taken in again by the next run, every entry would go out once more: the
     // archive is kept out of the way under its ".BAD" name.
     run.log.Message("Couldn't remove archive '%s'", path.c_str());
-    ZrpRenameBad(run.env, path);
+    KeepArchive(run, path);
   }
   // The records of its entries go once it is gone; until then they tell a
   // later run which entries it took in.
@@ -185,9 +194,10 @@ void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announc
 }  // namespace
 
 void ZorpScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
+  if (!CheckIntakeDirs(run).ready) return;
   CompleteOpenSends(run, out);
   const std::string& inbound = run.config.inbound;
-  for (const DirEntry& entry : run.env.Search(inbound, kZrpPattern, SearchKind::kFilesOnly))
+  for (const DirEntry& entry : ArrivedFiles(run.env, inbound, kZrpPattern))
     TakeInArchive(run, out, announcements, inbound + entry.name);
 }
 

@@ -69,6 +69,7 @@ inline constexpr const char* kKillOnErrorWords[kTicResultCount] = {
 };
 
 inline constexpr uint32_t kArchiveSizeInfinite = 0xFFFFFFFFu;
+inline constexpr uint16_t kDefaultMaxDataWait = 3;
 inline constexpr size_t kMaxZoneOutbounds = 20;
 inline constexpr size_t kMaxOrigins = 20;
 inline constexpr size_t kMaxNodelists = 10;
@@ -143,6 +144,9 @@ struct Config {
   std::string newAreas;
   std::string dupeDir;
   uint16_t dupeSize = 0;
+  // Days a control file waits in the inbound for its data file (a session
+  // cut short, files arriving in any order) before it is kept as ".BAD".
+  uint16_t maxDataWait = kDefaultMaxDataWait;
   std::string mailerBase;
   std::string outboundName;
   // The mailer's group: files that hold passwords are 0640 for it rather

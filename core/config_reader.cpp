@@ -56,7 +56,9 @@ template <auto field>
 bool SetNumber(ConfigReadState& state, ConfigValues values) {
   if (values.size() != 1) return false;
   using Field = std::remove_reference_t<decltype(state.config.*field)>;
-  const int32_t number = ParseConfigNumber(values[0]);
+  const std::optional<int32_t> parsed = ParseWholeConfigNumber(values[0]);
+  if (!parsed) return false;
+  const int32_t number = *parsed;
   if constexpr (std::is_unsigned_v<Field>) {
     // A count (list entries, files per announcement) that wrapped round would
     // be a small one: DupeSize 70000 would cut the duplicate lists to 4464.
@@ -103,10 +105,12 @@ bool ReadMailerBase(ConfigReadState& state, ConfigValues values) {
   if (values.size() != 2 || config.mailerBase.empty() ||
       config.zoneOutbounds.size() == kMaxZoneOutbounds)
     return false;
+  const std::optional<int32_t> zone = ParseWholeConfigNumber(values[1]);
+  if (!zone) return false;
   std::string dir = WithoutTrailingSlash(values[0]);
   if (dir.size() > kMaxTextLength) return false;
   config.zoneOutbounds.push_back(
-      ZoneOutbound{std::move(dir), static_cast<int16_t>(ParseConfigNumber(values[1]))});
+      ZoneOutbound{std::move(dir), static_cast<int16_t>(*zone)});
   return true;
 }
 
@@ -151,6 +155,7 @@ const Keyword kKeywords[] = {
     {"NewAreas", &SetDir<&Config::newAreas>},
     {"DupeDir", &SetDir<&Config::dupeDir>},
     {"DupeSize", &SetNumber<&Config::dupeSize>},
+    {"MaxDataWait", &SetNumber<&Config::maxDataWait>},
     {"MailerBase", &ReadMailerBase},
     {"MailerGroup", &SetText<&Config::mailerGroup>},
     {"LogFile", &SetText<&Config::logFile>},
@@ -203,9 +208,9 @@ void SetDefaultAkas(ConfigReadState& state) {
     if (!state.areaHasOwnAka[i]) state.config.areas[i]->aka = state.config.address;
 }
 
-ConfigReadResult SyntaxError(Config& config, int line) {
+ConfigReadResult SyntaxError(Config& config, int line, std::string text = {}) {
   config = Config{};
-  return ConfigReadResult{ConfigReadStatus::kSyntaxError, line};
+  return ConfigReadResult{ConfigReadStatus::kSyntaxError, line, std::move(text)};
 }
 
 }  // namespace
@@ -213,7 +218,7 @@ ConfigReadResult SyntaxError(Config& config, int line) {
 ConfigReadResult ReadConfig(Env& env, const std::string& path, Config& config) {
   config = Config{};
   OpenResult opened = OpenRetrying(env, path, OpenMode::kReadFollowingLinks);
-  if (!opened.ok()) return ConfigReadResult{ConfigReadStatus::kNotRead, 0};
+  if (!opened.ok()) return ConfigReadResult{ConfigReadStatus::kNotRead, 0, {}};
   BufFile file(std::move(opened.file));
   return ReadConfigStream(file, config);
 }
@@ -232,20 +237,30 @@ ConfigReadResult ReadConfigStream(BufFile& file, Config& config) {
     ++lineNumber;
     const auto words = SplitWords(*line, kConfigSeparators, kMaxConfigWords);
     if (words.empty()) continue;
-    if (!ApplyLine(state, words)) return SyntaxError(config, lineNumber);
+    if (!ApplyLine(state, words)) return SyntaxError(config, lineNumber, *line);
   }
   // Part of a file is no configuration: a rewrite would drop the rest.
   if (file.ReadFailed()) {
     config = Config{};
-    return ConfigReadResult{ConfigReadStatus::kNotRead, 0};
+    return ConfigReadResult{ConfigReadStatus::kNotRead, 0, {}};
   }
   if (!HasRequiredSettings(config)) return SyntaxError(config, lineNumber);
   SetDefaultAkas(state);
-  return ConfigReadResult{ConfigReadStatus::kRead, lineNumber};
+  return ConfigReadResult{ConfigReadStatus::kRead, lineNumber, {}};
 }
 
 std::string ConfigSyntaxErrorText(int line) {
   return Format("Syntax error in line %d of configuration file", line);
+}
+
+std::string ConfigErrorReport(const std::string& path, const ConfigReadResult& result) {
+  if (result.status == ConfigReadStatus::kNotRead)
+    return "Can't read configuration file " + path + "\n";
+  std::string report = ConfigSyntaxErrorText(result.line) + " " + path + "\n";
+  report += result.text.empty()
+                ? std::string("  it lacks Address, Inbound, HoldDir, Netmail, a User or an Area\n")
+                : "  " + OnOneLine(result.text) + "\n";
+  return report;
 }
 
 }  // namespace qv

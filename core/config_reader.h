@@ -19,6 +19,8 @@ enum class ConfigReadStatus {
 struct ConfigReadResult {
   ConfigReadStatus status = ConfigReadStatus::kNotRead;
   int line = 0;
+  // The line itself, for a syntax error in a line (not for a missing setting).
+  std::string text;
 };
 
 inline constexpr size_t kMaxConfigLine = 800;
@@ -34,5 +36,10 @@ ConfigReadResult ReadConfigText(std::string text, Config& config);
 
 // The console text of a syntax error, without a line end.
 std::string ConfigSyntaxErrorText(int line);
+
+// What the sysop is told on standard error when result is no configuration:
+// the syntax error with the file's name, then the line that holds it; or
+// that the file could not be read. Every line ends in a line feed.
+std::string ConfigErrorReport(const std::string& path, const ConfigReadResult& result);
 
 }  // namespace qv

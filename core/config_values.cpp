@@ -32,6 +32,15 @@ int32_t ParseConfigNumber(std::string_view text) {
   return static_cast<int32_t>(negative ? -value : value);
 }
 
+std::optional<int32_t> ParseWholeConfigNumber(std::string_view text) {
+  size_t pos = 0;
+  if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) ++pos;
+  if (pos == text.size()) return std::nullopt;
+  for (; pos < text.size(); ++pos)
+    if (!IsDigit(text[pos])) return std::nullopt;
+  return ParseConfigNumber(text);
+}
+
 uint32_t ParseArchiveSize(std::string_view text) {
   if (EqualsNoCase(text, "Infinite")) return kArchiveSizeInfinite;
   size_t pos = 0;

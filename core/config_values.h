@@ -13,6 +13,11 @@ namespace qv {
 // caller cuts it to the width of its field.
 int32_t ParseConfigNumber(std::string_view text);
 
+// A number a setting gives on its own: an optional sign and digits, nothing
+// else. None for any other text ("lots", "12x"), which is a syntax error
+// rather than a silent 0. Kept within 32 bits as ParseConfigNumber.
+std::optional<int32_t> ParseWholeConfigNumber(std::string_view text);
+
 // "Infinite" (any case) is all bits set; otherwise leading digits (0 without
 // any, all bits set when they overflow) times 1024 for a "kb" rest and
 // 1048576 for "mb" (any case); any other rest leaves bytes.

@@ -91,6 +91,8 @@ void AddSwitchesAndLists(std::string& out, const Config& config) {
 void AddPaths(std::string& out, const Config& config) {
   AddSettingIfSet(out, "DupeDir", config.dupeDir);
   AddNumberIfSet(out, "DupeSize", config.dupeSize);
+  if (config.maxDataWait != kDefaultMaxDataWait)
+    AddSetting(out, "MaxDataWait", std::to_string(config.maxDataWait));
   AddSetting(out, "Inbound", config.inbound);
   AddSettingIfSet(out, "PacketDir", config.packetDir);
   if (!config.mailerBase.empty())

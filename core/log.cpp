@@ -18,13 +18,18 @@ std::string LogStamp(int64_t clockValue) {
 
 bool Log::Open(const std::string& path) {
   OpenResult r = OpenRetrying(env_, path, OpenMode::kAppendFollowingLinks);
-  if (!r.ok()) return false;
+  if (!r.ok()) {
+    openFailure_ = OpenFailureText(r.status, r.error);
+    consoleOnly_ = true;
+    return false;
+  }
   stream_ = BufFile(std::move(r.file));
+  consoleOnly_ = false;
   return true;
 }
 
 void Log::Message(const char* format, ...) {
-  if (!IsOpen()) return;
+  if (!IsOpen() && !consoleOnly_) return;
   va_list args;
   va_start(args, format);
   const std::string message = FormatList(format, args);
@@ -33,15 +38,18 @@ void Log::Message(const char* format, ...) {
 }
 
 void Log::Line(const std::string& text) {
-  if (!IsOpen()) return;
+  if (!IsOpen() && !consoleOnly_) return;
   // Names and texts from outside end up in messages; a line end among them
   // would start a line of its own, in the log and on the console.
   const std::string message = OnOneLine(text.substr(0, kMaxLogMessage));
-  stream_.Write(LogStamp(env_.Now()) + " " + message + "\r\n");
+  if (IsOpen()) stream_.Write(LogStamp(env_.Now()) + " " + message + "\r\n");
   if (console_) {
+    // Nobody may be reading any more (a pipe into head, a job without a
+    // terminal); the line is in the log all the same.
     std::fwrite(message.data(), 1, message.size(), console_);
     std::fputc('\n', console_);
     std::fflush(console_);
+    std::clearerr(console_);
   }
 }
 

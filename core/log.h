@@ -1,6 +1,8 @@
 // The run's log and its status text. A log line carries a time stamp and goes
-// to the log file (CR LF) and the console (LF); without an open log nothing is
-// shown at all. Status lines collect the text of the sysop's status mail. A
+// to the log file (CR LF) and the console (LF); without a log file configured
+// nothing is shown at all, while a log file that could not be opened leaves
+// every line on the console. A console that cannot be written (a closed pipe)
+// loses its copy of the line, never the run. Status lines collect the text of the sysop's status mail. A
 // message is always one line: a CR or LF inside it is written as a blank.
 #pragma once
 
@@ -23,9 +25,14 @@ class Log {
   explicit Log(Env& env, std::FILE* console = stdout) : env_(env), console_(console) {}
 
   // Opens path for appending (created when missing), repeating the open for a
-  // bounded time while another program holds it. False when it cannot be had.
+  // bounded time while another program holds it. False when it cannot be had:
+  // openFailure() then says why, and lines still reach the console.
   bool Open(const std::string& path);
-  void Close() { stream_.Close(); }
+  const std::string& openFailure() const { return openFailure_; }
+  void Close() {
+    stream_.Close();
+    consoleOnly_ = false;
+  }
   bool IsOpen() const { return stream_.IsOpen(); }
 
   void Message(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -36,6 +43,8 @@ class Log {
   Env& env_;
   std::FILE* console_;
   BufFile stream_;
+  bool consoleOnly_ = false;
+  std::string openFailure_;
 };
 
 // The text of the status mail; lines end in CR LF, the first one brings the

@@ -20,6 +20,8 @@ void ReportError(RunContext& run, const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), run.errors);
   std::fputc('\n', run.errors);
   std::fflush(run.errors);
+  // A closed stream loses the line, never the run.
+  std::clearerr(run.errors);
 }
 
 }  // namespace qv

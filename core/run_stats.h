@@ -17,6 +17,8 @@ struct RunStats {
   uint16_t errorFree = 0;
   uint32_t totalBytes = 0;
   uint16_t sentToDownlinks = 0;
+  // Stored and sent on, but missing from FILES.BBS or the duplicate list.
+  uint16_t storedIncomplete = 0;
 };
 
 }  // namespace qv

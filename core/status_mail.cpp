@@ -2,13 +2,12 @@
 
 #include "core/msg_base.h"
 #include "core/text.h"
+#include "core/version.h"
 
 namespace qv {
 
 namespace {
 
-constexpr int kVersionMajor = 1;
-constexpr int kVersionMinor = 14;
 constexpr uint32_t kStatusAttributes = kMsgPrivate | kMsgKillSent | kMsgLocal;
 
 void AddCount(StatusText& status, const char* format, uint16_t count) {
@@ -37,6 +36,7 @@ void AddStatsSummary(const RunStats& s, StatusText& status) {
   AddCount(status, "    Files with bad CRC          : %d", s.badCrc);
   AddCount(status, "    Unmoveable files (disk full): %d", s.diskFull);
   AddCount(status, "    Duplicate files             : %d", s.duplicate);
+  AddCount(status, "    Stored, but not all recorded: %d", s.storedIncomplete);
   if (s.errorFree != 0) {
     status.Add("    Errorfree files             : %d", s.errorFree);
     status.Add("                       total of : %lu Bytes",

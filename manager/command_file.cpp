@@ -54,7 +54,11 @@ void ForEachCommandLine(BufFile& file, const CommandLineHandler& handle) {
 
 void ExecuteCommandFile(RunContext& run, const ActionOutputs& outputs, const std::string& fileName) {
   BufFile file = BufFile::Open(run.env, fileName, OpenMode::kReadFollowingLinks);
-  if (!file.IsOpen()) return;
+  if (!file.IsOpen()) {
+    run.log.Message("Can't open cmd-file %s (%s)", fileName.c_str(),
+                    OpenFailureText(file.status(), file.error()).c_str());
+    return;
+  }
   ForEachCommandLine(file, [&](int lineNumber, const std::optional<std::vector<std::string>>& words) {
     if (words && words->empty()) return;
     if (!words || ExecuteCommand(run, outputs, *words) == kCommandSyntaxError)

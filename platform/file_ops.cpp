@@ -3,10 +3,28 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "platform/wildcard.h"
 
 namespace qv {
+
+std::string OpenFailureText(OpenStatus status, int error) {
+  switch (status) {
+    case OpenStatus::kHeld:
+      return "held by another program";
+    case OpenStatus::kMissing:
+      return "missing";
+    case OpenStatus::kLink:
+      return "a symbolic link";
+    case OpenStatus::kExists:
+      return "already there";
+    case OpenStatus::kOk:
+    case OpenStatus::kFailed:
+      break;
+  }
+  return error != 0 ? std::strerror(error) : "failed";
+}
 
 OpenResult OpenRetrying(Env& env, const std::string& path, OpenMode mode, RetryBound bound) {
   // A pause of zero would never use up the bound.

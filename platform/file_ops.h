@@ -34,6 +34,10 @@ std::string ExistingPathNoCase(Env& env, const std::string& dir, const std::stri
 
 bool FileExists(Env& env, const std::string& path);
 
+// Why an open failed, in words for the log: "held by another program",
+// "missing", "a symbolic link", or the system's text for error.
+std::string OpenFailureText(OpenStatus status, int error);
+
 // Removes path; true when nothing is left under its name, also when there
 // was nothing to remove (a failed removal of a file that is gone is none).
 [[nodiscard]] bool RemoveIfThere(Env& env, const std::string& path);

@@ -4,6 +4,7 @@
 
 #include "core/msg_base.h"
 #include "core/text.h"
+#include "core/version.h"
 #include "platform/clock_names.h"
 #include "platform/file_ops.h"
 #include "tic/announce_expand.h"
@@ -11,9 +12,6 @@
 namespace qv {
 
 namespace {
-
-constexpr int kVersionMajor = 1;
-constexpr int kVersionMinor = 14;
 
 // The fixed fields of a packed message: with their terminating zero, the
 // names take at most 36 bytes and the subject 72.

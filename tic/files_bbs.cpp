@@ -59,12 +59,16 @@ std::string BuildList(const std::string& old, const std::string& file,
 
 // The list, its backup and the replaced files live in the area directory;
 // neither list may be deleted as a replaced file.
-void DeleteReplaced(Env& env, const std::string& dir, const std::vector<std::string>& names) {
+// The sysop learns from the log which file of the area went away for good.
+void DeleteReplaced(RunContext& run, const std::string& dir, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     if (IsListOrBackupName(name)) continue;
-    const std::string path = ExistingPathNoCase(env, dir, name);
-    // A replaced file that stays is unlisted: it takes room, nothing more.
-    if (FileExists(env, path)) (void)env.Remove(path);
+    const std::string path = ExistingPathNoCase(run.env, dir, name);
+    if (!FileExists(run.env, path)) continue;
+    if (run.env.Remove(path))
+      run.log.Message("  Replaces: removed old file %s", path.c_str());
+    else
+      run.log.Message("  Replaces: couldn't remove old file %s", path.c_str());
   }
 }
 
@@ -137,7 +141,7 @@ bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
       run.log.Message("Huh, can't create %s (%d)", list.c_str(), EIO);
       return false;
   }
-  DeleteReplaced(run.env, dir, toDelete);
+  DeleteReplaced(run, dir, toDelete);
   return true;
 }
 

@@ -64,6 +64,24 @@ TicResult ReservedName(RunContext& run, const std::string& name) {
   return kTicDiskFull;
 }
 
+// A stored file counts as error free only once it is listed and recorded;
+// the sysop is told what is missing (its open sending record has a later
+// run try again).
+void CountStored(RunContext& run, const Area& area, const TicInfo& tic, const Arrival& arrival) {
+  if (arrival.listed && arrival.recorded) {
+    ++run.stats.errorFree;
+    return;
+  }
+  ++run.stats.storedIncomplete;
+  const char* missing = !arrival.listed && !arrival.recorded ? "FILES.BBS entry and dupe record"
+                        : !arrival.listed                    ? "FILES.BBS entry"
+                                                             : "dupe record";
+  const std::string text = Format("  File '%s' in area '%s' stored without its %s",
+                                  tic.file.value_or("").c_str(), area.tag.c_str(), missing);
+  run.log.Line(text);
+  run.status.AddLine(text);
+}
+
 }  // namespace
 
 TicResult CheckSender(const Config& config, const TicInfo& tic) {
@@ -75,15 +93,16 @@ TicResult CheckSender(const Config& config, const TicInfo& tic) {
 TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
                              TicInfo& tic, BufFile& data, uint32_t length, Arrival& arrival) {
   RunStats& stats = run.stats;
-  run.log.Message("Processing file '%s' in area '%s'", tic.file.value_or("").c_str(),
-                  tic.area.value_or("").c_str());
+  run.log.Message("Processing file '%s' in area '%s' (%s)", tic.file.value_or("").c_str(),
+                  tic.area.value_or("").c_str(), arrival.shownAs.c_str());
 
   User* user = run.config.FindUser(tic.from);
   if (!user)
     return Refuse(run, kTicUnknownSystem, &stats.unknownSystem,
                   "  is from unknown system " + AddressText(tic.from));
   if (!PasswordMatches(tic, *user))
-    return Refuse(run, kTicWrongPassword, &stats.badPassword, "  passwords don't match");
+    return Refuse(run, kTicWrongPassword, &stats.badPassword,
+                  "  passwords don't match (from " + AddressText(tic.from) + ")");
 
   Area* area = FindOrCreateArea(run, tic, *user);
   if (!area) return kTicUnknownArea;
@@ -98,6 +117,9 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
 
   if (!CrcMatches(*area, tic, data, length))
     return Refuse(run, kTicBadCrc, &stats.badCrc, "  File has bad CRC");
+  // Control files sent on carry the file's real CRC (downlinks that check
+  // would refuse all bits set), and the duplicate list is keyed by it.
+  if (tic.crc == kNoCrc) tic.crc = FileCrc32(data, length);
 
   const bool dupeCheck = area->options & kAreaDupeCheck;
   DupeBuffer dupes;
@@ -140,8 +162,8 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   if (SendStoredFile(run, out, *area, tic, target, length, dupeCheck, arrival) !=
       SendStart::kStarted)
     return NoRecord(run);
-  ++stats.errorFree;
   stats.totalBytes += length;
+  CountStored(run, *area, tic, arrival);
   if (area->options & kAreaAnnounce) AnnounceFile(run, announcements, tic, *area);
 
   if (run.config.logFilesToSysop)

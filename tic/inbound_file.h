@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/buf_file.h"
 #include "core/config.h"
@@ -24,8 +25,8 @@ namespace qv {
 // from its current position, which is the same on return. Result: a TicResult
 // from kTicOk to kTicDiskFull, or kTicRetryLater. The sending goes through a
 // record naming arrival (see send_steps.h), which tells on return whether
-// every step is done. Changes tic for forwarding (from, pathLines, seenBy);
-// the caller keeps ownership of tic and data.
+// every step is done. Changes tic for forwarding (from, pathLines, seenBy,
+// and crc when it gave none); the caller keeps ownership of tic and data.
 [[nodiscard]] TicResult ProcessInboundFile(RunContext& run, OutboundSession& out,
                                            AnnounceQueue& announcements, TicInfo& tic,
                                            BufFile& data, uint32_t length, Arrival& arrival);

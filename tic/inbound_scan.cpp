@@ -1,13 +1,16 @@
 #include "tic/inbound_scan.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/text.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
 #include "tic/bad_name.h"
 #include "tic/inbound_file.h"
+#include "tic/intake_dirs.h"
 #include "tic/kept_pair.h"
 #include "tic/refused_link.h"
 #include "tic/tic_reader.h"
@@ -23,7 +26,9 @@ struct DataFile {
   int64_t modified = 0;
 };
 
-enum class DataOpen { kOpen, kHeld, kMissing };
+// kAbsent: nothing of that name (yet); kMissing: something that is no file
+// of data stands there.
+enum class DataOpen { kOpen, kHeld, kAbsent, kMissing };
 
 // The data file named by the control file, found without regard to letter
 // case. A file that is no regular file or too long for the 32-bit length of
@@ -32,7 +37,8 @@ DataOpen OpenDataFile(RunContext& run, const std::string& name, DataFile& data) 
   Env& env = run.env;
   data.path = ExistingPathNoCase(env, run.config.inbound, name);
   const auto info = env.Stat(data.path);
-  if (info && (info->isDirectory || info->size > UINT32_MAX)) return DataOpen::kMissing;
+  if (!info) return DataOpen::kAbsent;
+  if (info->isDirectory || info->size > UINT32_MAX) return DataOpen::kMissing;
   data.stream = BufFile::Open(env, data.path, OpenMode::kRead);
   if (!data.stream.IsOpen()) {
     RefusedLink(run, data.stream.status(), data.path);
@@ -72,8 +78,45 @@ void Finish(RunContext& run, TicResult result, const std::string& ticPath,
   }
 }
 
+constexpr int64_t kSecondsPerDay = 86400;
+
+// A session cut short leaves a control file whose data file comes with the
+// next one; files also arrive in any order. The control file waits for it
+// up to MaxDataWait days, counted from its own arrival.
+bool StillWaitsForData(RunContext& run, const std::string& ticPath) {
+  const auto info = run.env.Stat(ticPath);
+  const int64_t arrived = info ? info->modified : run.env.Now();
+  return run.env.Now() - arrived < int64_t{run.config.maxDataWait} * kSecondsPerDay;
+}
+
+void NoDataFile(RunContext& run, const std::string& ticPath, const std::string& name,
+                DataOpen state) {
+  if (state == DataOpen::kAbsent && StillWaitsForData(run, ticPath)) {
+    run.log.Message("Control file %s waiting for '%s'", BaseNameOf(ticPath).c_str(),
+                    name.c_str());
+    return;
+  }
+  run.log.Message("Control file %s names no file of the inbound: '%s'", ticPath.c_str(),
+                  name.c_str());
+  if (state == DataOpen::kAbsent)
+    run.log.Message("  waited longer than %u days (MaxDataWait) for it",
+                    static_cast<unsigned>(run.config.maxDataWait));
+  Finish(run, kTicNoData, ticPath, "");
+}
+
+// An area whose directories are not there takes no file now; the pair
+// waits in the inbound for a run that can finish it.
+bool AreaTakesFiles(RunContext& run, const IntakeDirs& dirs, const TicInfo& tic,
+                    const std::string& ticPath) {
+  const Area* area = tic.area ? run.config.FindArea(*tic.area) : nullptr;
+  if (!area || dirs.Takes(area)) return true;
+  run.log.Message("Control file %s for area '%s' left in the inbound",
+                  BaseNameOf(ticPath).c_str(), area->tag.c_str());
+  return false;
+}
+
 void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-             const std::string& ticPath) {
+             const IntakeDirs& dirs, const std::string& ticPath) {
   std::optional<TicInfo> tic = ReadTicFile(run, ticPath);
   if (!tic) return;  // unreadable: left for a later run
 
@@ -90,17 +133,21 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
   }
 
   DataFile data;
-  switch (OpenDataFile(run, name, data)) {
+  const DataOpen state = OpenDataFile(run, name, data);
+  switch (state) {
     case DataOpen::kHeld:
-      return;  // still arriving: a later run sees it again
+      // Still arriving: a later run sees it again.
+      run.log.Message("Control file %s left for a later run: %s is held by another program",
+                      BaseNameOf(ticPath).c_str(), BaseNameOf(data.path).c_str());
+      return;
+    case DataOpen::kAbsent:
     case DataOpen::kMissing:
-      run.log.Message("Control file %s names no file of the inbound: '%s'", ticPath.c_str(),
-                      name.c_str());
-      Finish(run, kTicNoData, ticPath, "");
+      NoDataFile(run, ticPath, name, state);
       return;
     case DataOpen::kOpen:
       break;
   }
+  if (!AreaTakesFiles(run, dirs, *tic, ticPath)) return;
 
   // The real file wins over what the control file says.
   tic->size = data.length;
@@ -108,6 +155,7 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
   Arrival arrival;
   arrival.origin = ticPath;
   arrival.dataFile = data.path;
+  arrival.shownAs = "control file " + BaseNameOf(ticPath);
   const TicResult result =
       ProcessInboundFile(run, out, announcements, *tic, data.stream, data.length, arrival);
   data.stream.Close();
@@ -120,15 +168,28 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
     run.log.Message("Couldn't remove the sending record %s", arrival.recordPath.c_str());
 }
 
+std::vector<DirEntry> InArrivalOrder(std::vector<DirEntry> entries) {
+  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+    return a.written != b.written ? a.written < b.written : a.name < b.name;
+  });
+  return entries;
+}
+
 }  // namespace
 
+std::vector<DirEntry> ArrivedFiles(Env& env, const std::string& dir, const std::string& pattern) {
+  return InArrivalOrder(env.Search(dir, pattern, SearchKind::kFilesOnly));
+}
+
 void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
+  const IntakeDirs dirs = CheckIntakeDirs(run);
+  if (!dirs.ready) return;
   CompleteOpenSends(run, out);
   const std::string& inbound = run.config.inbound;
   // Each node's flag is made once for the whole pass.
   OutboundBatch batch(out, "TICK");
-  for (const DirEntry& entry : run.env.Search(inbound, "*.TIC", SearchKind::kFilesOnly))
-    TickOne(run, out, announcements, inbound + entry.name);
+  for (const DirEntry& entry : ArrivedFiles(run.env, inbound, "*.TIC"))
+    TickOne(run, out, announcements, dirs, inbound + entry.name);
 }
 
 }  // namespace qv

@@ -2,6 +2,9 @@
 // data file, through the per-file procedure of inbound_file.h.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/run_context.h"
 #include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
@@ -14,5 +17,10 @@ namespace qv {
 // go out through out, the run's outbound session; accepted files of areas
 // that announce are queued in announcements.
 void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements);
+
+// The files of dir matching pattern in the order they arrived: by
+// modification time, then by name. A file and the newer one that replaces it,
+// arriving in one session, are taken in in that order.
+std::vector<DirEntry> ArrivedFiles(Env& env, const std::string& dir, const std::string& pattern);
 
 }  // namespace qv

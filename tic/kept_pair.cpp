@@ -11,13 +11,18 @@ namespace {
 
 constexpr int kMaxKeptVariants = 999;
 
-// A kept control file whose bits cannot be narrowed keeps those the mailer
-// gave it when it arrived.
 void KeepInPlace(RunContext& run, const std::string& ticPath) {
-  if (RenameToBad(run.env, ticPath)) (void)MakeSecret(run.env, BadName(ticPath), run.secretAccess);
+  if (RenameToBad(run.env, ticPath)) CloseToOthers(run, BadName(ticPath));
 }
 
 }  // namespace
+
+// A kept file whose bits cannot be narrowed keeps those the mailer gave it
+// when it arrived; the sysop is told.
+void CloseToOthers(RunContext& run, const std::string& path) {
+  if (!MakeSecret(run.env, path, run.secretAccess))
+    run.log.Message("Couldn't close %s to other users", path.c_str());
+}
 
 std::string StemOf(const std::string& name) {
   const size_t dot = name.rfind('.');
@@ -74,7 +79,7 @@ void KeepBadPair(RunContext& run, const std::string& ticPath, const std::string&
     return KeepInPlace(run, ticPath);
   }
   if (run.env.Rename(ticPath, keptTic)) {
-    (void)MakeSecret(run.env, keptTic, run.secretAccess);  // as in KeepInPlace
+    CloseToOthers(run, keptTic);
     run.log.Message("  kept in %s", dir->c_str());
     return;
   }

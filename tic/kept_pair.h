@@ -27,6 +27,10 @@ std::optional<std::string> MakeKeptDirectory(RunContext& run, const std::string&
 // the mailer group's): it holds a password.
 void KeepBadPair(RunContext& run, const std::string& ticPath, const std::string& dataPath);
 
+// Makes a kept file that holds passwords the owner's alone (or the mailer
+// group's); a failure is logged.
+void CloseToOthers(RunContext& run, const std::string& path);
+
 // Writes the ".BAD" control file of tic beside dataPath, a file in a
 // directory from MakeKeptDirectory: named after the data file
 // (KEPT.ZIP: KEPT.BAD). A failure is logged; false then.

@@ -253,6 +253,8 @@ SendStart SendStoredFile(RunContext& run, OutboundSession& out, Area& area, TicI
   CarryOut(run, out, area, record, false);
   arrival.recordPath = record.path;
   arrival.complete = record.Complete();
+  arrival.listed = !record.listEntry || record.IsDone(kListStep);
+  arrival.recorded = !record.dupeEntry || record.IsDone(kDupeStep);
   return SendStart::kStarted;
 }
 

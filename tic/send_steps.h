@@ -22,6 +22,12 @@ struct Arrival {
   // is done (then it may go once what arrived is gone).
   std::string recordPath;
   bool complete = false;
+  // Whether the FILES.BBS entry and the dupe record are written (or none
+  // is wanted): a file without them is stored, but not error free.
+  bool listed = false;
+  bool recorded = false;
+  // How the log names where it came from: "control file X.TIC", "archive N.ZRP".
+  std::string shownAs;
 };
 
 enum class SendStart {

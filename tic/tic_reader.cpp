@@ -1,5 +1,7 @@
 #include "tic/tic_reader.h"
 
+#include <algorithm>
+
 #include "core/text.h"
 #include "platform/clock.h"
 #include "platform/file_ops.h"
@@ -157,8 +159,49 @@ uint32_t ParseHex32(std::string_view text) {
   return value;
 }
 
+namespace {
+
+// A control file written with carriage returns alone (as some systems end
+// their lines) holds no line feed at all; its lines end at each CR instead.
+// Read whole only to tell: a control file that long holds a line feed.
+std::optional<std::string> CarriageReturnOnlyText(BufFile& stream) {
+  constexpr size_t kLongestLook = 256 * 1024;
+  const int64_t start = stream.Position();
+  std::string text;
+  char chunk[BufFile::kBufferSize];
+  while (text.size() < kLongestLook) {
+    const size_t got = stream.Read(chunk, sizeof chunk);
+    if (got == 0) break;
+    text.append(chunk, got);
+    if (text.find('\n') != std::string::npos) break;
+  }
+  stream.Seek(start, SeekOrigin::kStart);
+  if (text.find('\n') != std::string::npos || text.find('\r') == std::string::npos)
+    return std::nullopt;
+  return text;
+}
+
+void ParseCarriageReturnLines(TicInfo& tic, std::string_view text) {
+  bool continues = false;
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\r'), kMaxTicLine);
+    // As with line feeds, the rest of an overlong line is not carried on.
+    const size_t carriedBefore = tic.carried.size();
+    ApplyLine(tic, text.substr(0, end));
+    if (continues) tic.carried.resize(carriedBefore);
+    continues = end == kMaxTicLine;
+    text.remove_prefix(std::min(text.size(), continues ? end : end + 1));
+  }
+}
+
+}  // namespace
+
 TicInfo ParseTicLines(BufFile& stream) {
   TicInfo tic;
+  if (const auto text = CarriageReturnOnlyText(stream)) {
+    ParseCarriageReturnLines(tic, *text);
+    return tic;
+  }
   bool continues = false;
   while (auto line = stream.ReadLine(kMaxTicLine)) {
     const bool full = line->size() == kMaxTicLine;

@@ -127,12 +127,15 @@ TEST(RunQuarvelt, MessagesNoLogCanHoldGoToTheErrorsStream) {
     const char* name;
     const char* config;  // none: no configuration file at all
     std::vector<const char*> words;
-    const char* says;    // after the configuration's path, when it has one
+    const char* says;
+    int exitCode;
+    const char* shown;   // on the console
   } cases[] = {
       {"unreadable configuration", nullptr, {"SORT", "TICK"},
-       " was not read; no action runs\nConfiguration {cfg} was not read; it is not rewritten\n"},
+       "Can't read configuration file {cfg}\n", 78, ""},
       {"log in a missing directory", "LogFile {dir}no/such/dir/run.log\n", {"FOO"},
-       "Can't open logfile...\n"},
+       "Can't open logfile {dir}no/such/dir/run.log (missing); messages go to the console only\n",
+       0, "Unknown command line argument 'FOO'\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,9 +154,10 @@ TEST(RunQuarvelt, MessagesNoLogCanHoldGoToTheErrorsStream) {
     const std::string option = "-C" + cfg;
     std::vector<const char*> argv = {"quarvelt", option.c_str()};
     argv.insert(argv.end(), c.words.begin(), c.words.end());
-    EXPECT_EQ(RunQuarvelt(env, static_cast<int>(argv.size()), argv.data(), console, errors), 0);
-    EXPECT_EQ(Contents(errors), (c.config ? "" : "Configuration " + cfg) + fill(c.says));
-    EXPECT_EQ(Contents(console), "");
+    EXPECT_EQ(RunQuarvelt(env, static_cast<int>(argv.size()), argv.data(), console, errors),
+              c.exitCode);
+    EXPECT_EQ(Contents(errors), fill(c.says));
+    EXPECT_EQ(Contents(console), c.shown);
     std::fclose(console);
     std::fclose(errors);
   }

@@ -247,13 +247,49 @@ TEST_F(ConfigReaderTest, LastSingleValueWinsListsAccumulate) {
 }
 
 TEST_F(ConfigReaderTest, NumbersAreSignedDecimalConversions) {
-  const Config& c = ReadOk("DupeSize 12abc\nAnnCount x\nAfterError -3\nAfterAnnounce +9\n"
-                           "AfterRequest 99999999999999999999\n");
+  const Config& c = ReadOk("DupeSize 12\nAnnCount 0\nAfterError -3\nAfterAnnounce +9\n"
+                           "AfterRequest 99999999999999999999\nMaxDataWait 7\n");
   EXPECT_EQ(c.dupeSize, 12);
   EXPECT_EQ(c.annCount, 0);
   EXPECT_EQ(c.afterError, -3);
   EXPECT_EQ(c.afterAnnounce, 9);
   EXPECT_EQ(c.afterRequest, static_cast<int16_t>(0x7FFFFFFF));
+  EXPECT_EQ(c.maxDataWait, 7);
+}
+
+// A number that does not parse would silently be 0: DupeSize lots would turn
+// the duplicate check off.
+TEST_F(ConfigReaderTest, NumberThatDoesNotParseIsASyntaxErrorOfItsLine) {
+  const int line = 6;  // after the four required settings and "Sysop"
+  for (const char* setting :
+       {"DupeSize lots", "DupeSize 12abc", "AnnCount x", "AfterError -", "AfterRequest 3.5",
+        "MaxDataWait soon", "PointNet +", "MailerBase /a/out\nMailerBase /b/o2 two"}) {
+    SCOPED_TRACE(setting);
+    const std::string text = kRequiredSettings + "Sysop S\n" + setting + "\n" + kOneUserAndArea;
+    const int expected = std::string(setting).find('\n') == std::string::npos ? line : line + 1;
+    const ConfigReadResult r = ReadConfigText(dir, text, config);
+    EXPECT_EQ(r.status, ConfigReadStatus::kSyntaxError);
+    EXPECT_EQ(r.line, expected);
+    const std::string shown = std::string(setting).substr(std::string(setting).rfind('\n') + 1);
+    EXPECT_EQ(r.text, shown);
+  }
+}
+
+TEST_F(ConfigReaderTest, ErrorReportNamesTheFileTheLineAndItsText) {
+  const struct {
+    ConfigReadResult result;
+    std::string report;
+  } cases[] = {
+      {{ConfigReadStatus::kSyntaxError, 4, "DupeSize lots"},
+       "Syntax error in line 4 of configuration file /n/Q.CFG\n  DupeSize lots\n"},
+      {{ConfigReadStatus::kSyntaxError, 9, {}},
+       "Syntax error in line 9 of configuration file /n/Q.CFG\n"
+       "  it lacks Address, Inbound, HoldDir, Netmail, a User or an Area\n"},
+      {{ConfigReadStatus::kSyntaxError, 2, "Bad\rline"},
+       "Syntax error in line 2 of configuration file /n/Q.CFG\n  Bad line\n"},
+      {{ConfigReadStatus::kNotRead, 0, {}}, "Can't read configuration file /n/Q.CFG\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ConfigErrorReport("/n/Q.CFG", c.result), c.report);
 }
 
 TEST_F(ConfigReaderTest, CountsStayWithinTheirRangeInsteadOfWrappingRound) {

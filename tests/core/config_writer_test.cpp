@@ -19,7 +19,7 @@ using test::TempDir;
 const std::string kFullConfig =
     "Sysop Karl_Meier\nAddress 2:240/100\nLogFilesToSysop\nStripSeenBys\n"
     "KillOnError NoData UnknownSystem\nRaidAlias RAID Robot\n"
-    "AfterError 1\nAfterAnnounce 3\nAfterRequest 5\nDupeDir /n/dupes\nDupeSize 100\n"
+    "AfterError 1\nAfterAnnounce 3\nAfterRequest 5\nDupeDir /n/dupes\nDupeSize 100\nMaxDataWait 9\n"
     "Inbound /n/in\nPacketDir /n/pkt\nMailerBase /bink/outbound\nMailerBase /bink/zone3/ 3\nMailerGroup fido\n"
     "LogFile /n/q.log\nHelpFile /n/help\nHoldDir /n/hold\nMaxArchiveSize 2MB\nNewAreas /n/new\n"
     "Netmail /n/net\nPassThru /n/pass\nAreaFile /n/areas.bbs\nAreaTemplate /n/areas.tpl\n"
@@ -51,6 +51,7 @@ const std::string kFullConfigWritten =
     "AfterRequest   5\r\n"
     "DupeDir        /n/dupes/\r\n"
     "DupeSize       100\r\n"
+    "MaxDataWait    9\r\n"
     "Inbound        /n/in/\r\n"
     "PacketDir      /n/pkt/\r\n"
     "MailerBase     /bink/outbound\r\n"
@@ -140,6 +141,7 @@ void ExpectSameConfig(const Config& a, const Config& b) {
   EXPECT_EQ(a.newAreas, b.newAreas);
   EXPECT_EQ(a.dupeDir, b.dupeDir);
   EXPECT_EQ(a.dupeSize, b.dupeSize);
+  EXPECT_EQ(a.maxDataWait, b.maxDataWait);
   EXPECT_EQ(a.mailerBase, b.mailerBase);
   EXPECT_EQ(a.outboundName, b.outboundName);
   ASSERT_EQ(a.zoneOutbounds.size(), b.zoneOutbounds.size());

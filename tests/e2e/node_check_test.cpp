@@ -102,7 +102,7 @@ TEST_F(NodeCheck, ConfigurationThatCannotBeReadIsAProblemToo) {
   const Case cases[] = {
       {"no configuration", "", "Can't read configuration file " + cfg + "\n"},
       {"a line that is no setting", "Address 2:5020/1000\r\n; a comment\r\n",
-       "Syntax error in line 2 of configuration file " + cfg + "\n"},
+       "Syntax error in line 2 of configuration file " + cfg + "\n  ; a comment\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

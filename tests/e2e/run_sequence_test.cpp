@@ -127,7 +127,7 @@ TEST_F(RunSequenceTest, SortRewritesTheFileAndTheAreaList) {
   EXPECT_EQ(dir.Read("areas.bbs"), "FILES Files\r\n");
 }
 
-TEST_F(RunSequenceTest, UnreadableConfigurationRunsWithTheDefaults) {
+TEST_F(RunSequenceTest, UnreadableConfigurationEndsTheRunWithTheConfigurationExitCode) {
   // Without a configuration the inbound is empty, which would be the
   // directory the program was started in: what lies there stays untouched.
   dir.Write("work/ARRIVED.TIC", "Area FILES\r\nFile arrived.zip\r\nFrom 2:240/200\r\n");
@@ -135,16 +135,15 @@ TEST_F(RunSequenceTest, UnreadableConfigurationRunsWithTheDefaults) {
   dir.Write("work/00000001.ZRP", "data");
   const std::string none = dir.path() + "none.cfg";
   const ProcessResult missing = Run({"-C" + none, "SORT", "TICK", "ZORP"});
-  EXPECT_EQ(missing.exitCode, 0);
+  EXPECT_EQ(missing.exitCode, 78);
   EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, "Configuration " + none + " was not read; no action runs\n" +
-                             "Configuration " + none + " was not read; it is not rewritten\n");
+  EXPECT_EQ(missing.err, "Can't read configuration file " + none + "\n");
   EXPECT_EQ(dir.List("work"),
             (std::vector<std::string>{"00000001.ZRP", "ARRIVED.TIC", "arrived.zip"}));
   // Nothing is written in place of a configuration that was never read.
   EXPECT_FALSE(dir.Exists("none.cfg"));
   const ProcessResult directory = Run({"-C" + dir.path() + "files", "SORT"});
-  EXPECT_EQ(directory.exitCode, 0);
+  EXPECT_EQ(directory.exitCode, 78);
   EXPECT_TRUE(dir.List("files").empty());
 }
 
@@ -171,8 +170,10 @@ TEST_F(RunSequenceTest, RewriteThatTheReaderWouldCutIsNotMade) {
 TEST_F(RunSequenceTest, SyntaxErrorEndsTheRunBeforeAnything) {
   dir.Write("quarvelt.cfg", "Address 2:240/100\nBogus line\n");
   const ProcessResult r = Run({"-C" + configPath, "SORT"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "Syntax error in line 2 of configuration file");
+  EXPECT_EQ(r.exitCode, 78);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Syntax error in line 2 of configuration file " + configPath +
+                       "\n  Bogus line\n");
   EXPECT_EQ(dir.Read("quarvelt.cfg"), "Address 2:240/100\nBogus line\n");
 }
 
@@ -181,8 +182,8 @@ TEST_F(RunSequenceTest, GarbageConfigurationIsASyntaxError) {
   for (int i = 0; i < 70000; ++i) garbage += static_cast<char>((i * 7919) % 256);
   dir.Write("quarvelt.cfg", garbage);
   const ProcessResult r = Run({"-C" + configPath, "SORT"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out.rfind("Syntax error in line ", 0), 0u) << r.out;
+  EXPECT_EQ(r.exitCode, 78);
+  EXPECT_EQ(r.err.rfind("Syntax error in line ", 0), 0u) << r.err;
   EXPECT_EQ(dir.Read("quarvelt.cfg"), garbage);
 }
 
@@ -211,8 +212,10 @@ TEST_F(RunSequenceTest, LogThatCannotBeOpened) {
   dir.Write("quarvelt.cfg", config);
   const ProcessResult r = Run({"-C" + configPath, "FOO"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, "Can't open logfile...\n");
-  EXPECT_EQ(r.out, "");  // without a log, messages are shown nowhere
+  EXPECT_EQ(r.err, "Can't open logfile " + dir.path() +
+                       "no/such/dir/quarvelt.log (missing); messages go to the console only\n");
+  // Every later message still reaches the console.
+  EXPECT_EQ(r.out, "Unknown command line argument 'FOO'\n");
 }
 
 TEST_F(RunSequenceTest, SecondRunWaitsAndReadsTheConfigurationAfresh) {

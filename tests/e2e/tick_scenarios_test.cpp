@@ -45,7 +45,7 @@ const std::vector<Failure>& Failures() {
       {"UnknownSystem", 1, [](TickNode&, TicLines& t) { t.Set("From", "2:240/99"); },
        "  is from unknown system 2:240/99", "    Files from unknown systems  : 1", -1},
       {"WrongPassword", 2, [](TickNode&, TicLines& t) { t.Set("Pw", "NOTIT"); },
-       "  passwords don't match", "    Files with bad password     : 1", -1},
+       "  passwords don't match (from 2:240/1)", "    Files with bad password     : 1", -1},
       {"UnknownArea", 3, [](TickNode&, TicLines& t) { t.Set("Area", "NOSUCH"); }, "  unknown area",
        "    Files in unknown areas      : 1", -1},
       {"InactiveUser", 4,
@@ -82,7 +82,8 @@ TEST(TickScenarios, EveryFailureWithAndWithoutItsKillOnErrorWord) {
       std::string words;
       for (const Failure& other : Failures())
         if (other.code != f.code) words += std::string(" ") + other.word;
-      node.Configure("KillOnError" + words + (kill ? std::string(" ") + f.word : "") + "\r\n",
+      // A control file without data is kept at once, not waited with.
+      node.Configure("MaxDataWait 0\r\nKillOnError" + words + (kill ? std::string(" ") + f.word : "") + "\r\n",
                      kAreasWithPassThrough);
       node.Arrive("TEST.ZIP", kData);
       TicLines tic = node.UplinkTic("TEST.ZIP", kData);
@@ -123,9 +124,11 @@ TEST(TickScenarios, EveryFailureWithAndWithoutItsKillOnErrorWord) {
       if (hasData) {
         ASSERT_FALSE(log.empty());
         const std::string area = f.code == 3 ? "NOSUCH" : f.code == 8 ? "PASSAREA" : "TESTAREA";
-        EXPECT_EQ(log[0], "Processing file 'TEST.ZIP' in area '" + area + "'");
+        EXPECT_EQ(log[0], "Processing file 'TEST.ZIP' in area '" + area +
+                              "' (control file NEWFILE.TIC)");
       } else {
-        EXPECT_FALSE(HasLine(log, "Processing file 'TEST.ZIP' in area 'TESTAREA'"));
+        EXPECT_FALSE(HasLine(log, "Processing file 'TEST.ZIP' in area 'TESTAREA' (control file "
+                                  "NEWFILE.TIC)"));
       }
       if (f.logLine) {
         EXPECT_TRUE(HasLine(log, f.logLine)) << node.Log();
@@ -208,7 +211,7 @@ TEST(TickScenarios, AcceptedFileIsStoredListedRecordedAndForwarded) {
 
   const std::vector<std::string> log = LogMessages(node);
   ASSERT_GE(log.size(), 4u);
-  EXPECT_EQ(log[0], "Processing file 'TEST.ZIP' in area 'TESTAREA'");
+  EXPECT_EQ(log[0], "Processing file 'TEST.ZIP' in area 'TESTAREA' (control file NEWFILE.TIC)");
   for (const char* line :
        {"  Sending file to 2:240/2", "  Sending file to 2:240/3", "  Sending file to 2:240/5"})
     EXPECT_TRUE(HasLine(log, line)) << line;

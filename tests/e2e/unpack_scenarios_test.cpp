@@ -26,7 +26,7 @@ TEST(UnpackScenarios, TickPackWithControlAndDataFileIsTakenInByTickInTheSameRun)
   EXPECT_EQ(node.dir().Read("areas/test/PACKED.ZIP"), data);
   const auto log = LogMessages(node);
   EXPECT_TRUE(HasLine(log, "Processing TickPack archive '00000001.YY0'"));
-  EXPECT_TRUE(HasLine(log, "Processing file 'PACKED.ZIP' in area 'TESTAREA'"));
+  EXPECT_TRUE(HasLine(log, "Processing file 'PACKED.ZIP' in area 'TESTAREA' (control file TK000001.TIC)"));
   EXPECT_EQ(node.FlowLines(2).size(), 2u);
   EXPECT_NE(r.out.find("  TK000001.TIC\n  PACKED.ZIP\n"), std::string::npos);
 }

@@ -149,7 +149,7 @@ TEST(LinkRights, KeptAndControlFilesCannotBeClaimed) {
     const char* claimed;
     const char* logged;
   } cases[] = {
-      {"TEST.ZIP", "names no file of the inbound: 'TEST.ZIP'"},  // went with its .BAD
+      {"TEST.ZIP", "waiting for 'TEST.ZIP'"},  // went with its .BAD
       {"2B3C4D5E.BAD", "is a control file or an archive of them, not data"},
       {"WAITING.TIC", "is a control file or an archive of them, not data"},
   };
@@ -265,6 +265,7 @@ TEST(LocalSafety, FilesHoldingPasswordsAreNotOpenToOthers) {
     node.Arrive("BAD.ZIP", kData);
     node.ArriveTic("REFUSED.TIC", node.UplinkTic("BAD.ZIP", kData).Set("CRC", "00000000"));
     node.Arrive("2B3C4D5E.ZRP", ZrpArchiveBytes({Entry("C.ZIP", "x", {2, 240, 1, 0}, "UPPW")}));
+    node.Arrive("2B3C4D5F.ZRP", ZrpArchiveBytes({Entry("D.ZIP", "y")}, 0x0999));  // kept
     ASSERT_EQ(node.Run({"ZORP", "TICK"}).exitCode, 0);
 
     std::vector<std::string> secret = FilesEnding(node, "hold", ".TIC");
@@ -273,6 +274,7 @@ TEST(LocalSafety, FilesHoldingPasswordsAreNotOpenToOthers) {
     ASSERT_EQ(archives.size(), 1u);  // both to 2:240/3
     secret.insert(secret.end(), archives.begin(), archives.end());
     secret.push_back(node.Path("in/bad/REFUSED/REFUSED.BAD"));
+    secret.push_back(node.Path("in/2B3C4D5F.BAD"));
     for (const std::string& path : secret) {
       EXPECT_EQ(ModeOf(path), c.mode) << path;
       EXPECT_EQ(GroupOf(path), c.group) << path;

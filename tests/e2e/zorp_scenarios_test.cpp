@@ -90,7 +90,7 @@ TEST(ZorpScenarios, ThreeAcceptedEntriesAreStoredAndForwarded) {
             "C.TXT        Packed file C.TXT\r\n");
   EXPECT_EQ(node.FlowLines(2).size(), 6u);
   const std::vector<std::string> log = LogMessages(node);
-  EXPECT_TRUE(HasLine(log, "Processing file 'B.ZIP' in area 'TESTAREA'"));
+  EXPECT_TRUE(HasLine(log, "Processing file 'B.ZIP' in area 'TESTAREA' (archive 2B3C4D5E.ZRP)"));
   EXPECT_TRUE(HasLine(SplitCrLf(node.StatusMail()), "    Errorfree files             : 3"));
 }
 

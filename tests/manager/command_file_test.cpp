@@ -105,10 +105,9 @@ TEST(CommandFileFaults, ReadErrorEndsTheFileWithoutItsCutLine) {
   EXPECT_NE(log.find(" Can't read cmd-file " + dir / "cmds.txt\r\n"), std::string::npos) << log;
 }
 
-TEST_F(CommandFileTest, MissingFileDoesNothing) {
+TEST_F(CommandFileTest, MissingFileDoesNothingButIsLogged) {
   ExecuteCommandFile(t.run, t.outputs, t.dir / "none.txt");
-  EXPECT_TRUE(t.LogLines().empty());
-  EXPECT_EQ(t.Console(), "");
+  EXPECT_EQ(t.LogLines(), (Words{"Can't open cmd-file " + t.dir / "none.txt" + " (missing)"}));
 }
 
 }  // namespace

@@ -690,7 +690,8 @@ TEST(ZorpFaults, ArchiveThatCannotBeRemovedIsNotTakenInAgain) {
   node->env().ClearFailures();
   node->Run(arrival.command);
   const std::vector<std::string> log = LogMessages(node->node());
-  EXPECT_EQ(CountLines(log, std::string("Processing file '") + kName + "' in area 'TESTAREA'"), 1u);
+  EXPECT_EQ(CountLines(log, std::string("Processing file '") + kName +
+                                    "' in area 'TESTAREA' (archive ARRIVE.ZRP)"), 1u);
   EXPECT_TRUE(HasLine(log, "Couldn't remove archive '" + node->node().Path("in/ARRIVE.ZRP") + "'"));
   EXPECT_EQ(node->node().Inbound(), std::vector<std::string>{"ARRIVE.BAD"});
 }

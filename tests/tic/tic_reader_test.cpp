@@ -196,6 +196,29 @@ TEST_F(TicReaderTest, CarriageReturnInsideATextBecomesABlank) {
   EXPECT_EQ(tic.pathLines, std::vector<std::string>{"2:240/1 1"});
 }
 
+// Some systems end lines with a carriage return alone; such a file holds no
+// line feed at all. Where line feeds end the lines, a CR stays inside a value.
+TEST_F(TicReaderTest, CarriageReturnsAloneEndLinesOnlyInAFileWithoutLineFeeds) {
+  const struct {
+    const char* text;
+    const char* area;
+    const char* desc;
+  } cases[] = {
+      {"Area NODEDIFF\rFile nd.a29\rDesc Weekly\rPw SECRET\r", "NODEDIFF", "Weekly"},
+      {"Area NODEDIFF\r\rDesc Weekly", "NODEDIFF", "Weekly"},
+      {"Area NODEDIFF\rDesc Weekly\nPw SECRET\n", "NODEDIFF Desc Weekly", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TicInfo tic = Read(c.text);
+    EXPECT_EQ(tic.area, c.area);
+    EXPECT_EQ(tic.desc, c.desc ? std::optional<std::string>(c.desc) : std::nullopt);
+  }
+  const TicInfo first = Read("Area NODEDIFF\rFile nd.a29\rPw SECRET\r");
+  EXPECT_EQ(first.file, "nd.a29");
+  EXPECT_EQ(first.pw, "SECRET");
+}
+
 TEST_F(TicReaderTest, NamesFromOutsideAreReducedOrRefused) {
   struct Case {
     const char* value;

@@ -2,10 +2,11 @@
 # they need first (as root they install it; otherwise they say what to install).
 BUILD     ?= build
 ASAN      ?= build-asan
+CLANG     ?= build-clang
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test test-asan demo tools peers bench fuzz fuzz-build clean install \
-        install-files uninstall
+.PHONY: all build test test-asan check-results demo tools peers bench fuzz fuzz-build clean \
+        install install-files uninstall
 
 # Where `make install` puts things, as GNU and Debian packaging expect:
 # PREFIX is where the programs will live, DESTDIR a staging root in front of it.
@@ -29,6 +30,7 @@ TOOL_PACKAGES = g++:/usr/bin/g++ cmake:/usr/bin/cmake libgtest-dev:/usr/include/
 # The interoperability tests run the real mailer and tosser.
 PEER_PACKAGES = binkd:/usr/sbin/binkd crashmail:/usr/bin/crashmail
 BENCH_PACKAGES = libbenchmark-dev:/usr/include/benchmark/benchmark.h
+CLANG_PACKAGES = clang:/usr/bin/clang++
 # The fuzz targets are built with clang and its libFuzzer runtime.
 FUZZ_PACKAGES = clang:/usr/bin/clang++ libclang-rt-dev:/usr/share/doc/libclang-rt-dev/copyright
 FUZZ          ?= build-fuzz
@@ -75,6 +77,14 @@ test-asan: tools peers
 	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# GCC does not report a [[nodiscard]] result of a virtual call left unused,
+# and every Env method is one; clang does, so everything is built once more
+# with it.
+check-results: tools
+	$(call install,$(CLANG_PACKAGES))
+	@CXX=clang++ cmake -S . -B $(CLANG) -DCMAKE_BUILD_TYPE=Debug -DQV_BENCH=OFF >/dev/null
+	@$(CMAKE_BUILD) $(CLANG) -j $(JOBS)
+
 # Each target of tests/fuzz runs FUZZ_SECONDS on its seeds (tests/fuzz/seeds/
 # NAME) and what it finds on the way (FUZZ/corpus/NAME, kept between runs).
 # A crash, leak, hang or failed property stops it and fails make; the input
@@ -119,4 +129,4 @@ uninstall:
 	-rmdir $(DESTDIR)$(DOCDIR)/examples/node $(DESTDIR)$(DOCDIR)/examples $(DESTDIR)$(DOCDIR) 2>/dev/null
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ) demo-run
+	rm -rf $(BUILD) $(ASAN) $(CLANG) $(FUZZ) demo-run

@@ -13,20 +13,20 @@ namespace {
 constexpr size_t kMaxFlowLine = 4096;
 constexpr size_t kMaxSubjectWords = 10;
 
-std::string WithoutMarks(std::string line) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-  size_t start = 0;
-  while (start < line.size() && (line[start] == '^' || line[start] == '#' || line[start] == '~'))
-    ++start;
-  return line.substr(start);
-}
-
 NodeAddress WithMainZone(NodeAddress address, int16_t mainZone) {
   if (address.zone == 0) address.zone = mainZone;
   return address;
 }
 
 }  // namespace
+
+std::string FlowEntryPath(std::string line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  size_t start = 0;
+  while (start < line.size() && (line[start] == '^' || line[start] == '#' || line[start] == '~'))
+    ++start;
+  return line.substr(start);
+}
 
 std::vector<std::string> FlowFileEntries(RunContext& run, const User& user) {
   std::vector<std::string> entries;
@@ -36,7 +36,7 @@ std::vector<std::string> FlowFileEntries(RunContext& run, const User& user) {
     BufFile flow = BufFile::Open(run.env, dir + entry.name, OpenMode::kRead);
     if (!flow.IsOpen() || !flow.handle()->IsRegularFile()) continue;
     while (const auto line = flow.ReadLine(kMaxFlowLine)) {
-      std::string name = WithoutMarks(*line);
+      std::string name = FlowEntryPath(*line);
       if (!name.empty()) entries.push_back(std::move(name));
     }
   }

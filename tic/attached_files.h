@@ -12,6 +12,10 @@
 
 namespace qv {
 
+// The file a flow-file line names: line ends and the "^", "#" and "~"
+// marks taken off.
+std::string FlowEntryPath(std::string line);
+
 // The files named by the flow files of user's via node, every flavour, with
 // their "^", "#", "~" marks taken off (a "~" line the mailer sent already).
 std::vector<std::string> FlowFileEntries(RunContext& run, const User& user);

@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
+#include "tic/attached_files.h"
 #include "tic/busy_flag.h"
 
 namespace qv {
@@ -46,14 +47,6 @@ std::set<std::string> OutboundDirectories(RunContext& run) {
   return all;
 }
 
-std::string WithoutMarks(std::string line) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-  size_t start = 0;
-  while (start < line.size() && (line[start] == '^' || line[start] == '#' || line[start] == '~'))
-    ++start;
-  return line.substr(start);
-}
-
 // Every file some flow file or file-attach message names; none when one of
 // them cannot be read, since then nothing can be told unnamed.
 std::optional<std::set<std::string>> NamedFiles(RunContext& run,
@@ -63,7 +56,7 @@ std::optional<std::set<std::string>> NamedFiles(RunContext& run,
     for (const DirEntry& entry : run.env.Search(dir, "*.?LO", SearchKind::kFilesOnly)) {
       BufFile flow = BufFile::Open(run.env, dir + entry.name, OpenMode::kRead);
       if (!flow.IsOpen() || !flow.handle()->IsRegularFile()) return std::nullopt;
-      while (const auto line = flow.ReadLine(kMaxFlowLine)) named.insert(WithoutMarks(*line));
+      while (const auto line = flow.ReadLine(kMaxFlowLine)) named.insert(FlowEntryPath(*line));
       if (flow.ReadFailed()) return std::nullopt;
     }
   }

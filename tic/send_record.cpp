@@ -54,7 +54,8 @@ std::string FormatRecord(const SendRecord& record) {
   AddLine(text, kStoredLength, std::to_string(record.length));
   if (!record.arrivedAs.empty()) AddLine(text, kArrivedAs, record.arrivedAs);
   if (!record.arrivedData.empty()) AddLine(text, kArrivedData, record.arrivedData);
-  if (record.arrivedFrom != kNoAddress) AddLine(text, kArrivedFrom, FormatAddress(record.arrivedFrom));
+  if (record.arrivedFrom != kNoAddress)
+    AddLine(text, kArrivedFrom, FormatAddress(record.arrivedFrom));
   if (record.dupeEntry) AddLine(text, kDupeStep);
   if (record.listEntry) AddLine(text, kListStep);
   for (const NodeAddress& address : record.sendTo) AddLine(text, kSendTo, FormatAddress(address));
@@ -114,7 +115,8 @@ std::optional<SendRecord> ReadRecord(RunContext& run, const std::string& path) {
 
 bool EndsInsideALine(Env& env, const std::string& path) {
   OpenResult opened = env.Open(path, OpenMode::kRead);
-  if (!opened.ok() || opened.file->Size() <= 0 || opened.file->Seek(-1, SeekOrigin::kEnd) < 0) return false;
+  if (!opened.ok() || opened.file->Size() <= 0) return false;
+  if (opened.file->Seek(-1, SeekOrigin::kEnd) < 0) return false;
   char last = '\n';
   return opened.file->Read(&last, 1) == 1 && last != '\n';
 }
@@ -123,6 +125,28 @@ bool EndsInsideALine(Env& env, const std::string& path) {
 bool Flush(RunContext& run, const std::string& path) {
   OpenResult opened = run.env.Open(path, OpenMode::kWriteAppend);
   return opened.ok() && opened.file->Sync() && run.env.SyncDirectory(DirectoryOf(path));
+}
+
+RecordsRead ReadRecordsInHold(RunContext& run, std::vector<SendRecord>& records) {
+  const std::string& hold = run.config.holdDir;
+  // No hold directory: the working one is nobody's to search.
+  if (hold.empty()) return RecordsRead::kAll;
+  std::vector<std::string> names;
+  for (const DirEntry& entry :
+       run.env.Search(hold, std::string("*") + kSendRecordExtension, SearchKind::kFilesOnly))
+    names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  RecordsRead read = RecordsRead::kAll;
+  for (const std::string& name : names) {
+    auto record = ReadRecord(run, hold + name);
+    if (record) {
+      records.push_back(std::move(*record));
+      continue;
+    }
+    run.log.Message("Can't read the sending record %s", (hold + name).c_str());
+    read = RecordsRead::kSomeUnread;
+  }
+  return read;
 }
 
 }  // namespace
@@ -148,7 +172,7 @@ RecordWrite WriteSendRecord(RunContext& run, SendRecord& record) {
       WriteTicText(run.env, run.clockNames, run.config.holdDir, kSendRecordExtension, FormatRecord(record),
                    record.path, {}, run.secretAccess);
   if (written == TicWriteStatus::kOk && Flush(run, record.path)) return RecordWrite::kWritten;
-  if (written == TicWriteStatus::kOk) run.env.Remove(record.path);
+  if (written == TicWriteStatus::kOk) (void)run.env.Remove(record.path);  // clean-up; logged below
   run.log.Message("Can't write the sending record %s", record.path.c_str());
   record.path.clear();
   return RecordWrite::kFailed;
@@ -162,27 +186,27 @@ void MarkStepDone(RunContext& run, SendRecord& record, const std::string& step) 
   std::string line = EndsInsideALine(run.env, record.path) ? "\r\n" : "";
   line += std::string(kDone) + " " + step + "\r\n";
   OpenResult opened = run.env.Open(record.path, OpenMode::kWriteAppend);
-  if (opened.ok()) opened.file->Write(line.data(), line.size());
+  // A line that cannot be written is missing as after a killed run.
+  if (opened.ok()) (void)opened.file->Write(line.data(), line.size());
 }
 
 std::vector<SendRecord> ReadSendRecords(RunContext& run) {
-  const std::string& hold = run.config.holdDir;
-  // No hold directory: the working one is nobody's to search.
-  if (hold.empty()) return {};
-  std::vector<std::string> names;
-  for (const DirEntry& entry :
-       run.env.Search(hold, std::string("*") + kSendRecordExtension, SearchKind::kFilesOnly))
-    names.push_back(entry.name);
-  std::sort(names.begin(), names.end());
   std::vector<SendRecord> records;
-  for (const std::string& name : names) {
-    auto record = ReadRecord(run, hold + name);
-    if (record)
-      records.push_back(std::move(*record));
-    else
-      run.log.Message("Can't read the sending record %s", (hold + name).c_str());
-  }
+  (void)ReadRecordsInHold(run, records);
   return records;
+}
+
+RecordsRead ReadEverySendRecord(RunContext& run, std::vector<SendRecord>& records) {
+  const std::string& hold = run.config.holdDir;
+  if (hold.empty()) return RecordsRead::kAll;
+  // A hold directory gone (a disk not mounted, a wrong path) searches as
+  // empty, and says nothing about the records it holds.
+  const auto info = run.env.Stat(hold);
+  if (!info || !info->isDirectory) {
+    run.log.Message("Can't search the hold directory %s for sending records", hold.c_str());
+    return RecordsRead::kSomeUnread;
+  }
+  return ReadRecordsInHold(run, records);
 }
 
 }  // namespace qv

@@ -124,9 +124,10 @@ bool ForwardUnderFlag(RunContext& run, OutboundSession& out, Area& area, Link& l
   const bool viaFlow = !run.config.mailerBase.empty() && !GoesByNetmailOnly(link.flags);
   std::string flag;
   if (viaFlow) {
-    run.env.MakeDirectory(WithoutTrailingSlash(OutboundDirectory(run.config, user.via)));
+    // Usually there already; one that cannot be made fails the claim below.
+    (void)run.env.MakeDirectory(WithoutTrailingSlash(OutboundDirectory(run.config, user.via)));
     if (user.via.point != 0)
-      run.env.MakeDirectory(WithoutTrailingSlash(FlowDirectory(run.config, user.via)));
+      (void)run.env.MakeDirectory(WithoutTrailingSlash(FlowDirectory(run.config, user.via)));
     flag = BusyFlagName(run.config, user);
     BusyClaim claim = ClaimBusyFlag(run, out, flag);
     if (!claim.ok()) {
@@ -225,8 +226,8 @@ void TakeUp(RunContext& run, OutboundSession& out, SendRecord& record) {
       Forget(run, record);
       return;
     }
-    run.log.Message("Completing the sending of '%s' in area '%s'", BaseNameOf(record.stored).c_str(),
-                    area->tag.c_str());
+    run.log.Message("Completing the sending of '%s' in area '%s'",
+                    BaseNameOf(record.stored).c_str(), area->tag.c_str());
     CarryOut(run, out, *area, record, true);
   }
   const std::string archive = OriginArchive(record);

@@ -112,14 +112,6 @@ TEST(RunQuarvelt, NamesTheProcessThatHoldsTheLock) {
   ::close(held[0]);
 }
 
-std::string Contents(std::FILE* stream) {
-  std::rewind(stream);
-  std::string text;
-  char buffer[256];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) text.append(buffer, n);
-  return text;
-}
-
 // What a run cannot log goes to the errors stream it was given, and nothing
 // of it to the console.
 TEST(RunQuarvelt, MessagesNoLogCanHoldGoToTheErrorsStream) {
@@ -156,8 +148,8 @@ TEST(RunQuarvelt, MessagesNoLogCanHoldGoToTheErrorsStream) {
     argv.insert(argv.end(), c.words.begin(), c.words.end());
     EXPECT_EQ(RunQuarvelt(env, static_cast<int>(argv.size()), argv.data(), console, errors),
               c.exitCode);
-    EXPECT_EQ(Contents(errors), fill(c.says));
-    EXPECT_EQ(Contents(console), c.shown);
+    EXPECT_EQ(test::ReadStream(errors), fill(c.says));
+    EXPECT_EQ(test::ReadStream(console), c.shown);
     std::fclose(console);
     std::fclose(errors);
   }

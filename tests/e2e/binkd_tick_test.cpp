@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "e2e/binkd_pair.h"
 #include "e2e/peer_programs.h"
 #include "e2e/tick_node.h"
 
@@ -40,27 +41,14 @@ TEST(BinkdTick, FileForwardedByOneNodeIsTakenInByTheNext) {
   ASSERT_TRUE(binkd) << "binkd is needed: apt-get install -y binkd";
   TickNode a, b;
   a.dir().MakeDir("areas/packed");
-  a.dir().MakeDir("binkd-in");
   b.dir().MakeDir("areas/packed");
-  b.dir().MakeDir("tmp");
-  b.dir().MakeDir("out");
   a.Configure("", kAreasOfA);
   b.ConfigureText(kConfigOfB);
 
   const int listenPort = FreeLoopbackPort();
   ASSERT_NE(listenPort, 0) << "no free loopback port";
   const std::string port = std::to_string(listenPort);
-  a.dir().Write("binkd.cfg",
-                BinkdConfig("A", a.Path("binkd.log"),
-                            "domain fidonet " + a.Path("out/outbound") + " 2\n" +
-                                "address 2:240/100@fidonet\ninbound " + a.Path("binkd-in") +
-                                "\nnode 2:240/2@fidonet 127.0.0.1:" + port + " sessionpw\n"));
-  b.dir().Write("binkd.cfg",
-                BinkdConfig("B", b.Path("binkd.log"),
-                            "domain fidonet " + b.Path("out") + " 2\n" +
-                                "address 2:240/2@fidonet\nlisten 127.0.0.1\niport " + port +
-                                "\ninbound " + b.Path("in") + "\ntemp-inbound " + b.Path("tmp") +
-                                "\nnode 2:240/100@fidonet - sessionpw\n"));
+  WriteBinkdPair(a, b, port);
   BinkdAnswerer answerer(*binkd, b.Path("binkd.cfg"), b.Path("binkd.log"), listenPort);
   ASSERT_TRUE(answerer.Listening()) << "the answering binkd did not start";
 

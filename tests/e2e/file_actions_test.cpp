@@ -16,8 +16,6 @@
 namespace qv::test {
 namespace {
 
-constexpr int64_t kDays1968To1970 = 731;
-
 // A file's modification time daysOld days back (the run's TZ is UTC).
 time_t Age(const std::string& path, int daysOld) {
   const time_t when = std::time(nullptr) - static_cast<time_t>(daysOld) * 86400;

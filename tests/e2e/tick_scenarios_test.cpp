@@ -16,7 +16,6 @@
 namespace qv::test {
 namespace {
 
-constexpr int64_t kDays1968To1970 = 731;
 // Control files carry the date as seconds since 1970.
 std::string DateValue(time_t unixSeconds) { return std::to_string(unixSeconds); }
 

@@ -497,7 +497,7 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     const bool killed = sweep.kinds & FakeEnv::kFaultTruncate;
     for (const std::string& problem : got.problems)
       if (!killed || problem.find("lost") != std::string::npos) problems.push_back(where + problem);
-    if (std::string(arrival.command) == "TICK" || std::string(arrival.command) == "ZORP")
+    if (const std::string command = arrival.command; command == "TICK" || command == "ZORP")
       for (const std::string& twice : got.twice) problems.push_back(where + twice);
     // With several files the lists pass through more states than these.
     if (!arrival.othersSafe && got.list != oldList && got.list != baseline.list)
@@ -538,7 +538,8 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     // the end is that of one run that never stopped.
     // (Not for a new area: one made by a run that could not write the
     // configuration is made again under a directory of its own.)
-    const bool takesIn = std::string(arrival.command) == "TICK" || std::string(arrival.command) == "ZORP";
+    const std::string command = arrival.command;
+    const bool takesIn = command == "TICK" || command == "ZORP";
     if (sweep.andAfter && takesIn && !arrival.layout.newAreas) {
       std::set<std::string> notDone;
       for (const std::string& item : baseline.delivered)

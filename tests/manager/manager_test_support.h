@@ -50,15 +50,7 @@ class InterpreterRun {
     return lines;
   }
 
-  std::string Console() const {
-    std::fflush(console_);
-    std::string text;
-    std::rewind(console_);
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, console_)) > 0) text.append(buffer, n);
-    return text;
-  }
+  std::string Console() const { return ReadStream(console_); }
 
   TempDir dir;
 

@@ -2,6 +2,7 @@
 // and small helpers to lay out and read back the files of a node.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ class TempDir {
 // Reads or writes a file at an absolute path.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);
+// Everything written to stream so far (a tmpfile standing in for a console).
+std::string ReadStream(std::FILE* stream);
 
 // Runs a program with arguments (no shell), optionally in a directory and
 // with extra environment entries ("TZ=UTC"); collects its standard output

@@ -259,6 +259,23 @@ SendStart SendStoredFile(RunContext& run, OutboundSession& out, Area& area, TicI
   return SendStart::kStarted;
 }
 
+SendStart SendAreaFile(RunContext& run, OutboundSession& out, Area& area, const TicInfo& tic,
+                       const std::string& stored, uint32_t length,
+                       const std::vector<NodeAddress>& receivers) {
+  SendRecord record;
+  record.stored = stored;
+  record.length = length;
+  record.sendTo = receivers;
+  record.tic = tic;
+  if (WriteSendRecord(run, record) != RecordWrite::kWritten) {
+    run.log.Message("  %s not sent", stored.c_str());
+    return SendStart::kNoRecord;
+  }
+  CarryOut(run, out, area, record, false);
+  if (record.Complete()) Forget(run, record);
+  return SendStart::kStarted;
+}
+
 void CompleteOpenSends(RunContext& run, OutboundSession& out) {
   if (!out.FirstTakeUp() || run.config.holdDir.empty()) return;
   if (out.packer()) out.packer()->RepairArchives(run);

@@ -159,7 +159,10 @@ void LinkSteps(RunContext& run, OutboundSession& out, Area& area, SendRecord& re
     if (record.IsDone(LinkStep(address))) continue;
     User* user = run.config.FindUser(address);
     Link* link = user ? area.FindLink(*user) : nullptr;
-    if (!link || user->inactive() || !(link->flags & kLinkReceives)) {
+    // The first pass sends to whom its caller chose (SEND may name a link
+    // that does not otherwise receive); a later run drops a link that has
+    // since stopped receiving.
+    if (!link || (takingUp && (user->inactive() || !(link->flags & kLinkReceives)))) {
       run.log.Message("  %s no longer receives the area; not sent", FormatAddress(address).c_str());
       MarkStepDone(run, record, LinkStep(address));
       continue;

@@ -1,6 +1,7 @@
 // The names of the pass-through files that attaches still refer to: every
-// flow-file line and file-attach subject word naming a file that lies in the
-// PassThru directory contributes the file's name (without its directory).
+// flow-file line, file-attach subject word and open sending record naming a
+// file that lies in the PassThru directory contributes the file's name
+// (without its directory).
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include "archive/attached_names.h"
 #include "archive/flow_attaches.h"
 #include "archive/netmail_attaches.h"
+#include "archive/record_attaches.h"
 #include "tic/pass_through.h"
 
 namespace qv {
@@ -16,10 +17,11 @@ namespace {
 bool IsBookkeeping(std::string_view name) { return name.starts_with(".qv-"); }
 
 // Links that take their files as netmail attaches get them so with a mailer
-// outbound too: both sources are read whenever there is one.
+// outbound too: both sources are read whenever there is one. The records come
+// too, since this runs before the open ones are taken up.
 NamesRead CollectAttachedNames(RunContext& run, OutboundSession& out, AttachedNames& names) {
-  NamesRead read = NamesRead::kComplete;
-  if (!run.config.mailerBase.empty()) read = CollectFlowAttaches(run, out, names);
+  NamesRead read = CollectRecordAttaches(run, names);
+  if (!run.config.mailerBase.empty()) read = Both(read, CollectFlowAttaches(run, out, names));
   return Both(read, CollectNetmailAttaches(run, names));
 }
 

@@ -127,6 +127,28 @@ bool Flush(RunContext& run, const std::string& path) {
   return opened.ok() && opened.file->Sync() && run.env.SyncDirectory(DirectoryOf(path));
 }
 
+RecordsRead ReadRecordsInHold(RunContext& run, std::vector<SendRecord>& records) {
+  const std::string& hold = run.config.holdDir;
+  // No hold directory: the working one is nobody's to search.
+  if (hold.empty()) return RecordsRead::kAll;
+  std::vector<std::string> names;
+  for (const DirEntry& entry :
+       run.env.Search(hold, std::string("*") + kSendRecordExtension, SearchKind::kFilesOnly))
+    names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  RecordsRead read = RecordsRead::kAll;
+  for (const std::string& name : names) {
+    auto record = ReadRecord(run, hold + name);
+    if (record) {
+      records.push_back(std::move(*record));
+      continue;
+    }
+    run.log.Message("Can't read the sending record %s", (hold + name).c_str());
+    read = RecordsRead::kSomeUnread;
+  }
+  return read;
+}
+
 }  // namespace
 
 bool SendRecord::Complete() const {
@@ -169,23 +191,22 @@ void MarkStepDone(RunContext& run, SendRecord& record, const std::string& step) 
 }
 
 std::vector<SendRecord> ReadSendRecords(RunContext& run) {
-  const std::string& hold = run.config.holdDir;
-  // No hold directory: the working one is nobody's to search.
-  if (hold.empty()) return {};
-  std::vector<std::string> names;
-  for (const DirEntry& entry :
-       run.env.Search(hold, std::string("*") + kSendRecordExtension, SearchKind::kFilesOnly))
-    names.push_back(entry.name);
-  std::sort(names.begin(), names.end());
   std::vector<SendRecord> records;
-  for (const std::string& name : names) {
-    auto record = ReadRecord(run, hold + name);
-    if (record)
-      records.push_back(std::move(*record));
-    else
-      run.log.Message("Can't read the sending record %s", (hold + name).c_str());
-  }
+  (void)ReadRecordsInHold(run, records);
   return records;
+}
+
+RecordsRead ReadEverySendRecord(RunContext& run, std::vector<SendRecord>& records) {
+  const std::string& hold = run.config.holdDir;
+  if (hold.empty()) return RecordsRead::kAll;
+  // A hold directory gone (a disk not mounted, a wrong path) searches as
+  // empty, and says nothing about the records it holds.
+  const auto info = run.env.Stat(hold);
+  if (!info || !info->isDirectory) {
+    run.log.Message("Can't search the hold directory %s for sending records", hold.c_str());
+    return RecordsRead::kSomeUnread;
+  }
+  return ReadRecordsInHold(run, records);
 }
 
 }  // namespace qv

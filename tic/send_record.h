@@ -87,6 +87,13 @@ void MarkStepDone(RunContext& run, SendRecord& record, const std::string& step);
 // cannot be read is left where it is and logged.
 std::vector<SendRecord> ReadSendRecords(RunContext& run);
 
+// Whether records holds every record there is: kSomeUnread when a record
+// could not be read, or the hold directory is not there to be searched.
+enum class [[nodiscard]] RecordsRead { kAll, kSomeUnread };
+
+// As ReadSendRecords, appending to records, and telling whether that was all.
+RecordsRead ReadEverySendRecord(RunContext& run, std::vector<SendRecord>& records);
+
 // The "<archive>@<offset>" form of an archive entry's origin.
 std::string ArchiveEntryOrigin(const std::string& archive, int64_t offset);
 

@@ -206,6 +206,42 @@ TEST(PassThruCleanup, NetmailSubjects) {
   }
 }
 
+// A sending record names the file it still has to send to a link that did
+// not get it yet (a busy mailer, a killed run): no flow file names it before
+// the record is taken up.
+TEST(PassThruCleanup, OpenSendingRecords) {
+  struct Case {
+    const char* what;
+    const char* file;   // in the PassThru directory
+    const char* steps;  // after the SendTo lines
+    bool kept;
+  };
+  const Case cases[] = {
+      {"no link has it", "X.ZIP", "", true},
+      {"one of two links has it", "X.ZIP", "Done 2:240/3\r\n", true},
+      {"every link has it", "X.ZIP", "Done 2:240/2\r\nDone 2:240/3\r\n", false},
+      {"only the list entry is open", "X.ZIP", "ListEntry\r\nDone 2:240/2\r\nDone 2:240/3\r\n",
+       false},
+      {"other letter case", "x.zip", "", true},
+      {"waiting one directory down", "qv-1/X.ZIP", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CleanupNode node;
+    node.dir.MakeDir("p/qv-1");
+    WriteFile(node.pass + "qv-1/X.ZIP", "waits under its own name");
+    node.dir.Write("hold/TK000001.QVS", "Stored " + node.pass + c.file +
+                                            "\r\nStoredLength 5\r\nSendTo 2:240/2\r\n"
+                                            "SendTo 2:240/3\r\nArea PASSAREA\r\nFile X.ZIP\r\n" +
+                                            c.steps);
+    node.Clean();
+    const bool down = std::string(c.file).starts_with("qv-1/");
+    EXPECT_EQ(node.dir.Exists("p/X.ZIP"), c.kept && !down);
+    EXPECT_EQ(node.dir.Exists("p/qv-1/X.ZIP"), c.kept && down);
+    EXPECT_FALSE(node.dir.Exists("p/OTHER.ZIP"));
+  }
+}
+
 // When a source of names cannot be read whole, a file still waiting could
 // not be told from a forgotten one: nothing goes, and the log says why.
 TEST(PassThruCleanup, NothingGoesWhenAnAttachCannotBeRead) {
@@ -242,6 +278,18 @@ TEST(PassThruCleanup, NothingGoesWhenAnAttachCannotBeRead) {
       {"a netmail message that cannot be read",
        [](CleanupNode& n) { n.dir.Write("netmail/7.msg", "short"); },
        "  Can't read netmail message 7"},
+      {"a sending record that cannot be opened",
+       [](CleanupNode& n) {
+         n.dir.Write("hold/TK000001.QVS", "Stored " + n.pass + "OTHER.ZIP\r\nSendTo 2:240/2\r\n");
+         n.env.FailOpen(n.dir / "hold/TK000001.QVS");
+       },
+       "Can't read the sending record"},
+      {"a sending record naming no file",
+       [](CleanupNode& n) { n.dir.Write("hold/TK000001.QVS", "SendTo 2:240/2\r\n"); },
+       "Can't read the sending record"},
+      {"the hold directory gone",
+       [](CleanupNode& n) { n.run.config.holdDir = n.dir / "unmounted/"; },
+       "Can't search the hold directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

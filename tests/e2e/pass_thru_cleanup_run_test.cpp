@@ -1,6 +1,7 @@
 // The PassThru directory over several runs of the real program: a file of a
 // pass-through area stays while a flow file still names it and goes with the
-// first TICK or ZORP run after the mailer sent it.
+// first TICK or ZORP run after the mailer sent it; one that a busy link has
+// not been given yet stays as long as its sending record waits.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -38,6 +39,35 @@ TEST(PassThruCleanupRun, FilesGoOnceNoFlowFileNamesThem) {
   ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
   EXPECT_EQ(node.dir().List("pass"), Names{});
   EXPECT_TRUE(HasLine(LogMessages(node), "Removed passthru file " + node.Path("pass/NEW.ZIP")));
+}
+
+TEST(PassThruCleanupRun, FileForABusyLinkWaitsForIt) {
+  TickNode node;
+  node.dir().MakeDir("pass");
+  node.Configure("PassThru @pass/\r\n",
+                 "Area PASSAREA -P Passing_through 2:240/1 2:240/2\r\n");
+  // The mailer is talking to 2:240/2 all along: the flag names a live process.
+  const std::string flag = "out/outbound/00f00002.bsy";
+  node.dir().Write(flag, std::to_string(::getpid()) + "\n");
+  const std::string data = TestBytes(3000, 37);
+  node.Arrive("NEW.ZIP", data);
+  node.ArriveTic("NEWFILE.TIC", node.UplinkTic("NEW.ZIP", data).Set("Area", "PASSAREA"));
+
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+    EXPECT_EQ(node.dir().List("pass"), Names{"NEW.ZIP"});
+    EXPECT_TRUE(node.FlowLines(2).empty());
+    ASSERT_TRUE(node.dir().Exists(flag));
+  }
+  EXPECT_FALSE(HasLine(LogMessages(node), "Removed passthru file " + node.Path("pass/NEW.ZIP")));
+
+  ::unlink(node.Path(flag).c_str());
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_EQ(node.dir().Read("pass/NEW.ZIP"), data);
+  const std::vector<std::string> flow = node.FlowLines(2);
+  EXPECT_TRUE(HasLine(flow, node.Path("pass/NEW.ZIP")) || HasLine(flow, "^" + node.Path("pass/NEW.ZIP")))
+      << node.Log();
 }
 
 TEST(PassThruCleanupRun, OnlyTickOrZorpCleanUp) {

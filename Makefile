@@ -5,7 +5,22 @@ ASAN      ?= build-asan
 CLANG     ?= build-clang
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test test-asan check-results demo tools peers bench fuzz fuzz-build clean
+.PHONY: all build test test-asan check-results demo tools peers bench fuzz fuzz-build clean \
+        install install-files uninstall
+
+# Where `make install` puts things, as GNU and Debian packaging expect:
+# PREFIX is where the programs will live, DESTDIR a staging root in front of it.
+PREFIX    ?= /usr/local
+DESTDIR   ?=
+BINDIR    ?= $(PREFIX)/bin
+MANDIR    ?= $(PREFIX)/share/man
+DOCDIR    ?= $(PREFIX)/share/doc/quarvelt
+PROGRAMS   = quarvelt unzorp zorpdir
+MAN1       = man/quarvelt.1 man/unzorp.1 man/zorpdir.1
+MAN5       = man/quarvelt.cfg.5
+EXAMPLES   = examples/demo.sh examples/binkd.conf.fragment examples/crontab \
+             examples/mailer-user.txt
+INSTALL   ?= install
 
 all: build
 
@@ -90,6 +105,28 @@ bench:
 	$(call install,$(BENCH_PACKAGES))
 	@$(MAKE) --no-print-directory build
 	@$(BUILD)/quarvelt_bench
+
+install: build
+	@$(MAKE) --no-print-directory install-files
+
+# The files alone, from a build that is there already.
+install-files:
+	$(INSTALL) -d $(DESTDIR)$(BINDIR) $(DESTDIR)$(MANDIR)/man1 $(DESTDIR)$(MANDIR)/man5 \
+	  $(DESTDIR)$(DOCDIR)/examples/node
+	$(INSTALL) -m 755 $(addprefix $(BUILD)/,$(PROGRAMS)) $(DESTDIR)$(BINDIR)/
+	$(INSTALL) -m 644 $(MAN1) $(DESTDIR)$(MANDIR)/man1/
+	$(INSTALL) -m 644 $(MAN5) $(DESTDIR)$(MANDIR)/man5/
+	$(INSTALL) -m 644 README.md $(DESTDIR)$(DOCDIR)/
+	$(INSTALL) -m 644 $(EXAMPLES) $(DESTDIR)$(DOCDIR)/examples/
+	$(INSTALL) -m 644 examples/node/QUARVELT.CFG.in $(DESTDIR)$(DOCDIR)/examples/node/
+
+uninstall:
+	rm -f $(addprefix $(DESTDIR)$(BINDIR)/,$(PROGRAMS))
+	rm -f $(addprefix $(DESTDIR)$(MANDIR)/man1/,$(notdir $(MAN1)))
+	rm -f $(addprefix $(DESTDIR)$(MANDIR)/man5/,$(notdir $(MAN5)))
+	rm -f $(DESTDIR)$(DOCDIR)/README.md $(addprefix $(DESTDIR)$(DOCDIR)/,$(EXAMPLES))
+	rm -f $(DESTDIR)$(DOCDIR)/examples/node/QUARVELT.CFG.in
+	-rmdir $(DESTDIR)$(DOCDIR)/examples/node $(DESTDIR)$(DOCDIR)/examples $(DESTDIR)$(DOCDIR) 2>/dev/null
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(CLANG) $(FUZZ) demo-run

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/check_command.h"
 #include "archive/zrp_writer.h"
 #include "core/area_list.h"
 #include "core/config_reader.h"
@@ -33,10 +34,6 @@ constexpr const char* kConfigFileName = "QUARVELT.CFG";
 // How long a run waits for another run on the same node to finish. A run
 // that cannot get the lock ends without touching anything.
 constexpr std::chrono::seconds kRunLockWait{120};
-
-// The exit code of a run whose configuration is missing, unreadable or
-// broken (EX_CONFIG), so that cron and scripts see it.
-constexpr int kConfigErrorExit = 78;
 
 enum class CommandLineRequest { kRun, kHelp, kVersion };
 
@@ -196,6 +193,8 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
       break;
   }
   run.configPath = commandLine.configPath;
+  if (IsCheckRequest(argc, argv, commandLine.firstWord))
+    return CheckNode(env, run.configPath, console);
 
   // One run at a time per node: a run that waited reads the configuration
   // only now, so it sees what the other run wrote.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "core/config.h"
@@ -22,6 +23,13 @@ namespace qv {
 enum RunFlag : uint16_t {
   kRunRequestsProcessed = 0x01,
   kRunAnnouncementsWritten = 0x02,
+};
+
+// While TICK takes in a batch of files, the stored copies and their sending
+// records are not flushed one by one: their directories are collected here,
+// and their file systems are flushed once before what arrived is removed.
+struct GroupCommit {
+  std::set<std::string> directories;
 };
 
 struct RunContext {
@@ -51,6 +59,8 @@ struct RunContext {
   ClockNameCounters clockNames{env};
   // The case-blind lookup of names in the areas' directories.
   DirectoryNameIndex areaNames{env};
+  // Set while a batch is taken in (see GroupCommit).
+  GroupCommit* groupCommit = nullptr;
 };
 
 // Writes line and a line feed to the run's errors stream, when it has one.

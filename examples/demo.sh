@@ -1,11 +1,13 @@
 #!/bin/sh
-# Lays out the example node in demo-run/, runs the programs on it and shows
-# what they did. Usage: sh examples/demo.sh [build-dir]
+# Lays out the example node in demo-run/ (or in $QV_DEMO_DIR), runs the
+# programs on it and shows what they did. Usage: sh examples/demo.sh [bin-dir]
+# (the directory of the programs: build/ of the source tree by default, or
+# where they are installed).
 set -eu
 BUILD=${1:-build}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 case "$BUILD" in /*) BIN="$BUILD" ;; *) BIN="$ROOT/$BUILD" ;; esac
-NODE="$ROOT/demo-run"
+NODE="${QV_DEMO_DIR:-$ROOT/demo-run}"
 CFG="$NODE/QUARVELT.CFG"
 
 step() { printf '\n== %s\n' "$*"; }
@@ -38,11 +40,16 @@ cp -R "$ROOT/examples/node/." "$NODE/"
 # programs want them whole.
 sed "s|@NODE@|$NODE|g" "$ROOT/examples/node/QUARVELT.CFG.in" > "$CFG"
 rm -f "$NODE/QUARVELT.CFG.in"
+# It holds the links' passwords: readable by its owner alone.
+chmod 600 "$CFG"
 for dir in in hold netmail packets passthru files/demofiles dupes outbound; do
   mkdir -p "$NODE/$dir"
 done
 (cd "$NODE" && find . -type d | sort | sed 's|^\./||; /^\.$/d; s|^|   |; s|$|/|')
-echo "   configuration: $CFG"
+echo "   configuration: $CFG (mode $(stat -c %a "$CFG"))"
+
+step "--check: every directory and file the configuration names, before the first run"
+run "$BIN/quarvelt" "-C$CFG" --check
 
 step "Quarvelt with no command words: reads the configuration, opens the log, ends"
 run "$BIN/quarvelt" "-C$CFG"
@@ -96,6 +103,25 @@ for msg in "$NODE"/netmail/*.msg; do
   printf '   | To:      %s\n' "$(head -c 72 "$msg" | tail -c 36 | tr -d '\000')"
   printf '   | Subject: %s\n' "$(head -c 144 "$msg" | tail -c 72 | tr -d '\000')"
   tail -c +191 "$msg" | tr -d '\000\n' | tr '\r\001' '\n@' | sed 's/^/   | /'
+done
+
+step "The packed link 2:5020/3000 gets its files in a ZRP archive in the hold directory"
+show "ls hold/"
+ls "$NODE/hold" | sed 's/^/   | /'
+run "$BIN/zorpdir" "$NODE/hold"
+mkdir -p "$NODE/unpacked"
+for archive in "$NODE"/hold/*.ZR?; do
+  [ -f "$archive" ] || continue
+  cp "$archive" "$NODE/unpacked/"
+done
+echo "   (a copy of it in unpacked/, as the packed link would receive it)"
+run "$BIN/unzorp" "$NODE/unpacked"
+show "ls unpacked/"
+ls "$NODE/unpacked" | sed 's/^/   | /'
+for tic in "$NODE"/unpacked/*.TIC; do
+  [ -f "$tic" ] || continue
+  show "cat ${tic#"$NODE"/}   (the control file unzorp wrote beside the file)"
+  tr -d '\r' < "$tic" | sed 's/^/   | /'
 done
 
 step "The archive tools on the inbound"

@@ -123,6 +123,10 @@ class Env {
   // file renamed into place may be gone after a crash while the copy it
   // stands for, removed elsewhere, is gone too. dir empty: the working one.
   [[nodiscard]] virtual bool SyncDirectory(const std::string& dir) = 0;
+  // Flushes everything written to the file system that holds dir, names and
+  // data alike, in one step: one flush for a whole batch of files instead of
+  // one per file and directory.
+  [[nodiscard]] virtual bool SyncFileSystem(const std::string& dir) = 0;
   [[nodiscard]] virtual bool MakeDirectory(const std::string& path) = 0;
   [[nodiscard]] virtual bool RemoveDirectory(const std::string& path) = 0;
   [[nodiscard]] virtual std::optional<FileInfo> Stat(const std::string& path) = 0;

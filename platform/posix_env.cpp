@@ -222,6 +222,18 @@ bool PosixEnv::SyncDirectory(const std::string& dir) {
   return synced;
 }
 
+bool PosixEnv::SyncFileSystem(const std::string& dir) {
+  const std::string path = dir.empty() ? std::string(".") : dir;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  const bool synced = ::syncfs(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
 bool PosixEnv::MakeDirectory(const std::string& path) {
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();

@@ -13,6 +13,7 @@ class PosixEnv : public Env {
   bool Rename(const std::string& from, const std::string& to) override;
   MoveStatus RenameNoReplace(const std::string& from, const std::string& to) override;
   bool SyncDirectory(const std::string& dir) override;
+  bool SyncFileSystem(const std::string& dir) override;
   bool MakeDirectory(const std::string& path) override;
   bool RemoveDirectory(const std::string& path) override;
   std::optional<FileInfo> Stat(const std::string& path) override;

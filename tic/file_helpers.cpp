@@ -12,10 +12,11 @@ namespace {
 constexpr size_t kChunkSize = 65536;
 
 // Copies into an open new file and makes it durable; false on any shortfall.
-bool CopyInto(Env& env, BufFile& source, uint32_t length, FileHandle& target) {
+bool CopyInto(Env& env, BufFile& source, uint32_t length, FileHandle& target, bool durable) {
   FileHandle* in = source.handle();
   if (!in) return false;
-  return env.CopyData(*in, target, length) == static_cast<int64_t>(length) && target.Sync();
+  return env.CopyData(*in, target, length) == static_cast<int64_t>(length) &&
+         (!durable || target.Sync());
 }
 
 }  // namespace
@@ -30,14 +31,14 @@ std::string ShortFileName(std::string_view name) {
 }
 
 CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length, const std::string& target,
-                         int64_t date) {
+                         int64_t date, bool durable) {
   const int64_t start = source.Position();
   // The copy lies beside the target until it is complete.
   const std::string partial = NewVersionName(target);
   OpenResult created = CreateNewVersion(env, target);
   if (!created.ok()) return CopyStatus::kCreateFailed;
   source.Seek(start, SeekOrigin::kStart);
-  const bool copied = CopyInto(env, source, length, *created.file);
+  const bool copied = CopyInto(env, source, length, *created.file, durable);
   created.file.reset();
   source.Seek(start, SeekOrigin::kStart);
   // The date is the sender's word on the file; the copy is complete without it.
@@ -49,14 +50,17 @@ CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length, const std::
   // The caller may remove the source once the copy is done, on a file system
   // of its own: only the flushed directory keeps the name of the copy (the
   // copy stays under it either way; the source is kept).
-  if (!env.SyncDirectory(DirectoryOf(target))) return CopyStatus::kWriteFailed;
+  if (durable && !env.SyncDirectory(DirectoryOf(target))) return CopyStatus::kWriteFailed;
   return CopyStatus::kOk;
 }
 
 CopyStatus CopyFileData(RunContext& run, BufFile& source, uint32_t length,
                         const std::string& target, int64_t date) {
   const int64_t applied = run.config.touchFiles ? kUnknownDate : date;
-  const CopyStatus status = CopyFileBytes(run.env, source, length, target, applied);
+  // In a batch the flush comes once for all of it (GroupCommit).
+  if (run.groupCommit) run.groupCommit->directories.insert(DirectoryOf(target));
+  const CopyStatus status =
+      CopyFileBytes(run.env, source, length, target, applied, run.groupCommit == nullptr);
   switch (status) {
     case CopyStatus::kOk:
       break;

@@ -32,11 +32,15 @@ enum class CopyStatus {
 // returns kOk; a failure to flush the name leaves the copy in place and
 // reports kWriteFailed. A date other than kUnknownDate becomes the target's
 // modification time. Nothing is logged.
+// Without durable nothing is flushed: the caller flushes the file system
+// before it removes the source.
 [[nodiscard]] CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length,
-                                       const std::string& target, int64_t date);
+                                       const std::string& target, int64_t date,
+                                       bool durable = true);
 
 // The same, logging "Can't create file '%s'" or "Disk full writing file '%s'";
-// the date is applied only when the configuration says NoTouch.
+// the date is applied only when the configuration says NoTouch. While the run
+// takes in a batch (run.groupCommit), the flush is left to the batch's end.
 [[nodiscard]] CopyStatus CopyFileData(RunContext& run, BufFile& source, uint32_t length,
                                       const std::string& target, int64_t date);
 

@@ -43,13 +43,11 @@ void HatchFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcemen
   tic.pathLines.push_back(PathLineFor(area.aka, run.env.UtcNow()));
   tic.seenBy.push_back(area.aka);
   run.log.Message("Hatching file %s", tic.file->c_str());
+  std::vector<NodeAddress> receivers;
   for (const Link& link : area.links)
-    if (Receives(link)) tic.seenBy.push_back(link.user->address);
-  for (Link& link : area.links) {
-    if (!Receives(link)) continue;
-    run.log.Line("  Sending file to " + FormatAddress(link.user->address));
-    SendListedFile(run, out, area, link, tic, file);
-  }
+    if (Receives(link)) receivers.push_back(link.user->address);
+  tic.seenBy.insert(tic.seenBy.end(), receivers.begin(), receivers.end());
+  if (!SendListedFile(run, out, area, tic, file, receivers)) return;
   if (area.options & kAreaAnnounce) AnnounceFile(run, announcements, tic, area);
 }
 

@@ -115,8 +115,78 @@ bool AreaTakesFiles(RunContext& run, const IntakeDirs& dirs, const TicInfo& tic,
   return false;
 }
 
+// Files taken in whose control files wait for the batch's flush before they
+// go. Until then a kill leaves them with their open sending records, as one
+// between the record and the removal always could: the next run completes
+// the records and clears what arrived.
+struct TakenIn {
+  TicResult result;
+  std::string ticPath;
+  std::string dataPath;
+  Arrival arrival;
+};
+
+// The end of one taken-in file, once its copy and record are on disk.
+void FinishTakenIn(RunContext& run, const TakenIn& file) {
+  Finish(run, file.result, file.ticPath, file.dataPath);
+  // The record goes only after what arrived: the other way round, a run
+  // killed in between would take the file in and send it once more.
+  if (file.arrival.complete && !FileExists(run.env, file.ticPath) &&
+      !RemoveIfThere(run.env, file.arrival.recordPath))
+    run.log.Message("Couldn't remove the sending record %s", file.arrival.recordPath.c_str());
+}
+
+// Files are taken in in batches of at most this many, each flushed once.
+constexpr size_t kBatchFiles = 256;
+
+class Batch {
+ public:
+  explicit Batch(RunContext& run) : run_(run) { run_.groupCommit = &commit_; }
+  ~Batch() {
+    Commit();
+    run_.groupCommit = nullptr;
+  }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+  void Add(TakenIn file) {
+    files_.push_back(std::move(file));
+    if (files_.size() >= kBatchFiles) Commit();
+  }
+  // Whether a file of the batch waiting for its flush is path (in any
+  // letter case): a second control file naming it must find it gone.
+  bool Holds(const std::string& path) const {
+    for (const TakenIn& file : files_)
+      if (EqualsNoCase(file.dataPath, path)) return true;
+    return false;
+  }
+
+  // Flushes what the batch wrote, then lets go of what arrived. A flush that
+  // fails leaves everything as a kill would: the next run completes it.
+  void Commit() {
+    if (files_.empty()) return;
+    bool flushed = true;
+    for (const std::string& dir : commit_.directories)
+      if (!run_.env.SyncFileSystem(dir)) {
+        run_.log.Message("Couldn't flush %s to disk; what arrived stays for a later run",
+                         dir.c_str());
+        flushed = false;
+        break;
+      }
+    if (flushed)
+      for (const TakenIn& file : files_) FinishTakenIn(run_, file);
+    files_.clear();
+    commit_.directories.clear();
+  }
+
+ private:
+  RunContext& run_;
+  GroupCommit commit_;
+  std::vector<TakenIn> files_;
+};
+
 void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-             const IntakeDirs& dirs, const std::string& ticPath) {
+             const IntakeDirs& dirs, Batch& batch, const std::string& ticPath) {
   std::optional<TicInfo> tic = ReadTicFile(run, ticPath);
   if (!tic) return;  // unreadable: left for a later run
 
@@ -132,6 +202,7 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
     return;
   }
 
+  if (batch.Holds(ExistingPathNoCase(run.env, run.config.inbound, name))) batch.Commit();
   DataFile data;
   const DataOpen state = OpenDataFile(run, name, data);
   switch (state) {
@@ -160,12 +231,13 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
       ProcessInboundFile(run, out, announcements, *tic, data.stream, data.length, arrival);
   data.stream.Close();
   if (result == kTicRetryLater) return;
-  Finish(run, result, ticPath, data.path);
-  // The record goes only after what arrived: the other way round, a run
-  // killed in between would take the file in and send it once more.
-  if (arrival.complete && !FileExists(run.env, ticPath) &&
-      !RemoveIfThere(run.env, arrival.recordPath))
-    run.log.Message("Couldn't remove the sending record %s", arrival.recordPath.c_str());
+  TakenIn file{result, ticPath, data.path, std::move(arrival)};
+  // Only a file with a sending record waits for the flush; the end of any
+  // other needs nothing on disk first.
+  if (file.arrival.recordPath.empty())
+    FinishTakenIn(run, file);
+  else
+    batch.Add(std::move(file));
 }
 
 std::vector<DirEntry> InArrivalOrder(std::vector<DirEntry> entries) {
@@ -187,9 +259,10 @@ void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcement
   CompleteOpenSends(run, out);
   const std::string& inbound = run.config.inbound;
   // Each node's flag is made once for the whole pass.
-  OutboundBatch batch(out, "TICK");
+  OutboundBatch flags(out, "TICK");
+  Batch batch(run);
   for (const DirEntry& entry : ArrivedFiles(run.env, inbound, "*.TIC"))
-    TickOne(run, out, announcements, dirs, inbound + entry.name);
+    TickOne(run, out, announcements, dirs, batch, inbound + entry.name);
 }
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include "tic/file_helpers.h"
 #include "tic/forward.h"
 #include "tic/refused_link.h"
+#include "tic/send_steps.h"
 
 namespace qv {
 
@@ -76,11 +77,12 @@ bool AddListedFileCrc(RunContext& run, TicInfo& tic, ListedFile& file) {
   return true;
 }
 
-bool SendListedFile(RunContext& run, OutboundSession& out, Area& area, Link& link, TicInfo& tic,
-                    ListedFile& file) {
-  tic.pw = link.user->password;
-  const std::string attachText = tic.file.value_or("") + " " + tic.desc.value_or("") + "\r\n";
-  return ForwardToLink(run, out, area, tic, link, file.file.path, attachText, file.data, file.size);
+bool SendListedFile(RunContext& run, OutboundSession& out, Area& area, const TicInfo& tic,
+                    const ListedFile& file, const std::vector<NodeAddress>& receivers) {
+  if (receivers.empty()) return true;
+  // The size was checked against the 32-bit bound with the CRC.
+  return SendAreaFile(run, out, area, tic, file.file.path, static_cast<uint32_t>(file.size),
+                      receivers) == SendStart::kStarted;
 }
 
 }  // namespace qv

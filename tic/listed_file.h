@@ -51,10 +51,11 @@ TicInfo ListedFileRecord(const Area& area, const ListEntry& entry, const ListedF
 // the 32-bit lengths of control files and archives.
 bool AddListedFileCrc(RunContext& run, TicInfo& tic, ListedFile& file);
 
-// Sends the listed file with its record to link: its password goes into
-// the record, and a netmail attach carries the name and description. True
-// when it is on its way.
-bool SendListedFile(RunContext& run, OutboundSession& out, Area& area, Link& link, TicInfo& tic,
-                    ListedFile& file);
+// Sends the listed file with its record to the receivers, under a sending
+// record, so that a run killed on the way is completed by the next one: each
+// forward carries the receiver's password, and a netmail attach the name and
+// description. False when no record could be written and nothing was sent.
+bool SendListedFile(RunContext& run, OutboundSession& out, Area& area, const TicInfo& tic,
+                    const ListedFile& file, const std::vector<NodeAddress>& receivers);
 
 }  // namespace qv

@@ -39,7 +39,7 @@ void SendNamed(RunContext& run, OutboundSession& out, Area& area, Link& link,
     if (!AddListedFileCrc(run, tic, file)) continue;
     run.log.Message("Sending file %s to user %s", tic.file->c_str(),
                     FormatAddress(link.user->address).c_str());
-    SendListedFile(run, out, area, link, tic, file);
+    (void)SendListedFile(run, out, area, tic, file, {link.user->address});  // a failure is logged
   }
 }
 
@@ -78,7 +78,7 @@ void RescanArea(RunContext& run, OutboundSession& out, Area& area, User& user, i
     TicInfo tic = ListedFileRecord(area, entry, file);
     if (!AddListedFileCrc(run, tic, file)) continue;
     run.log.Message("  Sending file %s", tic.file->c_str());
-    SendListedFile(run, out, area, *link, tic, file);
+    (void)SendListedFile(run, out, area, tic, file, {link->user->address});  // a failure is logged
   }
 }
 

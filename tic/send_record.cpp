@@ -123,6 +123,10 @@ bool EndsInsideALine(Env& env, const std::string& path) {
 
 // The record and its name must outlast a crash before what arrived goes.
 bool Flush(RunContext& run, const std::string& path) {
+  if (run.groupCommit) {
+    run.groupCommit->directories.insert(DirectoryOf(path));
+    return true;
+  }
   OpenResult opened = run.env.Open(path, OpenMode::kWriteAppend);
   return opened.ok() && opened.file->Sync() && run.env.SyncDirectory(DirectoryOf(path));
 }

@@ -74,8 +74,8 @@ std::string LinkStep(const NodeAddress& address);
 enum class RecordWrite { kWritten, kFailed };
 
 // Writes a new record into the hold directory under a fresh name (left in
-// record.path) and flushes it and its name to stable storage. kFailed leaves
-// nothing behind.
+// record.path) and flushes it and its name to stable storage (in a batch,
+// run.groupCommit, the batch's end does). kFailed leaves nothing behind.
 [[nodiscard]] RecordWrite WriteSendRecord(RunContext& run, SendRecord& record);
 
 // Notes step as done: in memory, and as a line appended to the record. A

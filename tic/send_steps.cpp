@@ -159,7 +159,10 @@ void LinkSteps(RunContext& run, OutboundSession& out, Area& area, SendRecord& re
     if (record.IsDone(LinkStep(address))) continue;
     User* user = run.config.FindUser(address);
     Link* link = user ? area.FindLink(*user) : nullptr;
-    if (!link || user->inactive() || !(link->flags & kLinkReceives)) {
+    // The first pass sends to whom its caller chose (SEND may name a link
+    // that does not otherwise receive); a later run drops a link that has
+    // since stopped receiving.
+    if (!link || (takingUp && (user->inactive() || !(link->flags & kLinkReceives)))) {
       run.log.Message("  %s no longer receives the area; not sent", FormatAddress(address).c_str());
       MarkStepDone(run, record, LinkStep(address));
       continue;
@@ -256,6 +259,23 @@ SendStart SendStoredFile(RunContext& run, OutboundSession& out, Area& area, TicI
   arrival.complete = record.Complete();
   arrival.listed = !record.listEntry || record.IsDone(kListStep);
   arrival.recorded = !record.dupeEntry || record.IsDone(kDupeStep);
+  return SendStart::kStarted;
+}
+
+SendStart SendAreaFile(RunContext& run, OutboundSession& out, Area& area, const TicInfo& tic,
+                       const std::string& stored, uint32_t length,
+                       const std::vector<NodeAddress>& receivers) {
+  SendRecord record;
+  record.stored = stored;
+  record.length = length;
+  record.sendTo = receivers;
+  record.tic = tic;
+  if (WriteSendRecord(run, record) != RecordWrite::kWritten) {
+    run.log.Message("  %s not sent", stored.c_str());
+    return SendStart::kNoRecord;
+  }
+  CarryOut(run, out, area, record, false);
+  if (record.Complete()) Forget(run, record);
   return SendStart::kStarted;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/config.h"
 #include "core/run_context.h"
@@ -44,6 +45,14 @@ enum class SendStart {
 [[nodiscard]] SendStart SendStoredFile(RunContext& run, OutboundSession& out, Area& area,
                                        TicInfo& tic, const std::string& stored, uint32_t length,
                                        bool dupeEntry, Arrival& arrival);
+
+// Sends a file of the area's own directory (HATCH, SEND, RESCAN) to the
+// receivers the same durable way: nothing arrived, so the record names no
+// arrival, makes no list or dupe entry, and goes as soon as every link has
+// the file; one left open is completed by the next run.
+[[nodiscard]] SendStart SendAreaFile(RunContext& run, OutboundSession& out, Area& area,
+                                     const TicInfo& tic, const std::string& stored,
+                                     uint32_t length, const std::vector<NodeAddress>& receivers);
 
 // Once per session: repairs the archives a killed run was extending, clears
 // away the leftovers of one (new versions never moved into place, control

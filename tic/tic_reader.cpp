@@ -61,9 +61,10 @@ int64_t ParseDate(std::string_view value) {
 }
 
 // A keyword is carried on only when it can be written back as the one word
-// it was: no control character that would end or split its line.
+// it was: no control character that would end or split its line, and room
+// on the line for the blank after it.
 bool CarriableKeyword(std::string_view keyword) {
-  if (keyword.empty()) return false;
+  if (keyword.empty() || keyword.size() >= kMaxTicLine) return false;
   for (const unsigned char c : keyword)
     if (c < 0x20 || c == 0x7F) return false;
   return true;

@@ -34,13 +34,22 @@ void AddOptionalLine(std::string& text, std::string_view keyword,
   if (value) AddLine(text, keyword, *value);
 }
 
+// Seconds since 1970. A date before 1970 has no such number a reader takes,
+// and one of exactly eight digits (1970 to 1973) is read as the older form,
+// eight hexadecimal digits of the clock: both are written in that form.
+std::string DateValue(int64_t date) {
+  const std::string seconds = Format("%lld", static_cast<long long>(UnixFromClock(date)));
+  if (seconds.front() == '-' || seconds.size() == 8)
+    return Format("%08X", static_cast<uint32_t>(date));
+  return seconds;
+}
+
 // CRC, Size and Date: the numbers both layouts write alike.
 void AddNumberLines(std::string& text, const TicInfo& tic) {
   AddLine(text, "CRC", Format("%08X", tic.crc));
   if (tic.size != kUnknownSize)
     AddLine(text, "Size", Format("%lld", static_cast<long long>(tic.size)));
-  if (tic.date != kUnknownDate)
-    AddLine(text, "Date", Format("%lld", static_cast<long long>(UnixFromClock(tic.date))));
+  if (tic.date != kUnknownDate) AddLine(text, "Date", DateValue(tic.date));
 }
 
 // Every "Desc" line the record came with, in order; a record made here has

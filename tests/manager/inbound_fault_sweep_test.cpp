@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <regex>
 #include <set>
@@ -532,15 +533,20 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     // The next run clears away what the failing one left (not the files of a
     // new area it made but could not write into the configuration).
     if (!arrival.layout.newAreas) node.CleanupMayFail(false);
-    node.Run(arrival.command);
+    const std::string command = arrival.command;
+    const bool takesIn = command == "TICK" || command == "ZORP";
+    // A file action killed once its sending record was written is finished
+    // by the next run of any kind; one killed before it sent nothing, and
+    // the sysop gives the command again.
+    const bool completesAction = killed && !arrival.storesArrival;
+    const bool actionStarted = got.openRecords > 0 || LinksReached(got) > 0;
+    node.Run(completesAction && actionStarted ? "TICK" : arrival.command);
     const Outcome later = node.Judge(arrival.waits, arrival.othersSafe);
     // After a run that stopped for good, the next one completes the rest:
     // the end is that of one run that never stopped.
     // (Not for a new area: one made by a run that could not write the
     // configuration is made again under a directory of its own.)
-    const std::string command = arrival.command;
-    const bool takesIn = command == "TICK" || command == "ZORP";
-    if (sweep.andAfter && takesIn && !arrival.layout.newAreas) {
+    if (sweep.andAfter && (takesIn || completesAction) && !arrival.layout.newAreas) {
       std::set<std::string> notDone;
       for (const std::string& item : baseline.delivered)
         if (!later.delivered.count(item)) notDone.insert(item);
@@ -552,7 +558,7 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     }
     for (const std::string& problem : later.problems)
       problems.push_back(where + "then a clean run: " + problem);
-    if (takesIn)
+    if (takesIn || completesAction)
       for (const std::string& twice : later.twice)
         problems.push_back(where + "then a clean run: " + twice);
     if (baseline.list.rfind(kOldList, 0) == 0 && later.list.rfind(kOldList, 0) != 0)
@@ -725,6 +731,27 @@ TEST(TickFaults, FilesThatCannotBeRemovedAreNamedInTheLog) {
     ASSERT_TRUE(node) << "never removed";
     EXPECT_TRUE(HasLine(LogMessages(node->node()), "Couldn't remove " + node->node().Path(name)));
   }
+}
+
+// What a batch of TICK stored is flushed once, before what arrived goes. A
+// flush that fails leaves the arrival and its sending record as a kill
+// would; the next run completes the sending and takes nothing in twice.
+TEST(TickFaults, AFailedBatchFlushKeepsWhatArrivedForTheNextRun) {
+  const Arrival arrival = TicArrival();
+  const auto node = RunFailingOn(arrival, FakeEnv::kFaultSync, "sync", "areas/test/");
+  ASSERT_TRUE(node) << "the area's file system was never flushed";
+  EXPECT_TRUE(HasLine(LogMessages(node->node()),
+                      "Couldn't flush " + node->node().Path("areas/test/") +
+                          " to disk; what arrived stays for a later run"));
+  EXPECT_EQ(node->node().Inbound(), (std::vector<std::string>{"ARRIVE.TIC", kName}));
+  node->env().ClearFailures();
+  node->Run(arrival.command);
+  const std::vector<std::string> log = LogMessages(node->node());
+  const std::string processing = std::string("Processing file '") + kName + "'";
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [&](const std::string& line) { return line.starts_with(processing); }),
+            1);
+  EXPECT_TRUE(node->node().Inbound().empty());
 }
 
 class InboundFaultSweep : public testing::TestWithParam<SweepKind> {};

@@ -240,6 +240,8 @@ bool FakeEnv::SyncDirectory(const std::string& dir) {
   return info && info->isDirectory;
 }
 
+bool FakeEnv::SyncFileSystem(const std::string& dir) { return SyncDirectory(dir); }
+
 int FakeEnv::Syncs() const { return state_->syncs; }
 
 bool FakeEnv::MakeDirectory(const std::string& path) {

@@ -115,6 +115,8 @@ class FakeEnv : public Env {
   bool Rename(const std::string& from, const std::string& to) override;
   MoveStatus RenameNoReplace(const std::string& from, const std::string& to) override;
   bool SyncDirectory(const std::string& dir) override;
+  // Counted and failed like SyncDirectory.
+  bool SyncFileSystem(const std::string& dir) override;
   bool MakeDirectory(const std::string& path) override;
   bool RemoveDirectory(const std::string& path) override;
   std::optional<FileInfo> Stat(const std::string& path) override;

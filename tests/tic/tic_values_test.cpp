@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/clock.h"
 #include "tic/tic_reader.h"
 #include "tic/tic_writer.h"
 
@@ -91,6 +92,37 @@ TEST(ControlFileCopy, EveryLineReadsBackAsTheSameKeywordAndValue) {
     // What was read is written the same once more.
     EXPECT_EQ(FormatBadTic(read), written);
   }
+}
+
+// Dates are written as seconds since 1970, except where that number would
+// not read back: before 1970, and eight digits, which read as the older
+// hexadecimal form.
+TEST(ControlFileCopy, EveryDateReadsBack) {
+  const int64_t dates[] = {
+      0,                              // 1968
+      ClockFromUnix(0) - 1,           // the last second of 1969
+      ClockFromUnix(10'000'000),      // 1970, the first of eight digits
+      ClockFromUnix(99'999'999),      // 1973, the last of them
+      ClockFromUnix(100'000'000),     // nine digits
+      ClockFromUnix(1'700'000'000),
+      0xFFFFFFFE,
+  };
+  for (const int64_t date : dates) {
+    TicInfo tic;
+    tic.date = date;
+    EXPECT_EQ(ParseTicText(FormatBadTic(tic)).date, date) << FormatBadTic(tic);
+  }
+}
+
+// A keyword that fills the reader's line has no room for its value; it is
+// not carried on, so no written line is longer than the reader takes.
+TEST(ControlFileCopy, KeywordsThatFillTheLineAreNotCarried) {
+  const std::string keyword(kMaxTicLine, 'K');
+  const TicInfo read = ParseTicText(keyword + "\r\nArea TESTAREA\r\n");
+  EXPECT_TRUE(read.carried.empty());
+  const TicInfo fits = ParseTicText(std::string(kMaxTicLine - 1, 'K') + "\r\n");
+  ASSERT_EQ(fits.carried.size(), 1u);
+  for (const std::string& line : Lines(FormatBadTic(fits))) EXPECT_LE(line.size(), kMaxTicLine);
 }
 
 }  // namespace

@@ -208,12 +208,18 @@ MoveStatus PosixEnv::RenameNoReplace(const std::string& from, const std::string&
   return MoveStatus::kFailed;
 }
 
-bool PosixEnv::SyncDirectory(const std::string& dir) {
+// A directory opened to be flushed; an empty name is the current directory.
+static int OpenDirectoryToSync(const std::string& dir) {
   const std::string path = dir.empty() ? std::string(".") : dir;
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool PosixEnv::SyncDirectory(const std::string& dir) {
+  const int fd = OpenDirectoryToSync(dir);
   if (fd < 0) return false;
   // Some file systems cannot flush a directory at all (EINVAL); there is
   // nothing more to be had from them than what was done.
@@ -223,11 +229,7 @@ bool PosixEnv::SyncDirectory(const std::string& dir) {
 }
 
 bool PosixEnv::SyncFileSystem(const std::string& dir) {
-  const std::string path = dir.empty() ? std::string(".") : dir;
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenDirectoryToSync(dir);
   if (fd < 0) return false;
   const bool synced = ::syncfs(fd) == 0;
   ::close(fd);

@@ -13,10 +13,6 @@
 namespace qv::test {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // Three areas announce: TESTAREA (group FILES) and TOOLS (group TOOLS, from
 // the point aka 2:240/100.5) into FILEANN, ZONEONE (aka 1:100/1) into ZONEANN.
 const char* const kGlobals =

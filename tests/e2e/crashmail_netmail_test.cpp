@@ -11,6 +11,7 @@
 
 #include "core/msg_base.h"
 #include "core/run_context.h"
+#include "e2e/peer_programs.h"
 #include "support/temp_dir.h"
 #include "tic/netmail_attach.h"
 
@@ -18,6 +19,7 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Contains;
 using test::ProcessResult;
 using test::RunProgram;
 using test::TempDir;
@@ -189,10 +191,6 @@ std::vector<PacketMessage> ReadPacket(const std::string& data) {
     messages.push_back(m);
   }
   return messages;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
 }
 
 TEST_F(CrashmailNetmail, WrittenNetmailIsPackedForItsNode) {

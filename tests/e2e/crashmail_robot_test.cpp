@@ -17,10 +17,6 @@ using namespace std::string_literals;
 
 constexpr int kPeerTimeoutSeconds = 30;
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // The node 2:240/100; 2:240/2 may use the group FILES and is linked to OLD.
 const char* const kNodeConfig =
     "Address 2:240/100\r\n"

@@ -12,10 +12,6 @@
 namespace qv::test {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // The node 2:240/100 without MailerBase; 2:240/2 gets control files, 2:240/3
 // (a direct user) a netmail attach with the description.
 const char* const kNodeConfig =

@@ -16,6 +16,11 @@ namespace qv::test {
 std::optional<std::string> FindProgram(const std::string& name);
 std::optional<std::string> FindBinkd();
 
+// Whether a peer's output, log or stored message holds part.
+inline bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
 // A loopback TCP port nobody listens on just now, so that two runs of the
 // suite on one machine do not answer each other's calls.
 int FreeLoopbackPort();

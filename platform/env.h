@@ -103,6 +103,9 @@ class RunLock {
 
 enum class MoveStatus { kMoved, kExists, kFailed, kUnsupported };
 
+// kFailed covers a file system without links and a name on another one.
+enum class LinkStatus { kLinked, kExists, kFailed };
+
 class Env {
  public:
   virtual ~Env() = default;
@@ -146,6 +149,19 @@ class Env {
   // file system returns them. A missing directory yields nothing.
   virtual std::vector<DirEntry> Search(const std::string& dir, const std::string& pattern,
                                        SearchKind kind) = 0;
+  // Makes the open file read as one this process had just created in dir, so
+  // that a name in dir may stand for it instead of a copy: its permission
+  // bits become those of a new file (0666 less the umask), its group the one
+  // dir gives new files, its times clockValue (none: now). Refused (false)
+  // where that would not make it so: it is no plain file of this process'
+  // own with this one name, lies on another file system than dir, or it or
+  // dir carries an access control list. Its contents are never touched; on
+  // false part of the above may be done.
+  [[nodiscard]] virtual bool AdoptAsNewFile(FileHandle& file, const std::string& dir,
+                                            std::optional<int64_t> clockValue) = 0;
+  // Gives the open file (the very file opened, whatever its name has become
+  // since) the further name to, never over an existing file.
+  [[nodiscard]] virtual LinkStatus LinkFile(FileHandle& file, const std::string& to) = 0;
   // Copies count bytes from the current position of source to the current
   // position of target, using the kernel's copy where it can. Bytes copied.
   [[nodiscard]] virtual int64_t CopyData(FileHandle& source, FileHandle& target, int64_t count);

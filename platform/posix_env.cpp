@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -292,6 +293,52 @@ bool PosixEnv::ShareWithGroup(const std::string& path, uint32_t groupId) {
                       ::fchmod(fd, 0640) == 0;
   ::close(fd);
   return shared;
+}
+
+// The permission bits a file created with 0666 gets. The process has one
+// thread doing file work, so nothing is created while the mask is cleared.
+static mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Whether the extended attribute is there; a file system without such
+// attributes has none.
+static bool HasAttribute(ssize_t size) { return size >= 0 || (errno != ENODATA && errno != ENOTSUP); }
+
+bool PosixEnv::AdoptAsNewFile(FileHandle& file, const std::string& dir,
+                              std::optional<int64_t> clockValue) {
+  const int fd = file.NativeHandle();
+  struct stat own, parent;
+  if (fd < 0 || ::fstat(fd, &own) != 0 || ::stat(dir.c_str(), &parent) != 0) return false;
+  if (!S_ISREG(own.st_mode) || own.st_uid != ::geteuid() || own.st_nlink != 1 ||
+      own.st_dev != parent.st_dev)
+    return false;
+  // Whom an access control list lets read a file is more than its bits say,
+  // and a default list of dir would give a new file one.
+  if (HasAttribute(::fgetxattr(fd, "system.posix_acl_access", nullptr, 0)) ||
+      HasAttribute(::getxattr(dir.c_str(), "system.posix_acl_default", nullptr, 0)))
+    return false;
+  const gid_t group = (parent.st_mode & S_ISGID) ? parent.st_gid : ::getegid();
+  if (own.st_gid != group && ::fchown(fd, static_cast<uid_t>(-1), group) != 0) return false;
+  if (::fchmod(fd, NewFileMode()) != 0) return false;
+  struct timespec times[2];
+  times[0].tv_sec = clockValue ? UnixFromClock(*clockValue) : 0;
+  times[0].tv_nsec = clockValue ? 0 : UTIME_NOW;
+  times[1] = times[0];
+  return ::futimens(fd, times) == 0;
+}
+
+LinkStatus PosixEnv::LinkFile(FileHandle& file, const std::string& to) {
+  const int fd = file.NativeHandle();
+  if (fd < 0) return LinkStatus::kFailed;
+  // Through the descriptor's entry in /proc the link is made to the open
+  // file itself, even if its name now stands for another one.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return LinkStatus::kLinked;
+  return errno == EEXIST ? LinkStatus::kExists : LinkStatus::kFailed;
 }
 
 std::vector<DirEntry> PosixEnv::Search(const std::string& dir, const std::string& pattern,

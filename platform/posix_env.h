@@ -24,6 +24,9 @@ class PosixEnv : public Env {
   bool ShareWithGroup(const std::string& path, uint32_t groupId) override;
   std::vector<DirEntry> Search(const std::string& dir, const std::string& pattern,
                                SearchKind kind) override;
+  bool AdoptAsNewFile(FileHandle& file, const std::string& dir,
+                      std::optional<int64_t> clockValue) override;
+  LinkStatus LinkFile(FileHandle& file, const std::string& to) override;
   int64_t CopyData(FileHandle& source, FileHandle& target, int64_t count) override;
   int64_t Now() override;
   int64_t UtcNow() override;

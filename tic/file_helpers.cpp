@@ -1,5 +1,6 @@
 #include "tic/file_helpers.h"
 
+#include <optional>
 #include <vector>
 
 #include "core/crc32.h"
@@ -17,6 +18,52 @@ bool CopyInto(Env& env, BufFile& source, uint32_t length, FileHandle& target, bo
   if (!in) return false;
   return env.CopyData(*in, target, length) == static_cast<int64_t>(length) &&
          (!durable || target.Sync());
+}
+
+// The date rule of a stored file: the sender's date only with NoTouch.
+int64_t AppliedDate(const RunContext& run, int64_t date) {
+  return run.config.touchFiles ? kUnknownDate : date;
+}
+
+// Gives the open file the name target as CopyFileBytes gives a copy: a file
+// of that name is replaced in one step, the new name lying beside it first.
+bool LinkIntoPlace(Env& env, FileHandle& file, const std::string& target) {
+  const LinkStatus linked = env.LinkFile(file, target);
+  if (linked != LinkStatus::kExists) return linked == LinkStatus::kLinked;
+  const std::string partial = NewVersionName(target);
+  (void)env.Remove(partial);  // a leftover of a killed run
+  if (env.LinkFile(file, partial) != LinkStatus::kLinked) return false;
+  if (!env.Rename(partial, target)) {
+    (void)env.Remove(partial);
+    return false;
+  }
+  // target was this very file (a run that stored it could not go on): the
+  // rename then leaves both names.
+  if (FileExists(env, partial)) (void)env.Remove(partial);
+  return true;
+}
+
+// Stores source as target without a copy; none where that cannot be done
+// (nothing stored then, the source whole as it was). As for a copy, a
+// failure to flush the new name leaves the file stored and says kWriteFailed.
+std::optional<CopyStatus> LinkArrivedFile(RunContext& run, BufFile& source, uint32_t length,
+                                          const std::string& target, int64_t date) {
+  FileHandle* file = source.handle();
+  if (!file || source.Position() != 0 || source.Size() != int64_t{length}) return std::nullopt;
+  const int64_t applied = AppliedDate(run, date);
+  const std::string dir = DirectoryOf(target);
+  const std::optional<int64_t> time =
+      applied == kUnknownDate ? std::nullopt : std::optional<int64_t>(applied);
+  if (!run.env.AdoptAsNewFile(*file, dir, time) || !LinkIntoPlace(run.env, *file, target))
+    return std::nullopt;
+  if (run.groupCommit) {
+    run.groupCommit->directories.insert(dir);
+    return CopyStatus::kOk;
+  }
+  // The data came from another program, which may not have flushed them.
+  if (file->Sync() && run.env.SyncDirectory(dir)) return CopyStatus::kOk;
+  run.log.Message("Disk full writing file '%s'", target.c_str());
+  return CopyStatus::kWriteFailed;
 }
 
 }  // namespace
@@ -56,7 +103,7 @@ CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length, const std::
 
 CopyStatus CopyFileData(RunContext& run, BufFile& source, uint32_t length,
                         const std::string& target, int64_t date) {
-  const int64_t applied = run.config.touchFiles ? kUnknownDate : date;
+  const int64_t applied = AppliedDate(run, date);
   // In a batch the flush comes once for all of it (GroupCommit).
   if (run.groupCommit) run.groupCommit->directories.insert(DirectoryOf(target));
   const CopyStatus status =
@@ -72,6 +119,12 @@ CopyStatus CopyFileData(RunContext& run, BufFile& source, uint32_t length,
       break;
   }
   return status;
+}
+
+CopyStatus StoreArrivedFile(RunContext& run, BufFile& source, uint32_t length,
+                            const std::string& target, int64_t date) {
+  if (const auto linked = LinkArrivedFile(run, source, length, target, date)) return *linked;
+  return CopyFileData(run, source, length, target, date);
 }
 
 uint32_t FileCrc32(BufFile& source, uint32_t length) {

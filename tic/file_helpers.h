@@ -44,6 +44,16 @@ enum class CopyStatus {
 [[nodiscard]] CopyStatus CopyFileData(RunContext& run, BufFile& source, uint32_t length,
                                       const std::string& target, int64_t date);
 
+// The same for the data file that arrived with a control file (source open
+// at its start, length its whole size), stored without a copy where it can
+// be: the file itself takes the further name target, made to read as a copy
+// would (the run's permission bits and group, the date rule above). Its
+// name in the inbound stays until the control file goes, so a run killed
+// before finds both, as after a copy. Where no such name can be given (a
+// file system of its own, a file of someone else's) it is copied.
+[[nodiscard]] CopyStatus StoreArrivedFile(RunContext& run, BufFile& source, uint32_t length,
+                                          const std::string& target, int64_t date);
+
 // Standard CRC-32 of the next length bytes of source (fewer when the file
 // ends first); the position of source is restored.
 uint32_t FileCrc32(BufFile& source, uint32_t length);

@@ -155,7 +155,12 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
     tic.longName = name;
   else
     tic.longName.reset();
-  if (CopyFileData(run, data, length, target, tic.date) != CopyStatus::kOk) return StoreFailed(run);
+  // A data file that leaves the inbound with its control file is stored as
+  // it is, not copied; an entry of an archive always is.
+  const bool arrivedAlone = !arrival.dataFile.empty() && run.config.killOnError[kTicOk];
+  const CopyStatus store = arrivedAlone ? StoreArrivedFile(run, data, length, target, tic.date)
+                                        : CopyFileData(run, data, length, target, tic.date);
+  if (store != CopyStatus::kOk) return StoreFailed(run);
   if (area->path) run.areaNames.Added(*area->path, name);
 
   arrival.from = user->address;

@@ -26,6 +26,13 @@ void SetMtime(const std::string& path, time_t unixSeconds) {
 
 const std::string kData = TestBytes(3000, 1);
 
+// An arriving file that has a second name outside the inbound is copied into
+// its area, not stored as it is: only a copy meets a full disk.
+void GiveSecondName(TickNode& node, const std::string& name) {
+  if (!node.dir().Exists("elsewhere")) node.dir().MakeDir("elsewhere");
+  ASSERT_EQ(::link(node.Path("in/" + name).c_str(), node.Path("elsewhere/" + name).c_str()), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Every failing check, with and without its KillOnError word.
 
@@ -60,7 +67,8 @@ const std::vector<Failure>& Failures() {
        "  File is duplicate", "    Duplicate files             : 1", -1},
       {"NoPassThru", 8, [](TickNode&, TicLines& t) { t.Set("Area", "PASSAREA"); },
        "  Area is pass-thru, but no PassThru-Dir defined???", nullptr, -1},
-      {"DiskFull", 9, [](TickNode&, TicLines&) {}, "  Couldn't move file (disk full?)",
+      {"DiskFull", 9, [](TickNode& n, TicLines&) { GiveSecondName(n, "TEST.ZIP"); },
+       "  Couldn't move file (disk full?)",
        "    Unmoveable files (disk full): 1", 2000},
       {"NoData", 10, [](TickNode& n, TicLines&) { ::unlink(n.Path("in/TEST.ZIP").c_str()); },
        nullptr, nullptr, -1},
@@ -527,6 +535,8 @@ TEST(TickScenarios, DiskFullLeavesNoPartialFileAndSaysOopsOnce) {
   node.ArriveTic("FIRST.TIC", node.UplinkTic("TEST.ZIP", kData));
   node.Arrive("OTHER.ZIP", second);
   node.ArriveTic("SECOND.TIC", node.UplinkTic("OTHER.ZIP", second));
+  GiveSecondName(node, "TEST.ZIP");
+  GiveSecondName(node, "OTHER.ZIP");
   ASSERT_EQ(node.Run({"TICK"}, 2000).exitCode, 0);
 
   EXPECT_TRUE(node.dir().List("areas/test").empty());

@@ -59,11 +59,12 @@ struct FakeEnv::State {
   std::string failedOperation;
 
   // Counts one operation of kind on path; true when it is to fail.
-  bool Fails(unsigned kind, const std::string& key) {
+  // label: how the failed operation is named, when not by its kind.
+  bool Fails(unsigned kind, const std::string& key, const char* label = nullptr) {
     if (!(faultKinds & kind) || spared.count(key)) return false;
     ++counted;
     const bool fails = failAt > 0 && (counted == failAt || (failAfter && counted > failAt));
-    if (fails && !faulted) failedOperation = KindName(kind) + " " + key;
+    if (fails && !faulted) failedOperation = (label ? label : KindName(kind)) + " " + key;
     faulted = faulted || fails;
     return fails;
   }
@@ -110,6 +111,7 @@ class FakeFile : public FileHandle {
   bool IsRegularFile() override { return real_->IsRegularFile(); }
   // No descriptor: the kernel's copy would go around the failures.
   int NativeHandle() const override { return -1; }
+  FileHandle& real() { return *real_; }
 
  private:
   std::unique_ptr<FileHandle> real_;
@@ -270,6 +272,23 @@ bool FakeEnv::ShareWithGroup(const std::string& path, uint32_t groupId) {
 std::vector<DirEntry> FakeEnv::Search(const std::string& dir, const std::string& pattern,
                                       SearchKind kind) {
   return real_.Search(dir, pattern, kind);
+}
+
+// The file under a handle this env opened; another one as it is.
+static FileHandle& RealFile(FileHandle& file) {
+  auto* fake = dynamic_cast<FakeFile*>(&file);
+  return fake ? fake->real() : file;
+}
+
+bool FakeEnv::AdoptAsNewFile(FileHandle& file, const std::string& dir,
+                             std::optional<int64_t> clockValue) {
+  return !state_->Fails(kFaultSetMode, Key(dir), "adopt") &&
+         real_.AdoptAsNewFile(RealFile(file), dir, clockValue);
+}
+
+LinkStatus FakeEnv::LinkFile(FileHandle& file, const std::string& to) {
+  if (state_->failRenames || state_->Fails(kFaultRename, Key(to), "link")) return LinkStatus::kFailed;
+  return real_.LinkFile(RealFile(file), to);
 }
 
 int64_t FakeEnv::CopyData(FileHandle& source, FileHandle& target, int64_t count) {

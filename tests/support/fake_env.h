@@ -78,14 +78,14 @@ class FakeEnv : public Env {
     kFaultOpenForWrite = 0x01,  // Open in a writing mode
     kFaultWrite = 0x02,         // delivers half the bytes, as a disk filling up
     kFaultSync = 0x04,          // a file's Sync() or a SyncDirectory()
-    kFaultRename = 0x08,
+    kFaultRename = 0x08,        // a link too
     kFaultRemove = 0x10,
     kFaultMakeDirectory = 0x20,
     kFaultAnyKind = 0x3F,      // every kind above
     kFaultOpenForRead = 0x40,  // these counted only when asked for by name
     kFaultRead = 0x80,         // -1, an I/O error
     kFaultTruncate = 0x100,
-    kFaultSetMode = 0x200,     // SetMode reports failure, the bits unchanged
+    kFaultSetMode = 0x200,     // SetMode (and AdoptAsNewFile) reports failure
     kFaultLockRun = 0x400,     // LockRun fails without taking the lock
   };
   // From now on the nth operation of the kinds (1: the next one) fails; with
@@ -127,6 +127,11 @@ class FakeEnv : public Env {
   bool ShareWithGroup(const std::string& path, uint32_t groupId) override;
   std::vector<DirEntry> Search(const std::string& dir, const std::string& pattern,
                                SearchKind kind) override;
+  // Counted and failed as a mode change of dir ("adopt <dir>").
+  bool AdoptAsNewFile(FileHandle& file, const std::string& dir,
+                      std::optional<int64_t> clockValue) override;
+  // Counted and failed as a rename ("link <to>"), FailRenames too.
+  LinkStatus LinkFile(FileHandle& file, const std::string& to) override;
   // Always the plain read/write loop, so the failures above apply to copies.
   int64_t CopyData(FileHandle& source, FileHandle& target, int64_t count) override;
   int64_t Now() override;

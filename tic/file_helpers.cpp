@@ -33,14 +33,9 @@ bool LinkIntoPlace(Env& env, FileHandle& file, const std::string& target) {
   const std::string partial = NewVersionName(target);
   (void)env.Remove(partial);  // a leftover of a killed run
   if (env.LinkFile(file, partial) != LinkStatus::kLinked) return false;
-  if (!env.Rename(partial, target)) {
-    (void)env.Remove(partial);
-    return false;
-  }
-  // target was this very file (a run that stored it could not go on): the
-  // rename then leaves both names.
-  if (FileExists(env, partial)) (void)env.Remove(partial);
-  return true;
+  if (env.Rename(partial, target)) return true;
+  (void)env.Remove(partial);
+  return false;
 }
 
 // Stores source as target without a copy; none where that cannot be done

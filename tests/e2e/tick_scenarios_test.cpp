@@ -270,6 +270,52 @@ TEST(TickScenarios, RealSizeAndDateReplaceWhatTheControlFileSays) {
   }
 }
 
+// A data file that leaves the inbound with its control file is not copied:
+// the area holds the file that arrived, with the bits a copy would have, and
+// the inbound's name for it is gone. A pass-through area keeps it so too.
+TEST(TickScenarios, ArrivingFileIsStoredAsItIsNotCopied) {
+  const mode_t mask = ::umask(027);
+  for (const char* area : {"TESTAREA", "PASSAREA"}) {
+    SCOPED_TRACE(area);
+    TickNode node;
+    node.Configure("PassThru @pass/\r\n", kAreasWithPassThrough);
+    node.dir().MakeDir("pass");
+    node.Arrive("TEST.ZIP", kData);
+    ASSERT_EQ(::chmod(node.Path("in/TEST.ZIP").c_str(), 0600), 0);
+    struct stat arrived {};
+    ASSERT_EQ(::stat(node.Path("in/TEST.ZIP").c_str(), &arrived), 0);
+    node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData).Set("Area", area));
+    ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+
+    const std::string stored =
+        node.Path(std::string(area) == "TESTAREA" ? "areas/test/TEST.ZIP" : "pass/TEST.ZIP");
+    struct stat st {};
+    ASSERT_EQ(::stat(stored.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, arrived.st_ino);
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(node.dir().Read(stored.substr(node.Path("").size())), kData);
+    EXPECT_TRUE(node.Inbound().empty());
+  }
+  ::umask(mask);
+}
+
+// A second control file naming the data file the first one took in finds it
+// gone (it waits for its own), however the first one stored it.
+TEST(TickScenarios, SecondControlFileForTheSameDataFileFindsItGone) {
+  TickNode node;
+  node.Configure();
+  node.Arrive("TEST.ZIP", kData);
+  node.ArriveTic("FIRST.TIC", node.UplinkTic("TEST.ZIP", kData));
+  node.ArriveTic("SECOND.TIC", node.UplinkTic("TEST.ZIP", kData).Set("Desc", "Once more"));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+
+  EXPECT_EQ(node.dir().Read("areas/test/TEST.ZIP"), kData);
+  EXPECT_EQ(node.dir().Read("areas/test/FILES.BBS"), "TEST.ZIP     A file for testing\r\n");
+  EXPECT_EQ(node.Inbound(), std::vector<std::string>{"SECOND.TIC"});
+  EXPECT_EQ(node.FlowLines(2).size(), 2u);  // the file and its one control file
+}
+
 TEST(TickScenarios, SameFileArrivingAgainIsDuplicate) {
   TickNode node;
   node.Configure();

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -404,6 +407,114 @@ TEST(PosixEnvSync, DirectoriesAreFlushedByTheirName) {
   EXPECT_TRUE(env.SyncDirectory(""));  // the working directory
   EXPECT_FALSE(env.SyncDirectory(dir / "nowhere/"));
   EXPECT_FALSE(env.SyncDirectory(dir / "file"));
+}
+
+// A file to be given a second name in an area must read as a file the run
+// made there itself: the bits a new file gets under the umask (not the
+// mailer's), and the date asked for or the time of the run.
+TEST(PosixEnvAdopt, TheFileGetsTheBitsAndTimesOfANewFile) {
+  TempDir dir;
+  PosixEnv env;
+  const mode_t before = ::umask(022);
+  for (const mode_t mask : {022, 077, 002}) {
+    SCOPED_TRACE(mask);
+    ::umask(mask);
+    dir.Write("ARRIVED", "data");
+    ASSERT_TRUE(env.SetMode(dir / "ARRIVED", 0600 | S_ISGID));
+    {
+      const OpenResult made = env.Open(dir / "NEW", OpenMode::kCreateExclusive);
+      ASSERT_TRUE(made.ok());
+    }
+    const int64_t date = env.Now() - 86400 * 400;
+    OpenResult arrived = env.Open(dir / "ARRIVED", OpenMode::kRead);
+    ASSERT_TRUE(arrived.ok());
+    ASSERT_TRUE(env.AdoptAsNewFile(*arrived.file, dir.path(), date));
+    EXPECT_EQ(env.Stat(dir / "ARRIVED")->mode, env.Stat(dir / "NEW")->mode);
+    EXPECT_EQ(env.Stat(dir / "ARRIVED")->modified, date);
+    const int64_t start = env.Now();
+    ASSERT_TRUE(env.AdoptAsNewFile(*arrived.file, dir.path(), std::nullopt));
+    EXPECT_GE(env.Stat(dir / "ARRIVED")->modified, start);
+    EXPECT_EQ(dir.Read("ARRIVED"), "data");
+    ASSERT_TRUE(env.Remove(dir / "NEW"));
+  }
+  ::umask(before);
+}
+
+// An access control list (on the file, or a default one of the directory)
+// says more about who may read than the bits do.
+bool SetMinimalAcl(const std::string& path, const char* name) {
+  // The list's binary form: version 2, then owner, group and others.
+  const uint32_t version = 2;
+  const struct { uint16_t tag, perm; uint32_t id; } entries[] = {
+      {0x01, 7, 0xFFFFFFFF}, {0x04, 5, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+  char blob[sizeof version + sizeof entries];
+  std::memcpy(blob, &version, sizeof version);
+  std::memcpy(blob + sizeof version, entries, sizeof entries);
+  return ::setxattr(path.c_str(), name, blob, sizeof blob, 0) == 0;
+}
+
+// Where the file would not read as a new one, it is refused, and its bits
+// are left as they were.
+TEST(PosixEnvAdopt, RefusesAFileThatWouldNotReadAsANewOne) {
+  PosixEnv env;
+  const struct {
+    const char* what;
+    // Prepares ARRIVED in the first dir, AREA as the second; false: the
+    // system here cannot show the case.
+    std::function<bool(TempDir&)> arrange;
+  } cases[] = {
+      {"a second name", [](TempDir& d) {
+         return ::link((d / "ARRIVED").c_str(), (d / "AREA/ELSEWHERE").c_str()) == 0;
+       }},
+      {"a default access list of the directory",
+       [](TempDir& d) { return SetMinimalAcl(d / "AREA", "system.posix_acl_default"); }},
+      {"another file system", [](TempDir& d) {
+         struct stat here, shm;
+         if (::stat(d.path().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
+             here.st_dev == shm.st_dev)
+           return false;
+         ::rmdir((d / "AREA").c_str());
+         return ::symlink("/dev/shm", (d / "AREA").c_str()) == 0;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("ARRIVED", "data");
+    dir.MakeDir("AREA");
+    ASSERT_TRUE(env.SetMode(dir / "ARRIVED", 0600));
+    if (!c.arrange(dir)) {
+      std::printf("(%s cannot be shown here)\n", c.what);
+      continue;
+    }
+    OpenResult arrived = env.Open(dir / "ARRIVED", OpenMode::kRead);
+    ASSERT_TRUE(arrived.ok());
+    EXPECT_FALSE(env.AdoptAsNewFile(*arrived.file, dir / "AREA/", std::nullopt));
+    EXPECT_EQ(env.Stat(dir / "ARRIVED")->mode, 0600u);
+  }
+}
+
+// The second name goes to the file that was opened, even once its name
+// stands for another one, and never over an existing file; a file that has
+// no name left gets none.
+TEST(PosixEnvAdopt, TheLinkIsToTheOpenFile) {
+  TempDir dir;
+  PosixEnv env;
+  dir.Write("ARRIVED", "checked data");
+  OpenResult arrived = env.Open(dir / "ARRIVED", OpenMode::kRead);
+  ASSERT_TRUE(arrived.ok());
+  ASSERT_TRUE(env.Rename(dir / "ARRIVED", dir / "ELSEWHERE"));
+  dir.Write("ARRIVED", "come since");
+  EXPECT_EQ(env.LinkFile(*arrived.file, dir / "STORED"), LinkStatus::kLinked);
+  EXPECT_EQ(dir.Read("STORED"), "checked data");
+  EXPECT_EQ(env.LinkFile(*arrived.file, dir / "ARRIVED"), LinkStatus::kExists);
+  EXPECT_EQ(dir.Read("ARRIVED"), "come since");
+  EXPECT_EQ(env.LinkFile(*arrived.file, dir / "nodir/STORED"), LinkStatus::kFailed);
+
+  ASSERT_TRUE(env.Remove(dir / "ELSEWHERE"));
+  ASSERT_TRUE(env.Remove(dir / "STORED"));
+  EXPECT_EQ(env.LinkFile(*arrived.file, dir / "AGAIN"), LinkStatus::kFailed);
+  EXPECT_FALSE(dir.Exists("AGAIN"));
 }
 
 }  // namespace

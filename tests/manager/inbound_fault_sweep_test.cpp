@@ -43,6 +43,8 @@ const std::string kAreas = [] {
 }();
 constexpr const char* kName = "REPORT.ZIP";
 constexpr const char* kOldList = "OLD.ZIP      An earlier file\r\n";
+// What an older file of the arriving name holds.
+constexpr const char* kOlderData = "an older file of the name";
 constexpr const char* kOldFlow = "/elsewhere/earlier.pkt\r\n";
 // The area list a rewritten configuration brings, from a template of two
 // lines, and the one an earlier run left.
@@ -127,6 +129,7 @@ struct Layout {
   bool waitingArchive = true;  // else the packed link's archive is made anew
   bool logFails = false;       // the log's calls fail too (else they never do)
   bool purge = false;          // the area keeps files 30 days; OLD.ZIP is older
+  bool olderSameName = false;  // the area holds an older file of the arriving name
 };
 
 // text with the node's directory written as '@', as in the templates.
@@ -180,6 +183,8 @@ class SweepNode {
     EXPECT_TRUE(DefaultEnv().SetFileTime(node_.Path("areas/test/OLD.ZIP"),
                                          env_.Now() - 40 * kSecondsPerDay));
     purges_ = layout.purge;
+    if (layout.olderSameName) node_.dir().Write(areaDir_ + kName, kOlderData);
+    olderSameName_ = layout.olderSameName;
     if (!layout.logFails) env_.Spare(node_.Path("quarvelt.log"));
     EXPECT_TRUE(DefaultEnv().SetMode(node_.Path("quarvelt.cfg"), kConfigMode));
     configBefore_ = Rooted(node_.dir(), node_.dir().Read("quarvelt.cfg"));
@@ -252,6 +257,7 @@ class SweepNode {
   std::string errors_;  // of the last run
   bool cleanupMayFail_ = false;
   bool purges_ = false;
+  bool olderSameName_ = false;
 };
 
 
@@ -268,7 +274,8 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits,
   const std::string& data = Data();
 
   const bool stored = dir.Exists(areaDir_ + kName);
-  if (stored && dir.Read(areaDir_ + kName) != data)
+  if (stored && dir.Read(areaDir_ + kName) != data &&
+      !(olderSameName_ && dir.Read(areaDir_ + kName) == kOlderData))
     out.problems.push_back("area file not whole");
   const bool storedWhole = stored && dir.Read(areaDir_ + kName) == data;
   if (storedWhole) out.delivered.insert("stored");
@@ -373,6 +380,9 @@ bool SweepNode::JudgeAttached(Outcome& out, const std::string& node, const std::
     if (!out.delivered.insert(item).second) out.twice.push_back(item + " attached twice");
   };
   const std::string areaDir = node_.Path(areaDir_);
+  // The older file of the name is never sent for the one that arrived.
+  if (path == areaDir + kName && ReadFile(path) != Data())
+    out.problems.push_back("the older " + std::string(kName) + " attached for the new one");
   if (path.rfind(areaDir, 0) == 0) deliver(node + " file " + path.substr(areaDir.size()));
   if (EndsWith(Lower(path), ".tic")) {
     const TicFields tic = ParseTic(ReadFile(path));
@@ -786,6 +796,12 @@ TEST_P(InboundFaultSweep, TickPackingIntoANewArchive) {
 
 TEST_P(InboundFaultSweep, TickReplacingAFileOfTheArea) {
   for (const std::string& problem : Sweep(GetParam(), TicArrival({}, "TESTAREA", true)))
+    ADD_FAILURE() << problem;
+}
+
+// The arriving file takes the name of an older one of the area in one step.
+TEST_P(InboundFaultSweep, TickOverAnOlderFileOfTheName) {
+  for (const std::string& problem : Sweep(GetParam(), TicArrival(Layout{.olderSameName = true})))
     ADD_FAILURE() << problem;
 }
 

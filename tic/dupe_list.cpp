@@ -81,7 +81,14 @@ bool DupeLookup(RunContext& run, const Area& area, uint32_t crc, uint32_t length
   buffer = DupeBuffer{};
   const std::string path = DupeListPath(run.config, area);
   if (path.empty()) return false;
-  buffer.readable = ReadEntries(run.env, path, run.config.dupeSize, buffer.entries);
+  // In a batch the list is read once and changed in memory; the batch
+  // writes it once at its end (see GroupCommit).
+  if (const PendingRewrite* pending = FindPendingRewrite(run.groupCommit, path)) {
+    buffer.entries = DecodeDupeEntries(pending->text, run.config.dupeSize);
+    buffer.readable = true;
+  } else {
+    buffer.readable = ReadEntries(run.env, path, run.config.dupeSize, buffer.entries);
+  }
   const DupeEntry wanted{crc, length};
   for (const DupeEntry& entry : buffer.entries)
     if (entry == wanted) return true;
@@ -94,6 +101,11 @@ bool DupeRecord(RunContext& run, const Area& area, uint32_t crc, uint32_t length
   if (path.empty()) return true;
   const std::string contents =
       EncodeWithNewEntry(buffer.entries, run.config.dupeSize, DupeEntry{crc, length});
+  if (buffer.readable && run.groupCommit) {
+    run.groupCommit->rewrites[path].text = contents;
+    run.groupCommit->directories.insert(DirectoryOf(path));
+    return true;
+  }
   if (buffer.readable && ReplaceFileAtomically(run.env, path, contents)) return true;
   run.log.Message("  Couldn't rewrite dupefile '%s'", path.c_str());
   return false;

@@ -59,17 +59,12 @@ std::string BuildList(const std::string& old, const std::string& file,
 
 // The list, its backup and the replaced files live in the area directory;
 // neither list may be deleted as a replaced file.
-// The sysop learns from the log which file of the area went away for good.
-void DeleteReplaced(RunContext& run, const std::string& dir, const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    if (IsListOrBackupName(name)) continue;
-    const std::string path = ExistingPathNoCase(run.env, dir, name);
-    if (!FileExists(run.env, path)) continue;
-    if (run.env.Remove(path))
-      run.log.Message("  Replaces: removed old file %s", path.c_str());
-    else
-      run.log.Message("  Replaces: couldn't remove old file %s", path.c_str());
-  }
+std::vector<std::string> ReplacedPaths(RunContext& run, const std::string& dir,
+                                       const std::vector<std::string>& names) {
+  std::vector<std::string> paths;
+  for (const std::string& name : names)
+    if (!IsListOrBackupName(name)) paths.push_back(ExistingPathNoCase(run.env, dir, name));
+  return paths;
 }
 
 }  // namespace
@@ -103,6 +98,51 @@ bool FilesBbsLineBelongsTo(std::string_view line, std::string_view name) {
          EqualsNoCase(line.substr(0, name.size()), name);
 }
 
+namespace {
+
+// In a batch the list is read once and changed in memory; the batch writes
+// it once at its end (see GroupCommit). FILES.BAK then holds the list as it
+// was before the batch.
+void KeepForBatch(RunContext& run, const std::string& list, std::string text,
+                  const std::optional<OldFilesBbs>& old, std::vector<std::string> replaced) {
+  GroupCommit& commit = *run.groupCommit;
+  auto [it, added] = commit.rewrites.try_emplace(list);
+  if (added) {
+    it->second.backupPath = DirectoryOf(list) + "FILES.BAK";
+    if (old && old->exists) it->second.textBefore = old->text;
+  }
+  it->second.text = std::move(text);
+  for (std::string& path : replaced) it->second.replaced.push_back(std::move(path));
+  commit.directories.insert(DirectoryOf(list));
+}
+
+// The new list is written beside the list and takes its name once whole;
+// the list never leaves its name. No part of a list that could not be
+// written (a full disk) is ever found under it, nor is the area ever
+// without its list, and a bulletin-board program reading it meanwhile sees
+// no part of one either.
+bool WriteList(RunContext& run, const std::string& list, const std::string& text,
+               const OldFilesBbs& old) {
+  int error = 0;
+  if (!WriteFilesBbsBeside(run.env, list, text, &error)) {
+    run.log.Message("Huh, can't create %s (%d)", list.c_str(), error);
+    return false;
+  }
+  switch (PutFilesBbsInPlace(run.env, list, old)) {
+    case ListSwap::kDone:
+      return true;
+    case ListSwap::kBackupFailed:
+      run.log.Message("Couldn't rename %s to FILES.BAK", list.c_str());
+      return false;
+    case ListSwap::kRenameFailed:
+      run.log.Message("Huh, can't create %s (%d)", list.c_str(), EIO);
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   if (!area.path || !tic.file) return true;
   std::string file;
@@ -116,32 +156,22 @@ bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   // control file gives.
   file = BaseNameOf(run.areaNames.ExistingPath(dir, file));
   const std::string list = run.areaNames.ExistingPath(dir, "FILES.BBS");
-  const auto old = ReadOldList(run, list);
-  if (!old) return false;
+  const PendingRewrite* pending = FindPendingRewrite(run.groupCommit, list);
+  std::optional<OldFilesBbs> old;
+  if (!pending) {
+    old = ReadOldList(run, list);
+    if (!old) return false;
+  }
   std::vector<std::string> toDelete;
-  const std::string text =
-      BuildList(old->text, file, replaces, run.config.fileCount, FileDescription(tic), toDelete);
-  // The new list is written beside the list and takes its name once whole;
-  // the list never leaves its name. No part of a list that could not be
-  // written (a full disk) is ever found under it, nor is the area ever
-  // without its list, and a bulletin-board program reading it meanwhile sees
-  // no part of one either.
-  int error = 0;
-  if (!WriteFilesBbsBeside(run.env, list, text, &error)) {
-    run.log.Message("Huh, can't create %s (%d)", list.c_str(), error);
-    return false;
+  std::string text = BuildList(pending ? pending->text : old->text, file, replaces,
+                               run.config.fileCount, FileDescription(tic), toDelete);
+  std::vector<std::string> replaced = ReplacedPaths(run, dir, toDelete);
+  if (run.groupCommit) {
+    KeepForBatch(run, list, std::move(text), old, std::move(replaced));
+    return true;
   }
-  switch (PutFilesBbsInPlace(run.env, list, *old)) {
-    case ListSwap::kDone:
-      break;
-    case ListSwap::kBackupFailed:
-      run.log.Message("Couldn't rename %s to FILES.BAK", list.c_str());
-      return false;
-    case ListSwap::kRenameFailed:
-      run.log.Message("Huh, can't create %s (%d)", list.c_str(), EIO);
-      return false;
-  }
-  DeleteReplaced(run, dir, toDelete);
+  if (!WriteList(run, list, text, *old)) return false;
+  RemoveReplacedFiles(run.env, run.log, replaced);
   return true;
 }
 

@@ -161,28 +161,52 @@ class Batch {
     return false;
   }
 
-  // Flushes what the batch wrote, then lets go of what arrived. A flush that
-  // fails leaves everything as a kill would: the next run completes it.
+  // Writes the lists the batch changed and flushes what it wrote, then lets
+  // go of what arrived. A write or flush that fails leaves everything as a
+  // kill would, and the run takes in nothing more (the disk is full or
+  // failing): the next run completes it.
   void Commit() {
-    if (files_.empty()) return;
-    bool flushed = true;
+    if (files_.empty() && commit_.rewrites.empty() && commit_.appends.empty()) return;
+    // A record about to go needs no lines of its steps.
+    for (const TakenIn& file : files_)
+      if (file.arrival.complete) commit_.appends.erase(file.arrival.recordPath);
+    if (WriteLists() && Flush()) {
+      for (const TakenIn& file : files_) FinishTakenIn(run_, file);
+    } else {
+      failed_ = true;
+      // What may not have reached a link is not counted as sent.
+      run_.stats.sentToDownlinks = sentBefore_;
+    }
+    files_.clear();
+    commit_ = GroupCommit{};
+    sentBefore_ = run_.stats.sentToDownlinks;
+  }
+
+  bool failed() const { return failed_; }
+
+ private:
+  bool WriteLists() {
+    const std::vector<std::string> failed = WritePending(run_.env, run_.log, commit_);
+    for (const std::string& path : failed)
+      run_.log.Message("Couldn't write %s; what arrived stays for a later run", path.c_str());
+    return failed.empty();
+  }
+
+  bool Flush() {
     for (const std::string& dir : commit_.directories)
       if (!run_.env.SyncFileSystem(dir)) {
         run_.log.Message("Couldn't flush %s to disk; what arrived stays for a later run",
                          dir.c_str());
-        flushed = false;
-        break;
+        return false;
       }
-    if (flushed)
-      for (const TakenIn& file : files_) FinishTakenIn(run_, file);
-    files_.clear();
-    commit_.directories.clear();
+    return true;
   }
 
- private:
   RunContext& run_;
   GroupCommit commit_;
   std::vector<TakenIn> files_;
+  uint16_t sentBefore_ = run_.stats.sentToDownlinks;
+  bool failed_ = false;
 };
 
 void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
@@ -261,8 +285,10 @@ void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcement
   // Each node's flag is made once for the whole pass.
   OutboundBatch flags(out, "TICK");
   Batch batch(run);
-  for (const DirEntry& entry : ArrivedFiles(run.env, inbound, "*.TIC"))
+  for (const DirEntry& entry : ArrivedFiles(run.env, inbound, "*.TIC")) {
+    if (batch.failed()) break;
     TickOne(run, out, announcements, dirs, batch, inbound + entry.name);
+  }
 }
 
 }  // namespace qv

@@ -94,12 +94,25 @@ std::string NewVersionName(const std::string& path) {
   return path + std::string(kNewVersionSuffix);
 }
 
+namespace {
+
+// An exclusive create of temp. The name is ours: a leftover of a killed run
+// under it (or a link planted there) is removed, and the create tried once
+// more.
+OpenResult CreateReplacingLeftover(Env& env, const std::string& temp, OpenMode mode) {
+  OpenResult created = env.Open(temp, mode);
+  if (created.status != OpenStatus::kExists && created.status != OpenStatus::kLink)
+    return created;
+  (void)env.Remove(temp);
+  return env.Open(temp, mode);
+}
+
+}  // namespace
+
 OpenResult CreateNewVersion(Env& env, const std::string& path, const FileAccess& access) {
   const std::string temp = NewVersionName(path);
-  // A leftover of a killed run; the exclusive create below fails if it stays.
-  (void)env.Remove(temp);
-  if (!access.secret) return env.Open(temp, OpenMode::kCreateExclusive);
-  OpenResult created = env.Open(temp, OpenMode::kCreatePrivate);
+  if (!access.secret) return CreateReplacingLeftover(env, temp, OpenMode::kCreateExclusive);
+  OpenResult created = CreateReplacingLeftover(env, temp, OpenMode::kCreatePrivate);
   // A group that cannot be given the file leaves it the owner's alone.
   if (created.ok() && access.group) (void)env.ShareWithGroup(temp, *access.group);
   return created;

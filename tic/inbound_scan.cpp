@@ -33,9 +33,9 @@ enum class DataOpen { kOpen, kHeld, kAbsent, kMissing };
 // The data file named by the control file, found without regard to letter
 // case. A file that is no regular file or too long for the 32-bit length of
 // the record counts as missing.
-DataOpen OpenDataFile(RunContext& run, const std::string& name, DataFile& data) {
+DataOpen OpenDataFile(RunContext& run, const std::string& path, DataFile& data) {
   Env& env = run.env;
-  data.path = ExistingPathNoCase(env, run.config.inbound, name);
+  data.path = path;
   const auto info = env.Stat(data.path);
   if (!info) return DataOpen::kAbsent;
   if (info->isDirectory || info->size > UINT32_MAX) return DataOpen::kMissing;
@@ -47,10 +47,8 @@ DataOpen OpenDataFile(RunContext& run, const std::string& name, DataFile& data) 
   // A pipe or device in the inbound has no length of its own to store, check
   // or send on; what it reads is up to whoever holds its other end.
   if (!data.stream.handle()->IsRegularFile()) return DataOpen::kMissing;
-  const auto opened = env.Stat(data.path);
-  if (!opened) return DataOpen::kMissing;
   data.length = static_cast<uint32_t>(data.stream.Size());
-  data.modified = opened->modified;
+  data.modified = info->modified;
   return DataOpen::kOpen;
 }
 
@@ -226,9 +224,10 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
     return;
   }
 
-  if (batch.Holds(ExistingPathNoCase(run.env, run.config.inbound, name))) batch.Commit();
+  const std::string dataPath = ExistingPathNoCase(run.env, run.config.inbound, name);
+  if (batch.Holds(dataPath)) batch.Commit();
   DataFile data;
-  const DataOpen state = OpenDataFile(run, name, data);
+  const DataOpen state = OpenDataFile(run, dataPath, data);
   switch (state) {
     case DataOpen::kHeld:
       // Still arriving: a later run sees it again.

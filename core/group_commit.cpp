@@ -16,7 +16,8 @@ bool PutBackup(Env& env, const PendingRewrite& rewrite) {
 // The new text is whole beside the file before the backup changes, so a
 // failure leaves the file and its backup as they were.
 bool Rewrite(Env& env, const std::string& path, const PendingRewrite& rewrite) {
-  if (WriteNewVersion(env, path, rewrite.text, false) != NewFileStatus::kWritten) return false;
+  const std::string text = rewrite.contents ? rewrite.contents->Text() : rewrite.text;
+  if (WriteNewVersion(env, path, text, false) != NewFileStatus::kWritten) return false;
   const std::string written = NewVersionName(path);
   if (PutBackup(env, rewrite) && env.Rename(written, path)) return true;
   (void)env.Remove(written);

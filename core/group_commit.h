@@ -14,6 +14,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,10 +25,19 @@
 
 namespace qv {
 
+// The contents of a file the batch builds up in a form of its own (a list
+// looked up by name), turned into text once, when the batch writes it.
+class PendingContents {
+ public:
+  virtual ~PendingContents() = default;
+  virtual std::string Text() const = 0;
+};
+
 // A whole file the batch rewrites: the new text goes beside the file and
 // takes its name once written.
 struct PendingRewrite {
-  std::string text;
+  std::string text;  // the new text, unless contents holds it
+  std::unique_ptr<PendingContents> contents;
   // Where set, the file whose backup this is (FILES.BAK) gets the text the
   // file had before the batch changed it, or is removed when the file had
   // none, before the new text takes the name.

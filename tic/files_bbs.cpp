@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "tic/batched_list.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
 #include "tic/refused_link.h"
@@ -40,8 +41,8 @@ std::optional<OldFilesBbs> ReadOldList(RunContext& run, const std::string& list)
 // Kept lines plus the new entry. The names of replaced files that were listed
 // (and are not the arriving file itself) are collected for deletion.
 std::string BuildList(const std::string& old, const std::string& file,
-                      const std::optional<std::string>& replaces, std::string_view fileCount,
-                      std::string_view desc, std::vector<std::string>& toDelete) {
+                      const std::optional<std::string>& replaces, std::string_view entry,
+                      std::vector<std::string>& toDelete) {
   std::string out;
   out.reserve(old.size() + 128);
   for (const std::string& line : SplitListLines(old)) {
@@ -53,7 +54,7 @@ std::string BuildList(const std::string& old, const std::string& file,
     out += line;
     out += "\r\n";
   }
-  out += FilesBbsEntry(file, fileCount, desc);
+  out += entry;
   return out;
 }
 
@@ -102,18 +103,18 @@ namespace {
 
 // In a batch the list is read once and changed in memory; the batch writes
 // it once at its end (see GroupCommit). FILES.BAK then holds the list as it
-// was before the batch.
-void KeepForBatch(RunContext& run, const std::string& list, std::string text,
-                  const std::optional<OldFilesBbs>& old, std::vector<std::string> replaced) {
-  GroupCommit& commit = *run.groupCommit;
-  auto [it, added] = commit.rewrites.try_emplace(list);
-  if (added) {
-    it->second.backupPath = DirectoryOf(list) + "FILES.BAK";
-    if (old && old->exists) it->second.textBefore = old->text;
-  }
-  it->second.text = std::move(text);
-  for (std::string& path : replaced) it->second.replaced.push_back(std::move(path));
-  commit.directories.insert(DirectoryOf(list));
+// was before the batch. None when the list cannot be read.
+BatchedList* BatchedListOf(RunContext& run, const std::string& list) {
+  if (PendingRewrite* pending = FindPendingRewrite(run.groupCommit, list))
+    return dynamic_cast<BatchedList*>(pending->contents.get());
+  const std::optional<OldFilesBbs> old = ReadOldList(run, list);
+  if (!old) return nullptr;
+  PendingRewrite& pending = run.groupCommit->rewrites[list];
+  pending.backupPath = DirectoryOf(list) + "FILES.BAK";
+  if (old->exists) pending.textBefore = old->text;
+  pending.contents = std::make_unique<BatchedList>(old->text);
+  run.groupCommit->directories.insert(DirectoryOf(list));
+  return dynamic_cast<BatchedList*>(pending.contents.get());
 }
 
 // The new list is written beside the list and takes its name once whole;
@@ -156,22 +157,21 @@ bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   // control file gives.
   file = BaseNameOf(run.areaNames.ExistingPath(dir, file));
   const std::string list = run.areaNames.ExistingPath(dir, "FILES.BBS");
-  const PendingRewrite* pending = FindPendingRewrite(run.groupCommit, list);
-  std::optional<OldFilesBbs> old;
-  if (!pending) {
-    old = ReadOldList(run, list);
-    if (!old) return false;
-  }
+  const std::string entry = FilesBbsEntry(file, run.config.fileCount, FileDescription(tic));
   std::vector<std::string> toDelete;
-  std::string text = BuildList(pending ? pending->text : old->text, file, replaces,
-                               run.config.fileCount, FileDescription(tic), toDelete);
-  std::vector<std::string> replaced = ReplacedPaths(run, dir, toDelete);
   if (run.groupCommit) {
-    KeepForBatch(run, list, std::move(text), old, std::move(replaced));
+    BatchedList* batched = BatchedListOf(run, list);
+    if (!batched) return false;
+    batched->Add(file, replaces, entry, toDelete);
+    for (std::string& path : ReplacedPaths(run, dir, toDelete))
+      run.groupCommit->rewrites[list].replaced.push_back(std::move(path));
     return true;
   }
+  const std::optional<OldFilesBbs> old = ReadOldList(run, list);
+  if (!old) return false;
+  const std::string text = BuildList(old->text, file, replaces, entry, toDelete);
   if (!WriteList(run, list, text, *old)) return false;
-  RemoveReplacedFiles(run.env, run.log, replaced);
+  RemoveReplacedFiles(run.env, run.log, ReplacedPaths(run, dir, toDelete));
   return true;
 }
 

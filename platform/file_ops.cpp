@@ -198,6 +198,22 @@ NewFileStatus WriteNewFile(Env& env, const std::string& path, std::string_view c
   return NewFileStatus::kCreateFailed;
 }
 
+NewFileStatus WriteUnnamedNewFile(Env& env, const std::string& path, std::string_view contents,
+                                  const FileAccess& access) {
+  OpenResult created =
+      env.Open(path, access.secret ? OpenMode::kCreatePrivate : OpenMode::kCreateExclusive);
+  if (created.status == OpenStatus::kExists) return NewFileStatus::kExists;
+  if (!created.ok()) return NewFileStatus::kCreateFailed;
+  // A group that cannot be given the file leaves it the owner's alone.
+  if (access.secret && access.group) (void)env.ShareWithGroup(path, *access.group);
+  const bool written = created.file->Write(contents.data(), contents.size()) ==
+                       static_cast<int64_t>(contents.size());
+  created.file.reset();
+  if (written) return NewFileStatus::kWritten;
+  (void)env.Remove(path);
+  return NewFileStatus::kWriteFailed;
+}
+
 bool ReplaceFileAtomically(Env& env, const std::string& path, std::string_view contents,
                            bool durable) {
   if (WriteNewVersion(env, path, contents, durable) != NewFileStatus::kWritten) return false;

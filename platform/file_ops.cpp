@@ -125,10 +125,13 @@ bool MakeSecret(Env& env, const std::string& path, const FileAccess& access) {
   return true;
 }
 
-NewFileStatus WriteNewVersion(Env& env, const std::string& path, std::string_view contents,
-                              bool durable, int* error, const FileAccess& access) {
+namespace {
+
+// WriteNewVersion, given what is at path now (none: nothing).
+NewFileStatus WriteBeside(Env& env, const std::string& path, std::string_view contents,
+                          bool durable, int* error, const FileAccess& access,
+                          const std::optional<FileInfo>& old) {
   const std::string temp = NewVersionName(path);
-  const auto old = env.Stat(path);
   OpenResult r = CreateNewVersion(env, path, access);
   if (error) *error = r.error;
   if (!r.ok()) return NewFileStatus::kCreateFailed;
@@ -157,6 +160,13 @@ NewFileStatus WriteNewVersion(Env& env, const std::string& path, std::string_vie
   return NewFileStatus::kWriteFailed;
 }
 
+}  // namespace
+
+NewFileStatus WriteNewVersion(Env& env, const std::string& path, std::string_view contents,
+                              bool durable, int* error, const FileAccess& access) {
+  return WriteBeside(env, path, contents, durable, error, access, env.Stat(path));
+}
+
 namespace {
 
 // Where a file system cannot move a name without replacing: the name is
@@ -180,7 +190,9 @@ NewFileStatus ClaimAndRename(Env& env, const std::string& temp, const std::strin
 NewFileStatus WriteNewFile(Env& env, const std::string& path, std::string_view contents,
                            const FileAccess& access) {
   if (env.Stat(path)) return NewFileStatus::kExists;
-  const NewFileStatus written = WriteNewVersion(env, path, contents, false, nullptr, access);
+  // Nothing there whose bits the new file would keep.
+  const NewFileStatus written =
+      WriteBeside(env, path, contents, false, nullptr, access, std::nullopt);
   if (written != NewFileStatus::kWritten) return written;
   const std::string temp = NewVersionName(path);
   switch (env.RenameNoReplace(temp, path)) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/config.h"
+#include "core/group_commit.h"
 #include "core/log.h"
 #include "core/msg_base.h"
 #include "core/run_stats.h"
@@ -23,13 +24,6 @@ namespace qv {
 enum RunFlag : uint16_t {
   kRunRequestsProcessed = 0x01,
   kRunAnnouncementsWritten = 0x02,
-};
-
-// While TICK takes in a batch of files, the stored copies and their sending
-// records are not flushed one by one: their directories are collected here,
-// and their file systems are flushed once before what arrived is removed.
-struct GroupCommit {
-  std::set<std::string> directories;
 };
 
 struct RunContext {

@@ -94,12 +94,25 @@ std::string NewVersionName(const std::string& path) {
   return path + std::string(kNewVersionSuffix);
 }
 
+namespace {
+
+// An exclusive create of temp. The name is ours: a leftover of a killed run
+// under it (or a link planted there) is removed, and the create tried once
+// more.
+OpenResult CreateReplacingLeftover(Env& env, const std::string& temp, OpenMode mode) {
+  OpenResult created = env.Open(temp, mode);
+  if (created.status != OpenStatus::kExists && created.status != OpenStatus::kLink)
+    return created;
+  (void)env.Remove(temp);
+  return env.Open(temp, mode);
+}
+
+}  // namespace
+
 OpenResult CreateNewVersion(Env& env, const std::string& path, const FileAccess& access) {
   const std::string temp = NewVersionName(path);
-  // A leftover of a killed run; the exclusive create below fails if it stays.
-  (void)env.Remove(temp);
-  if (!access.secret) return env.Open(temp, OpenMode::kCreateExclusive);
-  OpenResult created = env.Open(temp, OpenMode::kCreatePrivate);
+  if (!access.secret) return CreateReplacingLeftover(env, temp, OpenMode::kCreateExclusive);
+  OpenResult created = CreateReplacingLeftover(env, temp, OpenMode::kCreatePrivate);
   // A group that cannot be given the file leaves it the owner's alone.
   if (created.ok() && access.group) (void)env.ShareWithGroup(temp, *access.group);
   return created;
@@ -112,10 +125,13 @@ bool MakeSecret(Env& env, const std::string& path, const FileAccess& access) {
   return true;
 }
 
-NewFileStatus WriteNewVersion(Env& env, const std::string& path, std::string_view contents,
-                              bool durable, int* error, const FileAccess& access) {
+namespace {
+
+// WriteNewVersion, given what is at path now (none: nothing).
+NewFileStatus WriteBeside(Env& env, const std::string& path, std::string_view contents,
+                          bool durable, int* error, const FileAccess& access,
+                          const std::optional<FileInfo>& old) {
   const std::string temp = NewVersionName(path);
-  const auto old = env.Stat(path);
   OpenResult r = CreateNewVersion(env, path, access);
   if (error) *error = r.error;
   if (!r.ok()) return NewFileStatus::kCreateFailed;
@@ -144,6 +160,13 @@ NewFileStatus WriteNewVersion(Env& env, const std::string& path, std::string_vie
   return NewFileStatus::kWriteFailed;
 }
 
+}  // namespace
+
+NewFileStatus WriteNewVersion(Env& env, const std::string& path, std::string_view contents,
+                              bool durable, int* error, const FileAccess& access) {
+  return WriteBeside(env, path, contents, durable, error, access, env.Stat(path));
+}
+
 namespace {
 
 // Where a file system cannot move a name without replacing: the name is
@@ -167,7 +190,9 @@ NewFileStatus ClaimAndRename(Env& env, const std::string& temp, const std::strin
 NewFileStatus WriteNewFile(Env& env, const std::string& path, std::string_view contents,
                            const FileAccess& access) {
   if (env.Stat(path)) return NewFileStatus::kExists;
-  const NewFileStatus written = WriteNewVersion(env, path, contents, false, nullptr, access);
+  // Nothing there whose bits the new file would keep.
+  const NewFileStatus written =
+      WriteBeside(env, path, contents, false, nullptr, access, std::nullopt);
   if (written != NewFileStatus::kWritten) return written;
   const std::string temp = NewVersionName(path);
   switch (env.RenameNoReplace(temp, path)) {
@@ -183,6 +208,22 @@ NewFileStatus WriteNewFile(Env& env, const std::string& path, std::string_view c
   }
   (void)env.Remove(temp);
   return NewFileStatus::kCreateFailed;
+}
+
+NewFileStatus WriteUnnamedNewFile(Env& env, const std::string& path, std::string_view contents,
+                                  const FileAccess& access) {
+  OpenResult created =
+      env.Open(path, access.secret ? OpenMode::kCreatePrivate : OpenMode::kCreateExclusive);
+  if (created.status == OpenStatus::kExists) return NewFileStatus::kExists;
+  if (!created.ok()) return NewFileStatus::kCreateFailed;
+  // A group that cannot be given the file leaves it the owner's alone.
+  if (access.secret && access.group) (void)env.ShareWithGroup(path, *access.group);
+  const bool written = created.file->Write(contents.data(), contents.size()) ==
+                       static_cast<int64_t>(contents.size());
+  created.file.reset();
+  if (written) return NewFileStatus::kWritten;
+  (void)env.Remove(path);
+  return NewFileStatus::kWriteFailed;
 }
 
 bool ReplaceFileAtomically(Env& env, const std::string& path, std::string_view contents,

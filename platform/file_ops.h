@@ -108,4 +108,11 @@ enum class NewFileStatus {
 [[nodiscard]] NewFileStatus WriteNewFile(Env& env, const std::string& path,
                                          std::string_view contents, const FileAccess& access = {});
 
+// As WriteNewFile, but the contents go straight in under path, which is
+// made exclusively: for files nobody looks for before the caller names them
+// somewhere else, once they are whole. A failed write removes the file.
+[[nodiscard]] NewFileStatus WriteUnnamedNewFile(Env& env, const std::string& path,
+                                                std::string_view contents,
+                                                const FileAccess& access = {});
+
 }  // namespace qv

@@ -169,7 +169,8 @@ OpenResult PosixEnv::Open(const std::string& path, OpenMode mode) {
     result.status = OpenStatus::kFailed;
     return result;
   }
-  if (HeldByOther(fd, forWriting)) {
+  // A file this open has just made is nobody else's yet.
+  if (!(flags & O_EXCL) && HeldByOther(fd, forWriting)) {
     ::close(fd);
     result.error = EAGAIN;
     result.status = OpenStatus::kHeld;

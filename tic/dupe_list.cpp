@@ -1,6 +1,9 @@
 #include "tic/dupe_list.h"
 
 #include <algorithm>
+#include <deque>
+#include <memory>
+#include <unordered_map>
 
 #include "platform/file_ops.h"
 
@@ -48,6 +51,49 @@ std::string EncodeWithNewEntry(const std::vector<DupeEntry>& entries, size_t cap
   return EncodeDupeEntries(kept);
 }
 
+// A dupe list as a batch changes it: entries oldest first, and how often
+// each is there, so that a lookup does not read the list through.
+class BatchedDupes : public PendingContents {
+ public:
+  BatchedDupes(const std::vector<DupeEntry>& entries, size_t capacity) : capacity_(capacity) {
+    for (const DupeEntry& entry : entries) Push(entry);
+  }
+
+  bool Holds(const DupeEntry& entry) const { return counts_.count(Key(entry)) != 0; }
+
+  // The oldest gives way when the list is full; a list without room keeps
+  // nothing.
+  void Add(const DupeEntry& entry) {
+    if (capacity_ == 0) return;
+    while (entries_.size() >= capacity_) {
+      const auto count = counts_.find(Key(entries_.front()));
+      if (--count->second == 0) counts_.erase(count);
+      entries_.pop_front();
+    }
+    Push(entry);
+  }
+
+  std::string Text() const override {
+    return EncodeDupeEntries(std::vector<DupeEntry>(entries_.begin(), entries_.end()));
+  }
+
+ private:
+  static uint64_t Key(const DupeEntry& entry) { return uint64_t{entry.crc} << 32 | entry.length; }
+  void Push(const DupeEntry& entry) {
+    entries_.push_back(entry);
+    ++counts_[Key(entry)];
+  }
+
+  size_t capacity_;
+  std::deque<DupeEntry> entries_;
+  std::unordered_map<uint64_t, size_t> counts_;
+};
+
+BatchedDupes* BatchedDupesOf(RunContext& run, const std::string& path) {
+  PendingRewrite* pending = FindPendingRewrite(run.groupCommit, path);
+  return pending ? dynamic_cast<BatchedDupes*>(pending->contents.get()) : nullptr;
+}
+
 }  // namespace
 
 std::vector<DupeEntry> DecodeDupeEntries(std::string_view bytes, size_t capacity) {
@@ -81,8 +127,9 @@ bool DupeLookup(RunContext& run, const Area& area, uint32_t crc, uint32_t length
   buffer = DupeBuffer{};
   const std::string path = DupeListPath(run.config, area);
   if (path.empty()) return false;
-  buffer.readable = ReadEntries(run.env, path, run.config.dupeSize, buffer.entries);
   const DupeEntry wanted{crc, length};
+  if (const BatchedDupes* batched = BatchedDupesOf(run, path)) return batched->Holds(wanted);
+  buffer.readable = ReadEntries(run.env, path, run.config.dupeSize, buffer.entries);
   for (const DupeEntry& entry : buffer.entries)
     if (entry == wanted) return true;
   return false;
@@ -92,8 +139,21 @@ bool DupeRecord(RunContext& run, const Area& area, uint32_t crc, uint32_t length
                 DupeBuffer& buffer) {
   const std::string path = DupeListPath(run.config, area);
   if (path.empty()) return true;
-  const std::string contents =
-      EncodeWithNewEntry(buffer.entries, run.config.dupeSize, DupeEntry{crc, length});
+  const DupeEntry added{crc, length};
+  // In a batch the list is read once and changed in memory; the batch
+  // writes it once at its end (see GroupCommit).
+  if (run.groupCommit && (BatchedDupesOf(run, path) || buffer.readable)) {
+    BatchedDupes* batched = BatchedDupesOf(run, path);
+    if (!batched) {
+      PendingRewrite& pending = run.groupCommit->rewrites[path];
+      pending.contents = std::make_unique<BatchedDupes>(buffer.entries, run.config.dupeSize);
+      run.groupCommit->directories.insert(DirectoryOf(path));
+      batched = static_cast<BatchedDupes*>(pending.contents.get());
+    }
+    batched->Add(added);
+    return true;
+  }
+  const std::string contents = EncodeWithNewEntry(buffer.entries, run.config.dupeSize, added);
   if (buffer.readable && ReplaceFileAtomically(run.env, path, contents)) return true;
   run.log.Message("  Couldn't rewrite dupefile '%s'", path.c_str());
   return false;

@@ -31,8 +31,12 @@ bool LinkIntoPlace(Env& env, FileHandle& file, const std::string& target) {
   const LinkStatus linked = env.LinkFile(file, target);
   if (linked != LinkStatus::kExists) return linked == LinkStatus::kLinked;
   const std::string partial = NewVersionName(target);
-  (void)env.Remove(partial);  // a leftover of a killed run
-  if (env.LinkFile(file, partial) != LinkStatus::kLinked) return false;
+  LinkStatus beside = env.LinkFile(file, partial);
+  if (beside == LinkStatus::kExists) {  // a leftover of a killed run
+    (void)env.Remove(partial);
+    beside = env.LinkFile(file, partial);
+  }
+  if (beside != LinkStatus::kLinked) return false;
   if (env.Rename(partial, target)) return true;
   (void)env.Remove(partial);
   return false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "tic/batched_list.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
 #include "tic/refused_link.h"
@@ -40,8 +41,8 @@ std::optional<OldFilesBbs> ReadOldList(RunContext& run, const std::string& list)
 // Kept lines plus the new entry. The names of replaced files that were listed
 // (and are not the arriving file itself) are collected for deletion.
 std::string BuildList(const std::string& old, const std::string& file,
-                      const std::optional<std::string>& replaces, std::string_view fileCount,
-                      std::string_view desc, std::vector<std::string>& toDelete) {
+                      const std::optional<std::string>& replaces, std::string_view entry,
+                      std::vector<std::string>& toDelete) {
   std::string out;
   out.reserve(old.size() + 128);
   for (const std::string& line : SplitListLines(old)) {
@@ -53,23 +54,18 @@ std::string BuildList(const std::string& old, const std::string& file,
     out += line;
     out += "\r\n";
   }
-  out += FilesBbsEntry(file, fileCount, desc);
+  out += entry;
   return out;
 }
 
 // The list, its backup and the replaced files live in the area directory;
 // neither list may be deleted as a replaced file.
-// The sysop learns from the log which file of the area went away for good.
-void DeleteReplaced(RunContext& run, const std::string& dir, const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    if (IsListOrBackupName(name)) continue;
-    const std::string path = ExistingPathNoCase(run.env, dir, name);
-    if (!FileExists(run.env, path)) continue;
-    if (run.env.Remove(path))
-      run.log.Message("  Replaces: removed old file %s", path.c_str());
-    else
-      run.log.Message("  Replaces: couldn't remove old file %s", path.c_str());
-  }
+std::vector<std::string> ReplacedPaths(RunContext& run, const std::string& dir,
+                                       const std::vector<std::string>& names) {
+  std::vector<std::string> paths;
+  for (const std::string& name : names)
+    if (!IsListOrBackupName(name)) paths.push_back(ExistingPathNoCase(run.env, dir, name));
+  return paths;
 }
 
 }  // namespace
@@ -103,6 +99,51 @@ bool FilesBbsLineBelongsTo(std::string_view line, std::string_view name) {
          EqualsNoCase(line.substr(0, name.size()), name);
 }
 
+namespace {
+
+// In a batch the list is read once and changed in memory; the batch writes
+// it once at its end (see GroupCommit). FILES.BAK then holds the list as it
+// was before the batch. None when the list cannot be read.
+BatchedList* BatchedListOf(RunContext& run, const std::string& list) {
+  if (PendingRewrite* pending = FindPendingRewrite(run.groupCommit, list))
+    return dynamic_cast<BatchedList*>(pending->contents.get());
+  const std::optional<OldFilesBbs> old = ReadOldList(run, list);
+  if (!old) return nullptr;
+  PendingRewrite& pending = run.groupCommit->rewrites[list];
+  pending.backupPath = DirectoryOf(list) + "FILES.BAK";
+  if (old->exists) pending.textBefore = old->text;
+  pending.contents = std::make_unique<BatchedList>(old->text);
+  run.groupCommit->directories.insert(DirectoryOf(list));
+  return dynamic_cast<BatchedList*>(pending.contents.get());
+}
+
+// The new list is written beside the list and takes its name once whole;
+// the list never leaves its name. No part of a list that could not be
+// written (a full disk) is ever found under it, nor is the area ever
+// without its list, and a bulletin-board program reading it meanwhile sees
+// no part of one either.
+bool WriteList(RunContext& run, const std::string& list, const std::string& text,
+               const OldFilesBbs& old) {
+  int error = 0;
+  if (!WriteFilesBbsBeside(run.env, list, text, &error)) {
+    run.log.Message("Huh, can't create %s (%d)", list.c_str(), error);
+    return false;
+  }
+  switch (PutFilesBbsInPlace(run.env, list, old)) {
+    case ListSwap::kDone:
+      return true;
+    case ListSwap::kBackupFailed:
+      run.log.Message("Couldn't rename %s to FILES.BAK", list.c_str());
+      return false;
+    case ListSwap::kRenameFailed:
+      run.log.Message("Huh, can't create %s (%d)", list.c_str(), EIO);
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   if (!area.path || !tic.file) return true;
   std::string file;
@@ -116,32 +157,21 @@ bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   // control file gives.
   file = BaseNameOf(run.areaNames.ExistingPath(dir, file));
   const std::string list = run.areaNames.ExistingPath(dir, "FILES.BBS");
-  const auto old = ReadOldList(run, list);
-  if (!old) return false;
+  const std::string entry = FilesBbsEntry(file, run.config.fileCount, FileDescription(tic));
   std::vector<std::string> toDelete;
-  const std::string text =
-      BuildList(old->text, file, replaces, run.config.fileCount, FileDescription(tic), toDelete);
-  // The new list is written beside the list and takes its name once whole;
-  // the list never leaves its name. No part of a list that could not be
-  // written (a full disk) is ever found under it, nor is the area ever
-  // without its list, and a bulletin-board program reading it meanwhile sees
-  // no part of one either.
-  int error = 0;
-  if (!WriteFilesBbsBeside(run.env, list, text, &error)) {
-    run.log.Message("Huh, can't create %s (%d)", list.c_str(), error);
-    return false;
+  if (run.groupCommit) {
+    BatchedList* batched = BatchedListOf(run, list);
+    if (!batched) return false;
+    batched->Add(file, replaces, entry, toDelete);
+    for (std::string& path : ReplacedPaths(run, dir, toDelete))
+      run.groupCommit->rewrites[list].replaced.push_back(std::move(path));
+    return true;
   }
-  switch (PutFilesBbsInPlace(run.env, list, *old)) {
-    case ListSwap::kDone:
-      break;
-    case ListSwap::kBackupFailed:
-      run.log.Message("Couldn't rename %s to FILES.BAK", list.c_str());
-      return false;
-    case ListSwap::kRenameFailed:
-      run.log.Message("Huh, can't create %s (%d)", list.c_str(), EIO);
-      return false;
-  }
-  DeleteReplaced(run, dir, toDelete);
+  const std::optional<OldFilesBbs> old = ReadOldList(run, list);
+  if (!old) return false;
+  const std::string text = BuildList(old->text, file, replaces, entry, toDelete);
+  if (!WriteList(run, list, text, *old)) return false;
+  RemoveReplacedFiles(run.env, run.log, ReplacedPaths(run, dir, toDelete));
   return true;
 }
 

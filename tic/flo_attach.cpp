@@ -16,6 +16,31 @@ void LogCannotWrite(RunContext& run, const std::string* busyFile) {
   if (busyFile) run.log.Message("    %s is busy", busyFile->c_str());
 }
 
+// The flow file's lines as they are; false (logged) when it cannot be read,
+// or another program holds it.
+bool ReadFlowFile(RunContext& run, const std::string& flowName, std::string& text) {
+  OpenResult opened = OpenRetrying(run.env, flowName, OpenMode::kRead);
+  if (!opened.ok() && opened.status != OpenStatus::kMissing) {
+    RefusedLink(run, opened.status, flowName);
+    LogCannotWrite(run, opened.status == OpenStatus::kHeld ? &flowName : nullptr);
+    return false;
+  }
+  // Lines written into a pipe in its place would never reach the mailer.
+  if (opened.ok() && !opened.file->IsRegularFile()) {
+    LogCannotWrite(run, nullptr);
+    return false;
+  }
+  char chunk[4096];
+  for (int64_t got; opened.ok() && (got = opened.file->Read(chunk, sizeof chunk)) != 0;) {
+    if (got < 0) {
+      LogCannotWrite(run, nullptr);
+      return false;
+    }
+    text.append(chunk, static_cast<size_t>(got));
+  }
+  return true;
+}
+
 // FloAttach under a claim of the node's busy flag; with holder the claim is
 // kept for it once the lines are written.
 bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user,
@@ -35,30 +60,16 @@ bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user,
     return false;
   }
   const std::string flowName = FlowFileName(config, user);
-  OpenResult opened = OpenRetrying(env, flowName, OpenMode::kRead);
-  if (!opened.ok() && opened.status != OpenStatus::kMissing) {
-    RefusedLink(run, opened.status, flowName);
-    LogCannotWrite(run, opened.status == OpenStatus::kHeld ? &flowName : nullptr);
-    return false;
-  }
-  // Lines written into a pipe in its place would never reach the mailer.
-  if (opened.ok() && !opened.file->IsRegularFile()) {
-    LogCannotWrite(run, nullptr);
-    return false;
-  }
-  // The flow file is written anew beside itself and takes its name whole,
-  // so a run killed on the way leaves the old lines or all of the new ones,
-  // never half a name for the mailer to go after.
+  // In a batch the flow file is read once and its lines kept until the
+  // batch's end, which writes it once; the node's flag stays held that long,
+  // so no mailer takes lines out meanwhile.
+  GroupCommit* batched = out.batch() ? run.groupCommit : nullptr;
+  PendingRewrite* pending = FindPendingRewrite(batched, flowName);
   std::string text;
-  char chunk[4096];
-  for (int64_t got; opened.ok() && (got = opened.file->Read(chunk, sizeof chunk)) != 0;) {
-    if (got < 0) {
-      LogCannotWrite(run, nullptr);
-      return false;
-    }
-    text.append(chunk, static_cast<size_t>(got));
-  }
-  opened.file.reset();
+  if (pending)
+    text = std::move(pending->text);
+  else if (!ReadFlowFile(run, flowName, text))
+    return false;
   run.log.Message("  attaching to %s", flowName.c_str());
   // A last line without its line end (written by hand) must not run on.
   if (!text.empty() && text.back() != '\n') text += "\r\n";
@@ -70,7 +81,12 @@ bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user,
     run.log.Message("    file %s (kill/sent)", killFile->c_str());
     text += "^" + *killFile + "\r\n";
   }
-  if (!ReplaceFileAtomically(env, flowName, text, false)) {
+  if (batched) {
+    PendingRewrite& rewrite = batched->rewrites[flowName];
+    rewrite.text = std::move(text);
+    if (killFile) rewrite.namedOnlyHere.push_back(*killFile);
+    batched->directories.insert(DirectoryOf(flowName));
+  } else if (!ReplaceFileAtomically(env, flowName, text, false)) {
     LogCannotWrite(run, nullptr);
     return false;
   }

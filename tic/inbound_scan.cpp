@@ -33,9 +33,9 @@ enum class DataOpen { kOpen, kHeld, kAbsent, kMissing };
 // The data file named by the control file, found without regard to letter
 // case. A file that is no regular file or too long for the 32-bit length of
 // the record counts as missing.
-DataOpen OpenDataFile(RunContext& run, const std::string& name, DataFile& data) {
+DataOpen OpenDataFile(RunContext& run, const std::string& path, DataFile& data) {
   Env& env = run.env;
-  data.path = ExistingPathNoCase(env, run.config.inbound, name);
+  data.path = path;
   const auto info = env.Stat(data.path);
   if (!info) return DataOpen::kAbsent;
   if (info->isDirectory || info->size > UINT32_MAX) return DataOpen::kMissing;
@@ -47,10 +47,8 @@ DataOpen OpenDataFile(RunContext& run, const std::string& name, DataFile& data) 
   // A pipe or device in the inbound has no length of its own to store, check
   // or send on; what it reads is up to whoever holds its other end.
   if (!data.stream.handle()->IsRegularFile()) return DataOpen::kMissing;
-  const auto opened = env.Stat(data.path);
-  if (!opened) return DataOpen::kMissing;
   data.length = static_cast<uint32_t>(data.stream.Size());
-  data.modified = opened->modified;
+  data.modified = info->modified;
   return DataOpen::kOpen;
 }
 
@@ -161,28 +159,52 @@ class Batch {
     return false;
   }
 
-  // Flushes what the batch wrote, then lets go of what arrived. A flush that
-  // fails leaves everything as a kill would: the next run completes it.
+  // Writes the lists the batch changed and flushes what it wrote, then lets
+  // go of what arrived. A write or flush that fails leaves everything as a
+  // kill would, and the run takes in nothing more (the disk is full or
+  // failing): the next run completes it.
   void Commit() {
-    if (files_.empty()) return;
-    bool flushed = true;
+    if (files_.empty() && commit_.rewrites.empty() && commit_.appends.empty()) return;
+    // A record about to go needs no lines of its steps.
+    for (const TakenIn& file : files_)
+      if (file.arrival.complete) commit_.appends.erase(file.arrival.recordPath);
+    if (WriteLists() && Flush()) {
+      for (const TakenIn& file : files_) FinishTakenIn(run_, file);
+    } else {
+      failed_ = true;
+      // What may not have reached a link is not counted as sent.
+      run_.stats.sentToDownlinks = sentBefore_;
+    }
+    files_.clear();
+    commit_ = GroupCommit{};
+    sentBefore_ = run_.stats.sentToDownlinks;
+  }
+
+  bool failed() const { return failed_; }
+
+ private:
+  bool WriteLists() {
+    const std::vector<std::string> failed = WritePending(run_.env, run_.log, commit_);
+    for (const std::string& path : failed)
+      run_.log.Message("Couldn't write %s; what arrived stays for a later run", path.c_str());
+    return failed.empty();
+  }
+
+  bool Flush() {
     for (const std::string& dir : commit_.directories)
       if (!run_.env.SyncFileSystem(dir)) {
         run_.log.Message("Couldn't flush %s to disk; what arrived stays for a later run",
                          dir.c_str());
-        flushed = false;
-        break;
+        return false;
       }
-    if (flushed)
-      for (const TakenIn& file : files_) FinishTakenIn(run_, file);
-    files_.clear();
-    commit_.directories.clear();
+    return true;
   }
 
- private:
   RunContext& run_;
   GroupCommit commit_;
   std::vector<TakenIn> files_;
+  uint16_t sentBefore_ = run_.stats.sentToDownlinks;
+  bool failed_ = false;
 };
 
 void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
@@ -202,9 +224,10 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
     return;
   }
 
-  if (batch.Holds(ExistingPathNoCase(run.env, run.config.inbound, name))) batch.Commit();
+  const std::string dataPath = ExistingPathNoCase(run.env, run.config.inbound, name);
+  if (batch.Holds(dataPath)) batch.Commit();
   DataFile data;
-  const DataOpen state = OpenDataFile(run, name, data);
+  const DataOpen state = OpenDataFile(run, dataPath, data);
   switch (state) {
     case DataOpen::kHeld:
       // Still arriving: a later run sees it again.
@@ -261,8 +284,10 @@ void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcement
   // Each node's flag is made once for the whole pass.
   OutboundBatch flags(out, "TICK");
   Batch batch(run);
-  for (const DirEntry& entry : ArrivedFiles(run.env, inbound, "*.TIC"))
+  for (const DirEntry& entry : ArrivedFiles(run.env, inbound, "*.TIC")) {
+    if (batch.failed()) break;
     TickOne(run, out, announcements, dirs, batch, inbound + entry.name);
+  }
 }
 
 }  // namespace qv

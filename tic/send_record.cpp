@@ -185,6 +185,12 @@ RecordWrite WriteSendRecord(RunContext& run, SendRecord& record) {
 void MarkStepDone(RunContext& run, SendRecord& record, const std::string& step) {
   record.done.insert(step);
   if (record.path.empty()) return;
+  // In a batch what the step wrote reaches the disk at the batch's end; the
+  // line waits until then, so it never says done for what is not written.
+  if (run.groupCommit) {
+    run.groupCommit->appends[record.path] += std::string(kDone) + " " + step + "\r\n";
+    return;
+  }
   // A line cut short by a killed run reads as a step not done, which is
   // found done again; the next line must not run on from it.
   std::string line = EndsInsideALine(run.env, record.path) ? "\r\n" : "";

@@ -78,7 +78,8 @@ enum class RecordWrite { kWritten, kFailed };
 // run.groupCommit, the batch's end does). kFailed leaves nothing behind.
 [[nodiscard]] RecordWrite WriteSendRecord(RunContext& run, SendRecord& record);
 
-// Notes step as done: in memory, and as a line appended to the record. A
+// Notes step as done: in memory, and as a line appended to the record (in a
+// batch, at the batch's end, after what the step wrote; see GroupCommit). A
 // line that cannot be written is no loss: the step is found done from what it
 // wrote when the record is taken up again.
 void MarkStepDone(RunContext& run, SendRecord& record, const std::string& step);

@@ -125,9 +125,9 @@ bool ForwardUnderFlag(RunContext& run, OutboundSession& out, Area& area, Link& l
   std::string flag;
   if (viaFlow) {
     // Usually there already; one that cannot be made fails the claim below.
-    (void)run.env.MakeDirectory(WithoutTrailingSlash(OutboundDirectory(run.config, user.via)));
+    out.MakeDirectoryOnce(run.env, WithoutTrailingSlash(OutboundDirectory(run.config, user.via)));
     if (user.via.point != 0)
-      (void)run.env.MakeDirectory(WithoutTrailingSlash(FlowDirectory(run.config, user.via)));
+      out.MakeDirectoryOnce(run.env, WithoutTrailingSlash(FlowDirectory(run.config, user.via)));
     flag = BusyFlagName(run.config, user);
     BusyClaim claim = ClaimBusyFlag(run, out, flag);
     if (!claim.ok()) {

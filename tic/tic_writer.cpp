@@ -146,7 +146,8 @@ std::string FormatBadTic(const TicInfo& tic) {
 
 TicWriteStatus WriteTicText(Env& env, ClockNameCounters& names, const std::string& dir, const std::string& extension,
                             const std::string& text, std::string& name,
-                            const std::string& dataPath, const FileAccess& access) {
+                            const std::string& dataPath, const FileAccess& access,
+                            bool unnamed) {
   NewFileStatus written = NewFileStatus::kExists;
   // Each attempt goes on past the last one even when the counter cannot be
   // kept: it would otherwise give the same taken name again until the clock
@@ -157,7 +158,8 @@ TicWriteStatus WriteTicText(Env& env, ClockNameCounters& names, const std::strin
     next = value + 1;
     name = dir + TicNameStem(value) + extension;
     if (EqualsNoCase(name, dataPath)) continue;
-    written = WriteNewFile(env, name, text, access);
+    written = unnamed ? WriteUnnamedNewFile(env, name, text, access)
+                      : WriteNewFile(env, name, text, access);
     if (written != NewFileStatus::kExists) break;
   }
   switch (written) {
@@ -173,7 +175,14 @@ TicWriteStatus WriteTicText(Env& env, ClockNameCounters& names, const std::strin
 bool WriteForwardTic(RunContext& run, const TicInfo& tic, const Area& area, const User& user,
                      bool shortTic, std::string& name) {
   const std::string text = FormatForwardTic(run, tic, area, user, shortTic);
-  return LogWriteFailure(run, WriteTicText(run.env, run.clockNames, run.config.holdDir, ".TIC", text, name, {}, run.secretAccess), name);
+  // In a batch the flow file that names it is written at the batch's end:
+  // until then nobody looks for it, and a killed run leaves it to the
+  // clean-up of control files nothing names.
+  const bool unnamed = run.groupCommit && !run.config.mailerBase.empty();
+  return LogWriteFailure(run,
+                         WriteTicText(run.env, run.clockNames, run.config.holdDir, ".TIC", text,
+                                      name, {}, run.secretAccess, unnamed),
+                         name);
 }
 
 bool WriteBadTic(RunContext& run, const TicInfo& tic, const std::string& dataPath) {

@@ -38,9 +38,12 @@ std::string FormatBadTic(const TicInfo& tic);
 // name is never dataPath (in any letter case): the data file written beside
 // the control file may still be to come, and would replace it.
 // The TK names come from names, which the caller keeps for the whole run.
+// With unnamed, the text goes straight in under the name: only for a file
+// that nothing names until it is whole (see WriteUnnamedNewFile).
 TicWriteStatus WriteTicText(Env& env, ClockNameCounters& names, const std::string& dir, const std::string& extension,
                             const std::string& text, std::string& name,
-                            const std::string& dataPath, const FileAccess& access);
+                            const std::string& dataPath, const FileAccess& access,
+                            bool unnamed = false);
 
 // The control file for forwarding tic in area to user, written into the hold
 // directory; shortTic leaves out the Path and Seenby lines. The full name is

@@ -184,8 +184,9 @@ const std::vector<Scenario>& Scenarios() {
        },
        {"-C@cfg", "TICK"},
        [](const TickNode& n, const ProcessResult&) {
-         EXPECT_EQ(n.dir().List("areas/test"), (std::vector<std::string>{"FILES.BAK", "FILES.BBS",
-                                                                          "NEW.ZIP"}));
+         // Both arrive in one batch, which writes the list once: the area had
+         // no list before the run, so there is no backup of one.
+         EXPECT_EQ(n.dir().List("areas/test"), (std::vector<std::string>{"FILES.BBS", "NEW.ZIP"}));
          EXPECT_EQ(n.dir().Read("areas/test/FILES.BBS"), "NEW.ZIP      A file for testing\r\n");
          EXPECT_TRUE(LogHas(n, "  Replaces: removed old file " + n.Path("areas/test/OLD.ZIP")));
        }},

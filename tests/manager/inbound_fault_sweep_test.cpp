@@ -464,6 +464,7 @@ struct Arrival {
   std::function<bool(const TempDir&)> othersSafe = {};
   bool rewritesConfig = false;  // also without a new area
   bool storesArrival = true;    // a clean run stores the arrival in the area
+  bool removes = true;          // a clean run removes some file
 };
 
 constexpr int kMaxOperations = 400;
@@ -484,7 +485,7 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
   const bool rewrites = arrival.layout.newAreas || arrival.rewritesConfig;
   EXPECT_EQ(baseline.config != clean.configBefore(), rewrites);
   EXPECT_EQ(baseline.areaList != kOldAreaList, rewrites);
-  if (sweep.everyRun) {
+  if (sweep.everyRun && (sweep.kinds != FakeEnv::kFaultRemove || arrival.removes)) {
     EXPECT_GT(clean.env().OperationsCounted(), 0);
   }
 
@@ -818,8 +819,10 @@ TEST_P(InboundFaultSweep, TickIntoANewArea) {
 // Nothing arrives; the configuration is rewritten in the writer's layout and
 // the area list made anew.
 TEST_P(InboundFaultSweep, Sort) {
-  const Arrival sort{"SORT", 0, Layout{}, [](TickNode&) {}, [](const TempDir&) { return true; },
-                     {}, true};
+  Arrival sort{"SORT", 0, Layout{}, [](TickNode&) {}, [](const TempDir&) { return true; },
+               {}, true};
+  // Rewrites by new versions moved into place remove nothing.
+  sort.removes = false;
   for (const std::string& problem : Sweep(GetParam(), sort)) ADD_FAILURE() << problem;
 }
 
@@ -828,13 +831,14 @@ TEST_P(InboundFaultSweep, Sort) {
 // change nothing more, so SORT asks for the rewrite that repairs an area list
 // a failure left old.
 TEST_P(InboundFaultSweep, LinkCommands) {
-  const Arrival commands{"@links.cmd", 0, Layout{},
+  Arrival commands{"@links.cmd", 0, Layout{},
                          [](TickNode& node) {
                            node.dir().Write("links.cmd",
                                             "ADD P2:240/4 OTHER0 OTHER1\r\nREMOVE 2:240/1 OTHER2\r\n"
                                             "DESCRIBE OTHER3 \"New text\"\r\nSETDAYS 9 OTHER4\r\nSORT\r\n");
                          },
                          [](const TempDir&) { return true; }, {}, true};
+  commands.removes = false;
   for (const std::string& problem : Sweep(GetParam(), commands)) ADD_FAILURE() << problem;
 }
 

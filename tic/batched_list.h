@@ -1,0 +1,40 @@
+// A FILES.BBS list as a batch changes it: its lines, looked up by the name
+// they list, so that adding an entry costs the same in a list of ten lines
+// as in one of twenty thousand. The text it gives is the one the same
+// additions made to the text one by one would give.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/group_commit.h"
+
+namespace qv {
+
+class BatchedList : public PendingContents {
+ public:
+  explicit BatchedList(std::string_view text);
+
+  // Takes out every line of file and of the file it replaces, then adds
+  // entry (its lines) at the end. The name of a replaced file that was
+  // listed, and is not file itself, is added to replacedListed.
+  void Add(const std::string& file, const std::optional<std::string>& replaces,
+           std::string_view entry, std::vector<std::string>& replacedListed);
+
+  std::string Text() const override;
+
+ private:
+  void Push(std::string line);
+  // Takes out the lines of name; false when there were none.
+  bool Remove(const std::string& name);
+
+  std::vector<std::optional<std::string>> lines_;  // none: taken out
+  // Lines by the first word, in lower case; a name with a blank in it is
+  // looked for line by line.
+  std::unordered_map<std::string, std::vector<size_t>> byName_;
+};
+
+}  // namespace qv

@@ -3,6 +3,7 @@
 // counts as having an empty extension ("*.*" matches "README").
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace qv {
@@ -12,5 +13,8 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // ASCII-only case-insensitive comparison, as used for every name and keyword.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 int CompareNoCase(std::string_view a, std::string_view b);
+// The text with its ASCII letters in lower case: names that EqualsNoCase
+// finds equal fold to the same text, so they can be looked up by it.
+std::string FoldedCase(std::string_view text);
 
 }  // namespace qv

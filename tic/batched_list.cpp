@@ -8,19 +8,12 @@ namespace qv {
 
 namespace {
 
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 // The name a line lists: what comes before its first blank (a line without
 // one lists none).
 std::optional<std::string> ListedName(std::string_view line) {
   const size_t blank = line.find(' ');
   if (blank == std::string_view::npos || blank == 0) return std::nullopt;
-  return LowerAscii(line.substr(0, blank));
+  return FoldedCase(line.substr(0, blank));
 }
 
 }  // namespace
@@ -44,7 +37,7 @@ bool BatchedList::Remove(const std::string& name) {
       }
     return removed;
   }
-  const auto found = byName_.find(LowerAscii(name));
+  const auto found = byName_.find(FoldedCase(name));
   if (found == byName_.end()) return false;
   for (const size_t at : found->second)
     if (lines_[at]) {

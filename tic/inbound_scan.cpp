@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/text.h"
@@ -148,16 +149,13 @@ class Batch {
   Batch& operator=(const Batch&) = delete;
 
   void Add(TakenIn file) {
+    dataFiles_.insert(FoldedCase(file.dataPath));
     files_.push_back(std::move(file));
     if (files_.size() >= kBatchFiles) Commit();
   }
   // Whether a file of the batch waiting for its flush is path (in any
   // letter case): a second control file naming it must find it gone.
-  bool Holds(const std::string& path) const {
-    for (const TakenIn& file : files_)
-      if (EqualsNoCase(file.dataPath, path)) return true;
-    return false;
-  }
+  bool Holds(const std::string& path) const { return dataFiles_.count(FoldedCase(path)) != 0; }
 
   // Writes the lists the batch changed and flushes what it wrote, then lets
   // go of what arrived. A write or flush that fails leaves everything as a
@@ -176,6 +174,7 @@ class Batch {
       run_.stats.sentToDownlinks = sentBefore_;
     }
     files_.clear();
+    dataFiles_.clear();
     commit_ = GroupCommit{};
     sentBefore_ = run_.stats.sentToDownlinks;
   }
@@ -203,6 +202,7 @@ class Batch {
   RunContext& run_;
   GroupCommit commit_;
   std::vector<TakenIn> files_;
+  std::unordered_set<std::string> dataFiles_;  // of files_, case folded
   uint16_t sentBefore_ = run_.stats.sentToDownlinks;
   bool failed_ = false;
 };

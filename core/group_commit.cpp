@@ -59,11 +59,11 @@ void RemoveReplacedFiles(Env& env, Log& log, const std::vector<std::string>& pat
   }
 }
 
-std::vector<std::string> WritePending(Env& env, Log& log, GroupCommit& commit) {
+std::vector<std::string> WritePending(Env& env, GroupCommit& commit) {
   std::vector<std::string> failed;
-  for (const auto& [path, rewrite] : commit.rewrites) {
+  for (auto& [path, rewrite] : commit.rewrites) {
     if (Rewrite(env, path, rewrite)) {
-      RemoveReplacedFiles(env, log, rewrite.replaced);
+      for (std::string& replaced : rewrite.replaced) commit.replaced.push_back(std::move(replaced));
       continue;
     }
     failed.push_back(path);

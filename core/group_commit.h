@@ -48,7 +48,8 @@ struct PendingRewrite {
   // text cannot be written.
   std::vector<std::string> namedOnlyHere;
   // Files the new text no longer lists because arriving files replace
-  // them: removed once it is in place, never before.
+  // them: removed once it is in place and what arrived is gone, never before
+  // (see GroupCommit::replaced).
   std::vector<std::string> replaced;
 };
 
@@ -57,6 +58,11 @@ struct GroupCommit {
   std::map<std::string, PendingRewrite> rewrites;
   // Lines files get at their end (the records' "Done" lines).
   std::map<std::string, std::string> appends;
+  // The replaced files of the lists written, for the batch to remove once
+  // it has let go of what arrived: until then a run killed or stopped by a
+  // power loss takes up the arrivals again, and a stored file missing then
+  // means its arrival is taken in anew.
+  std::vector<std::string> replaced;
 };
 
 // The rewrite of path waiting in commit; none outside a batch, or when the
@@ -66,11 +72,11 @@ PendingRewrite* FindPendingRewrite(GroupCommit* commit, const std::string& path)
 // Removes the files that arriving files replace, logging each.
 void RemoveReplacedFiles(Env& env, Log& log, const std::vector<std::string>& paths);
 
-// Writes every rewrite, each whole or not at all (removing the files it
-// replaces once it is written), then every append, and forgets them. Returns the files that could not be rewritten; when there
+// Writes every rewrite, each whole or not at all (the files a written one
+// replaces go to commit.replaced), then every append, and forgets them. Returns the files that could not be rewritten; when there
 // is one, no line is appended, since the steps they note may not be done. A
 // line that cannot be appended is left out. Nothing is flushed here: the
 // batch flushes afterwards.
-[[nodiscard]] std::vector<std::string> WritePending(Env& env, Log& log, GroupCommit& commit);
+[[nodiscard]] std::vector<std::string> WritePending(Env& env, GroupCommit& commit);
 
 }  // namespace qv

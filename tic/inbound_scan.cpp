@@ -168,6 +168,7 @@ class Batch {
       if (file.arrival.complete) commit_.appends.erase(file.arrival.recordPath);
     if (WriteLists() && Flush()) {
       for (const TakenIn& file : files_) FinishTakenIn(run_, file);
+      RemoveReplacedFiles(run_.env, run_.log, commit_.replaced);
     } else {
       failed_ = true;
       // What may not have reached a link is not counted as sent.
@@ -183,7 +184,7 @@ class Batch {
 
  private:
   bool WriteLists() {
-    const std::vector<std::string> failed = WritePending(run_.env, run_.log, commit_);
+    const std::vector<std::string> failed = WritePending(run_.env, commit_);
     for (const std::string& path : failed)
       run_.log.Message("Couldn't write %s; what arrived stays for a later run", path.c_str());
     return failed.empty();

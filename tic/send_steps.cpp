@@ -213,7 +213,23 @@ Area* RecordArea(RunContext& run, const SendRecord& record) {
   return sender ? FindOrCreateArea(run, record.tic, *sender) : nullptr;
 }
 
+// Whether what the record's file arrived as is still in the inbound, control
+// file and data file both.
+bool ArrivalWaits(RunContext& run, const SendRecord& record) {
+  return !record.arrivedData.empty() && FileExists(run.env, record.arrivedAs) &&
+         FileExists(run.env, record.arrivedData);
+}
+
 void TakeUp(RunContext& run, OutboundSession& out, SendRecord& record) {
+  // A stored name lost while its arrival waits (a power loss kept the record
+  // but not the name): the arrival is taken in anew. The files that arriving
+  // files replace go only after what arrived, so this is no such file.
+  if (!FileExists(run.env, record.stored) && ArrivalWaits(run, record)) {
+    run.log.Message("Stored file %s is gone; taken in anew from the inbound",
+                    record.stored.c_str());
+    Forget(run, record);
+    return;
+  }
   RemoveArrivedControlFile(run, record);
   Area* area = RecordArea(run, record);
   if (!area) {

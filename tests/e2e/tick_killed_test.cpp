@@ -62,5 +62,37 @@ TEST(TickKilled, KilledRunLosesNoFile) {
   }
 }
 
+// A power loss before a batch's flush can keep a sending record on the disk
+// and lose the stored name it wrote just before. The arrival is then still
+// in the inbound and is taken in anew, instead of being cleared away as
+// taken in.
+TEST(TickKilled, RecordWhoseStoredNameWasLostTakesTheArrivalInAnew) {
+  TickNode node;
+  node.Configure();
+  const std::string data = TestBytes(5000, 7);
+  node.Arrive("LOST.ZIP", data);
+  const TicLines tic = node.UplinkTic("LOST.ZIP", data);
+  node.ArriveTic("LOST.TIC", tic);
+  node.dir().Write("hold/TK000001.QVS",
+                   "Stored " + node.Path("areas/test/LOST.ZIP") + "\r\nStoredLength 5000\r\n" +
+                       "ArrivedAs " + node.Path("in/LOST.TIC") + "\r\nArrivedData " +
+                       node.Path("in/LOST.ZIP") +
+                       "\r\nArrivedFrom 2:240/1\r\nDupeEntry\r\nListEntry\r\n"
+                       "SendTo 2:240/2\r\nSendTo 2:240/3\r\nSendTo 2:240/5\r\n" +
+                       tic.Text());
+
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_TRUE(HasLine(LogMessages(node), "Stored file " + node.Path("areas/test/LOST.ZIP") +
+                                             " is gone; taken in anew from the inbound"))
+      << node.Log();
+  EXPECT_EQ(node.dir().Read("areas/test/LOST.ZIP"), data);
+  EXPECT_TRUE(node.dir().Read("areas/test/FILES.BBS").starts_with("LOST.ZIP"));
+  for (const int link : {2, 3, 5})
+    EXPECT_EQ(CountLines(node.FlowLines(link), node.Path("areas/test/LOST.ZIP")), 1u) << link;
+  EXPECT_TRUE(node.Inbound().empty());
+  for (const std::string& name : node.dir().List("hold"))
+    EXPECT_FALSE(name.ends_with(".QVS")) << name;
+}
+
 }  // namespace
 }  // namespace qv::test

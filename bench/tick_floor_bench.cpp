@@ -1,7 +1,8 @@
 // TICK against the least file-system work that leaves its end state, and
 // against cp, side by side on the same node shapes. Each run starts from a
 // fresh copy of the node; every case is run three times and the medians are
-// compared.
+// compared. The node is flushed to the disk before each timed step
+// (QV_BENCH_SETTLE=0: not).
 //
 // The floor does, per file: one read of the control file, one read of the
 // data (the CRC check), one copy into the area directory, one control file
@@ -13,6 +14,7 @@
 // "all" adds the long ones (10 MiB files, 20 000 files in one area).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -228,6 +230,15 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// The arrived files are on the disk before each timed step, as the mailer's
+// files are long before a run: TICK's flush then writes out what TICK wrote,
+// and the floor removes files that have blocks on the disk. QV_BENCH_SETTLE=0
+// times a node just written instead (its files may never reach the disk).
+void Settle() {
+  const char* settle = std::getenv("QV_BENCH_SETTLE");
+  if (!settle || std::string(settle) != "0") ::sync();
+}
+
 void BM_TickAgainstFloor(benchmark::State& state, Shape shape) {
   Node node(shape, fs::temp_directory_path() /
                        ("qv-floor-bench-" + std::to_string(::getpid()) + "-" + shape.name));
@@ -236,8 +247,10 @@ void BM_TickAgainstFloor(benchmark::State& state, Shape shape) {
   for (auto _ : state) {
     bool ok = true;
     node.Arrive();
+    Settle();
     floor.push_back(Timed([&] { return node.Floor(); }, ok));
     node.Arrive();
+    Settle();
     copy.push_back(Timed([&] { return node.Copy(); }, ok));
     tick.push_back(Timed([&] { return node.Tick(console); }, ok));
     if (!ok) state.SkipWithError("a step did not reach the end state");

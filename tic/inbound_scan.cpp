@@ -140,7 +140,9 @@ constexpr size_t kBatchFiles = 256;
 
 class Batch {
  public:
-  explicit Batch(RunContext& run) : run_(run) { run_.groupCommit = &commit_; }
+  Batch(RunContext& run, OutboundSession& out) : run_(run), out_(out) {
+    run_.groupCommit = &commit_;
+  }
   ~Batch() {
     Commit();
     run_.groupCommit = nullptr;
@@ -161,12 +163,27 @@ class Batch {
   // go of what arrived. A write or flush that fails leaves everything as a
   // kill would, and the run takes in nothing more (the disk is full or
   // failing): the next run completes it.
-  void Commit() {
-    if (files_.empty() && commit_.rewrites.empty() && commit_.appends.empty()) return;
+  void Commit() { Commit(false); }
+
+  // The pass's last commit: once the flow files are written the nodes' flags
+  // go, before the flush, so that a flag that lived only for the pass never
+  // reaches the disk (removing one that did costs a write of its own).
+  void CommitLast() { Commit(true); }
+
+  bool failed() const { return failed_; }
+
+ private:
+  void Commit(bool last) {
+    if (files_.empty() && commit_.rewrites.empty() && commit_.appends.empty()) {
+      if (last) out_.EndBatch();
+      return;
+    }
     // A record about to go needs no lines of its steps.
     for (const TakenIn& file : files_)
       if (file.arrival.complete) commit_.appends.erase(file.arrival.recordPath);
-    if (WriteLists() && Flush()) {
+    const bool written = WriteLists();
+    if (last) out_.EndBatch();
+    if (written && Flush()) {
       for (const TakenIn& file : files_) FinishTakenIn(run_, file);
       RemoveReplacedFiles(run_.env, run_.log, commit_.replaced);
     } else {
@@ -180,9 +197,6 @@ class Batch {
     sentBefore_ = run_.stats.sentToDownlinks;
   }
 
-  bool failed() const { return failed_; }
-
- private:
   bool WriteLists() {
     const std::vector<std::string> failed = WritePending(run_.env, commit_);
     for (const std::string& path : failed)
@@ -201,6 +215,7 @@ class Batch {
   }
 
   RunContext& run_;
+  OutboundSession& out_;
   GroupCommit commit_;
   std::vector<TakenIn> files_;
   std::unordered_set<std::string> dataFiles_;  // of files_, case folded
@@ -284,11 +299,12 @@ void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcement
   const std::string& inbound = run.config.inbound;
   // Each node's flag is made once for the whole pass.
   OutboundBatch flags(out, "TICK");
-  Batch batch(run);
+  Batch batch(run, out);
   for (const DirEntry& entry : ArrivedFiles(run.env, inbound, "*.TIC")) {
     if (batch.failed()) break;
     TickOne(run, out, announcements, dirs, batch, inbound + entry.name);
   }
+  batch.CommitLast();
 }
 
 }  // namespace qv

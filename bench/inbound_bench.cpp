@@ -19,6 +19,7 @@
 
 #include "core/crc32.h"
 #include "app/run_sequence.h"
+#include "bench/bench_files.h"
 #include "platform/env.h"
 
 extern char** environ;
@@ -31,22 +32,8 @@ constexpr int kFiles = 1000;
 constexpr int kAreas = 10;
 constexpr size_t kFileSize = 64 * 1024;
 
-void WriteFile(const fs::path& path, const std::string& contents) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-}
-
-std::string FileBytes(int n) {
-  std::string bytes(kFileSize, '\0');
-  uint32_t x = 2463534242u + static_cast<uint32_t>(n) * 2654435761u;
-  for (char& c : bytes) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return bytes;
-}
+using qv::bench::FileBytes;
+using qv::bench::WriteFile;
 
 std::string AreaTag(int area) { return "AREA" + std::to_string(area); }
 std::string FileName(int n) { return "FILE" + std::to_string(n) + ".ZIP"; }
@@ -70,7 +57,7 @@ class Hub {
     }
     fs::create_directories(root_);
     WriteFile(root_ / "quarvelt.cfg", config);
-    for (int n = 0; n < kFiles; ++n) files_.push_back(FileBytes(n));
+    for (int n = 0; n < kFiles; ++n) files_.push_back(FileBytes(n, kFileSize));
   }
   ~Hub() { fs::remove_all(root_); }
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/run_sequence.h"
+#include "bench/bench_files.h"
 #include "core/buf_file.h"
 #include "core/crc32.h"
 #include "platform/env.h"
@@ -66,22 +67,8 @@ bool Wanted(const Shape& shape) {
   return cases == ",all," || cases.find("," + std::string(shape.name) + ",") != std::string::npos;
 }
 
-void WriteFile(const fs::path& path, const std::string& contents) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-}
-
-std::string FileBytes(int n, size_t size) {
-  std::string bytes(size, '\0');
-  uint32_t x = 2463534242u + static_cast<uint32_t>(n) * 2654435761u;
-  for (char& c : bytes) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return bytes;
-}
+using qv::bench::FileBytes;
+using qv::bench::WriteFile;
 
 std::string AreaTag(int area) { return "AREA" + std::to_string(area); }
 std::string FileName(int n) { return "F" + std::to_string(n) + ".ZIP"; }

@@ -24,6 +24,11 @@ class Checker {
  private:
   void Problem(const std::string& line) { problems_.push_back(line); }
 
+  // Why new files cannot be made in dir, which CanWriteIn refused.
+  const char* WhyNotWritable(const std::string& dir) {
+    return env_.Stat(dir) ? "not writable" : "missing";
+  }
+
   // A directory Quarvelt makes files in and removes them from.
   void WritableDir(const std::string& what, const std::string& dir) {
     if (dir.empty() || !checked_.insert(dir).second) return;
@@ -46,7 +51,7 @@ class Checker {
     const std::string parent = DirectoryOf(WithoutTrailingSlash(dir));
     if (!env_.CanWriteIn(parent))
       Problem(what + " " + dir + " is missing, and " + parent + " where it is made is " +
-              (env_.Stat(parent) ? "not writable" : "missing"));
+              WhyNotWritable(parent));
   }
 
   // A file Quarvelt writes: its directory must take new files.
@@ -59,8 +64,7 @@ class Checker {
     }
     const std::string dir = DirectoryOf(path);
     if (!env_.CanWriteIn(dir))
-      Problem(what + " " + path + ": its directory " + dir + " is " +
-              (env_.Stat(dir) ? "not writable" : "missing"));
+      Problem(what + " " + path + ": its directory " + dir + " is " + WhyNotWritable(dir));
   }
 
   // A file Quarvelt only reads.

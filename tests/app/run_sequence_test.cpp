@@ -1,9 +1,6 @@
 #include "app/run_sequence.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -12,6 +9,7 @@
 
 #include "core/config_test_support.h"
 #include "support/fake_env.h"
+#include "support/held_file.h"
 #include "support/temp_dir.h"
 
 namespace qv {
@@ -78,26 +76,8 @@ TEST(RunQuarvelt, NamesTheProcessThatHoldsTheLock) {
   dir.Write("quarvelt.cfg", "Bogus\n");
   dir.Write("quarvelt.cfg.lock", "");
   const std::string lockPath = dir / "quarvelt.cfg.lock";
-  // One pipe tells that the lock is held, the other when to let go.
-  int held[2], release[2];
-  ASSERT_EQ(::pipe(held), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(release[1]);
-    const int fd = ::open(lockPath.c_str(), O_RDONLY);
-    struct flock lock{};
-    lock.l_type = F_RDLCK;
-    char go = 0;
-    if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0 || ::write(held[1], "x", 1) != 1 ||
-        ::read(release[0], &go, 1) < 0)
-      ::_exit(1);
-    ::_exit(0);
-  }
-  ::close(held[1]);
-  ::close(release[0]);
-  char ready = 0;
-  ASSERT_EQ(::read(held[0], &ready, 1), 1);
+  test::HeldFile held(lockPath, test::HeldFile::Lock::kRead);
+  ASSERT_TRUE(held.held());
   test::FakeEnv env;
   env.FailOperation(1, test::FakeEnv::kFaultLockRun);  // as after the two minutes
   const std::string option = "-C" + dir / "quarvelt.cfg";
@@ -105,11 +85,7 @@ TEST(RunQuarvelt, NamesTheProcessThatHoldsTheLock) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(RunQuarvelt(env, 3, argv, nullptr), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Process " + std::to_string(child) + " holds " + lockPath + "; giving up\n");
-  ::close(release[1]);  // lets go
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::close(held[0]);
+            "Process " + std::to_string(held.pid()) + " holds " + lockPath + "; giving up\n");
 }
 
 // What a run cannot log goes to the errors stream it was given, and nothing

@@ -244,34 +244,13 @@ TEST(RunLock, IsTheOwnersAloneAndNamesAHolderWhereTheSystemTells) {
     auto ours = env.LockRun(fresh, milliseconds(0));
     EXPECT_EQ(env.RunLockHolder(fresh), std::optional<int64_t>(0));
   }
-  // Another program's read lock of the whole file, held until told.
-  // One pipe tells that the lock is held, the other when to let go.
-  int held[2], release[2];
-  ASSERT_EQ(::pipe(held), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(release[1]);
-    const int fd = ::open(fresh.c_str(), O_RDONLY);
-    struct flock lock{};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    char go = 0;
-    if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0 || ::write(held[1], "x", 1) != 1 ||
-        ::read(release[0], &go, 1) < 0)
-      ::_exit(1);
-    ::_exit(0);
+  // Another program's read lock of the whole file.
+  {
+    HeldFile held(fresh, HeldFile::Lock::kRead);
+    ASSERT_TRUE(held.held());
+    EXPECT_EQ(env.LockRun(fresh, milliseconds(0)), nullptr);
+    EXPECT_EQ(env.RunLockHolder(fresh), std::optional<int64_t>(held.pid()));
   }
-  ::close(held[1]);
-  ::close(release[0]);
-  char ready = 0;
-  ASSERT_EQ(::read(held[0], &ready, 1), 1);
-  EXPECT_EQ(env.LockRun(fresh, milliseconds(0)), nullptr);
-  EXPECT_EQ(env.RunLockHolder(fresh), std::optional<int64_t>(child));
-  ::close(release[1]);  // lets go
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ::close(held[0]);
   EXPECT_EQ(env.RunLockHolder(fresh), std::nullopt);
 }
 

@@ -19,6 +19,8 @@ class HeldFile {
   HeldFile& operator=(const HeldFile&) = delete;
 
   bool held() const { return held_; }
+  // The holding process, as the system names the holder of the lock.
+  pid_t pid() const { return child_; }
   // Lets the child drop the lock and end; waits for it.
   void Release();
 

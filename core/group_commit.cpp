@@ -6,22 +6,14 @@ namespace qv {
 
 namespace {
 
-bool PutBackup(Env& env, const PendingRewrite& rewrite) {
-  if (rewrite.backupPath.empty()) return true;
-  return rewrite.textBefore ? ReplaceFileAtomically(env, rewrite.backupPath, *rewrite.textBefore,
-                                                    false)
-                            : RemoveIfThere(env, rewrite.backupPath);
-}
-
 // The new text is whole beside the file before the backup changes, so a
 // failure leaves the file and its backup as they were.
 bool Rewrite(Env& env, const std::string& path, const PendingRewrite& rewrite) {
   const std::string text = rewrite.contents ? rewrite.contents->Text() : rewrite.text;
-  if (WriteNewVersion(env, path, text, false) != NewFileStatus::kWritten) return false;
-  const std::string written = NewVersionName(path);
-  if (PutBackup(env, rewrite) && env.Rename(written, path)) return true;
-  (void)env.Remove(written);
-  return false;
+  if (rewrite.backupPath.empty()) return ReplaceFileAtomically(env, path, text, false);
+  return WriteNewVersion(env, path, text, false) == NewFileStatus::kWritten &&
+         PutNewVersionInPlace(env, path, rewrite.backupPath, rewrite.textBefore, false) ==
+             SwapStatus::kDone;
 }
 
 // A line cut short by a killed run must not run on into the first new one.

@@ -79,6 +79,7 @@ struct FileInfo {
   int64_t modified = 0;  // clock value (local seconds since 1968-01-01)
   bool isDirectory = false;
   uint32_t mode = 0;     // permission bits
+  uint64_t device = 0;   // the file system it lies on
 };
 
 inline constexpr uint32_t kAttrDirectory = 0x10;

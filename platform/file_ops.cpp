@@ -226,6 +226,28 @@ NewFileStatus WriteUnnamedNewFile(Env& env, const std::string& path, std::string
   return NewFileStatus::kWriteFailed;
 }
 
+std::optional<std::string> SyncFileSystemsOf(Env& env, const std::set<std::string>& dirs) {
+  std::set<uint64_t> flushed;
+  for (const std::string& dir : dirs) {
+    const std::optional<FileInfo> info = env.Stat(dir);
+    if (info && !flushed.insert(info->device).second) continue;
+    if (!env.SyncFileSystem(dir)) return dir;
+  }
+  return std::nullopt;
+}
+
+SwapStatus PutNewVersionInPlace(Env& env, const std::string& path, const std::string& backup,
+                                const std::optional<std::string>& textBefore, bool durable) {
+  const std::string written = NewVersionName(path);
+  const bool backedUp = textBefore ? ReplaceFileAtomically(env, backup, *textBefore, durable)
+                                   : RemoveIfThere(env, backup);
+  const SwapStatus result = !backedUp                      ? SwapStatus::kBackupFailed
+                            : !env.Rename(written, path)   ? SwapStatus::kRenameFailed
+                                                           : SwapStatus::kDone;
+  if (result != SwapStatus::kDone) (void)env.Remove(written);
+  return result;
+}
+
 bool ReplaceFileAtomically(Env& env, const std::string& path, std::string_view contents,
                            bool durable) {
   if (WriteNewVersion(env, path, contents, durable) != NewFileStatus::kWritten) return false;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -99,6 +100,23 @@ enum class NewFileStatus {
 // stable storage, for small bookkeeping files rewritten very often.
 [[nodiscard]] bool ReplaceFileAtomically(Env& env, const std::string& path,
                                          std::string_view contents, bool durable = true);
+
+// Moves the new version of path that WriteNewVersion wrote into place after
+// its backup got the text path had before (textBefore; none: the backup is
+// removed), flushed when durable. On failure the new version is removed and
+// path is as it was.
+enum class SwapStatus { kDone, kBackupFailed, kRenameFailed };
+[[nodiscard]] SwapStatus PutNewVersionInPlace(Env& env, const std::string& path,
+                                              const std::string& backup,
+                                              const std::optional<std::string>& textBefore,
+                                              bool durable);
+
+// Flushes the file systems of dirs to stable storage, each once however many
+// of the directories lie on it: a flush of one already flushed would still
+// wait for the disk to empty its cache. The directory whose flush failed;
+// none when all were flushed.
+[[nodiscard]] std::optional<std::string> SyncFileSystemsOf(Env& env,
+                                                           const std::set<std::string>& dirs);
 
 // Writes contents as the new file path, never replacing a file of that name:
 // the contents go into a file beside it that takes the name once whole, so

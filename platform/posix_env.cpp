@@ -254,6 +254,7 @@ std::optional<FileInfo> PosixEnv::Stat(const std::string& path) {
   info.modified = ClockOf(st.st_mtim);
   info.isDirectory = S_ISDIR(st.st_mode);
   info.mode = st.st_mode & 07777;
+  info.device = static_cast<uint64_t>(st.st_dev);
   return info;
 }
 

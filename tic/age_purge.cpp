@@ -83,7 +83,7 @@ bool RewriteList(RunContext& run, const std::string& list, const std::string& te
                  const OldFilesBbs& old) {
   int error = 0;
   if (WriteFilesBbsBeside(run.env, list, text, &error) &&
-      PutFilesBbsInPlace(run.env, list, old) == ListSwap::kDone)
+      PutFilesBbsInPlace(run.env, list, old) == SwapStatus::kDone)
     return true;
   run.log.Message("Couldn't rewrite file '%s'", list.c_str());
   return false;

@@ -14,6 +14,8 @@ namespace qv {
 
 namespace {
 
+std::string BackupOfList(const std::string& list) { return DirectoryOf(list) + "FILES.BAK"; }
+
 // The old list. An area without one starts a list of its own (the backup of
 // the last update has nothing to give then). None when the list exists but
 // cannot be read, or another program holds it: rewriting it would lose it.
@@ -82,16 +84,10 @@ bool WriteFilesBbsBeside(Env& env, const std::string& list, std::string_view tex
 
 // FILES.BAK holds the list as it was before this update. It is written from
 // the old text rather than renamed from the list, which keeps its name.
-ListSwap PutFilesBbsInPlace(Env& env, const std::string& list, const OldFilesBbs& old) {
-  const std::string written = NewVersionName(list);
-  const std::string backup = DirectoryOf(list) + "FILES.BAK";
-  const bool backedUp =
-      old.exists ? ReplaceFileAtomically(env, backup, old.text) : RemoveIfThere(env, backup);
-  const ListSwap result = !backedUp                         ? ListSwap::kBackupFailed
-                          : !env.Rename(written, list)      ? ListSwap::kRenameFailed
-                                                            : ListSwap::kDone;
-  if (result != ListSwap::kDone) (void)env.Remove(written);
-  return result;
+SwapStatus PutFilesBbsInPlace(Env& env, const std::string& list, const OldFilesBbs& old) {
+  return PutNewVersionInPlace(env, list, BackupOfList(list),
+                              old.exists ? std::optional<std::string>(old.text) : std::nullopt,
+                              true);
 }
 
 bool FilesBbsLineBelongsTo(std::string_view line, std::string_view name) {
@@ -110,7 +106,7 @@ BatchedList* BatchedListOf(RunContext& run, const std::string& list) {
   const std::optional<OldFilesBbs> old = ReadOldList(run, list);
   if (!old) return nullptr;
   PendingRewrite& pending = run.groupCommit->rewrites[list];
-  pending.backupPath = DirectoryOf(list) + "FILES.BAK";
+  pending.backupPath = BackupOfList(list);
   if (old->exists) pending.textBefore = old->text;
   pending.contents = std::make_unique<BatchedList>(old->text);
   run.groupCommit->directories.insert(DirectoryOf(list));
@@ -130,12 +126,12 @@ bool WriteList(RunContext& run, const std::string& list, const std::string& text
     return false;
   }
   switch (PutFilesBbsInPlace(run.env, list, old)) {
-    case ListSwap::kDone:
+    case SwapStatus::kDone:
       return true;
-    case ListSwap::kBackupFailed:
+    case SwapStatus::kBackupFailed:
       run.log.Message("Couldn't rename %s to FILES.BAK", list.c_str());
       return false;
-    case ListSwap::kRenameFailed:
+    case SwapStatus::kRenameFailed:
       run.log.Message("Huh, can't create %s (%d)", list.c_str(), EIO);
       return false;
   }

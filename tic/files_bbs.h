@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.h"
+#include "platform/file_ops.h"
 #include "core/run_context.h"
 #include "tic/files_bbs_lines.h"
 #include "tic/tic_info.h"
@@ -34,9 +35,8 @@ struct OldFilesBbs {
 // on failure the new text is removed and the list stays as it was.
 [[nodiscard]] bool WriteFilesBbsBeside(Env& env, const std::string& list, std::string_view text,
                                        int* error);
-enum class ListSwap { kDone, kBackupFailed, kRenameFailed };
-[[nodiscard]] ListSwap PutFilesBbsInPlace(Env& env, const std::string& list,
-                                          const OldFilesBbs& old);
+[[nodiscard]] SwapStatus PutFilesBbsInPlace(Env& env, const std::string& list,
+                                            const OldFilesBbs& old);
 
 // Rewrites the area's FILES.BBS so that the stored file of tic is listed once,
 // at the end, and the file it replaces is neither listed nor kept. The old

@@ -8,6 +8,7 @@
 #include "tic/dupe_list.h"
 #include "tic/file_helpers.h"
 #include "tic/files_bbs.h"
+#include "tic/files_bbs_lines.h"
 #include "tic/inbound_area.h"
 #include "tic/pass_through.h"
 #include "tic/send_steps.h"
@@ -45,7 +46,7 @@ TicResult StoreFailed(RunContext& run) {
 // Names of the area's own files: an arriving file of that name would
 // overwrite the list or a half-written copy.
 bool IsReservedName(const std::string& name) {
-  return EqualsNoCase(name, "FILES.BBS") || EqualsNoCase(name, "FILES.BAK") ||
+  return IsListOrBackupName(name) ||
          WildcardMatch("*" + std::string(kNewVersionSuffix), name);
 }
 

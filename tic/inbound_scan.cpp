@@ -205,13 +205,11 @@ class Batch {
   }
 
   bool Flush() {
-    for (const std::string& dir : commit_.directories)
-      if (!run_.env.SyncFileSystem(dir)) {
-        run_.log.Message("Couldn't flush %s to disk; what arrived stays for a later run",
-                         dir.c_str());
-        return false;
-      }
-    return true;
+    const std::optional<std::string> failed = SyncFileSystemsOf(run_.env, commit_.directories);
+    if (failed)
+      run_.log.Message("Couldn't flush %s to disk; what arrived stays for a later run",
+                       failed->c_str());
+    return !failed;
   }
 
   RunContext& run_;

@@ -66,6 +66,20 @@ TEST_F(ReplaceFileTest, FailingFlushOrRenameLeavesTheOldFile) {
   ExpectOldFileKept();
 }
 
+// Each file system is flushed once, whatever number of its directories a
+// batch wrote to; the first that cannot be flushed is told.
+TEST(SyncFileSystemsOf, FlushesEachFileSystemOnce) {
+  test::TempDir dir;
+  dir.MakeDir("a");
+  dir.MakeDir("b");
+  test::FakeEnv env;
+  EXPECT_EQ(SyncFileSystemsOf(env, {dir / "a/", dir / "b/", dir.path()}), std::nullopt);
+  EXPECT_EQ(env.Syncs(), 1);
+  EXPECT_EQ(SyncFileSystemsOf(env, {dir / "a/", dir / "gone/"}), dir / "gone/");
+  env.FailSyncs();
+  EXPECT_EQ(SyncFileSystemsOf(env, {dir / "a/"}), dir / "a/");
+}
+
 // Bits that cannot be set leave the old file, unless the new one has them
 // already, as on a file system that gives every file the same bits.
 TEST_F(ReplaceFileTest, BitsThatCannotBeSetLeaveTheOldFile) {

@@ -12,12 +12,17 @@ namespace {
 
 constexpr size_t kNameColumn = 13;
 
+// Carriage returns that end a piece of an overlong line belong to no
+// description: written back, the piece gets a line end of its own, and
+// reading it again would drop them.
 ListEntry EntryOf(std::string_view line) {
   const size_t blank = line.find(' ');
   if (blank == std::string_view::npos) return {std::string(line), {}};
   const size_t rest = line.find_first_not_of(' ', blank);
-  return {std::string(line.substr(0, blank)),
-          rest == std::string_view::npos ? std::string() : std::string(line.substr(rest))};
+  if (rest == std::string_view::npos) return {std::string(line.substr(0, blank)), {}};
+  std::string_view description = line.substr(rest);
+  while (!description.empty() && description.back() == '\r') description.remove_suffix(1);
+  return {std::string(line.substr(0, blank)), std::string(description)};
 }
 
 }  // namespace

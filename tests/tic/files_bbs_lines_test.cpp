@@ -42,6 +42,18 @@ TEST(ParseListEntries, LongLinesComeInPiecesOf500Bytes) {
   EXPECT_EQ(entries[3].fileName, "LAST.ZIP");
 }
 
+// A piece of an overlong line that ends in carriage returns (inside the
+// line) reads as its entry without them, as the entry written back does.
+TEST(ParseListEntries, APieceEndingInCarriageReturnsReadsAsWrittenBack) {
+  const std::string line = NameColumnLine("CR.ZIP", std::string(484, 'z')) + "\r\r\r" + "more";
+  const auto entries = ParseListEntries(line + "\r\n");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].rest, std::string(484, 'z'));
+  const auto again = ParseListEntries(NameColumnLine(entries[0].fileName, entries[0].rest));
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].rest, entries[0].rest);
+}
+
 TEST(NameColumnLine, ShortNamesInTheColumnLongOnesWhole) {
   EXPECT_EQ(NameColumnLine("A.ZIP", "rest"), "A.ZIP        rest");
   EXPECT_EQ(NameColumnLine("", "rest"), "             rest");

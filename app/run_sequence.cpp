@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/check_command.h"
+#include "app/command_file.h"
+#include "app/command_interpreter.h"
 #include "archive/zrp_writer.h"
 #include "core/area_list.h"
 #include "core/config_reader.h"
@@ -14,16 +16,14 @@
 #include "core/run_context.h"
 #include "core/status_mail.h"
 #include "core/version.h"
-#include "manager/command_file.h"
-#include "manager/command_interpreter.h"
 #include "manager/help_text.h"
 #include "manager/robot_replies.h"
 #include "platform/group_id.h"
 #include "platform/program_path.h"
-#include "tic/announce_packet.h"
-#include "tic/announce_queue.h"
-#include "tic/outbound_session.h"
-#include "tic/send_steps.h"
+#include "tic/announce/announce_packet.h"
+#include "tic/announce/announce_queue.h"
+#include "tic/outbound/outbound_session.h"
+#include "tic/sending/send_steps.h"
 
 namespace qv {
 

@@ -4,18 +4,18 @@
 #include <string>
 
 #include "archive/zrp_format.h"
+#include "core/refused_symlink.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
-#include "tic/bad_name.h"
-#include "tic/file_helpers.h"
-#include "tic/inbound_file.h"
-#include "tic/inbound_scan.h"
-#include "tic/intake_dirs.h"
-#include "tic/kept_pair.h"
-#include "tic/refused_link.h"
-#include "tic/send_record.h"
-#include "tic/send_steps.h"
-#include "tic/tic_writer.h"
+#include "tic/areas/data_file.h"
+#include "tic/control/send_record.h"
+#include "tic/control/tic_writer.h"
+#include "tic/intake/bad_name.h"
+#include "tic/intake/inbound_file.h"
+#include "tic/intake/inbound_scan.h"
+#include "tic/intake/intake_dirs.h"
+#include "tic/intake/kept_pair.h"
+#include "tic/sending/send_steps.h"
 
 namespace qv {
 

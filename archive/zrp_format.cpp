@@ -5,8 +5,8 @@
 
 #include "core/text.h"
 #include "platform/file_ops.h"
-#include "tic/bad_name.h"
-#include "tic/tic_values.h"
+#include "tic/control/tic_values.h"
+#include "tic/intake/bad_name.h"
 
 namespace qv {
 namespace {

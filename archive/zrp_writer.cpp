@@ -8,12 +8,12 @@
 #include "platform/clock_names.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
-#include "tic/attached_files.h"
-#include "tic/busy_flag.h"
-#include "tic/flo_attach.h"
-#include "tic/netmail_attach.h"
-#include "tic/outbound_names.h"
-#include "tic/tic_writer.h"
+#include "tic/control/tic_writer.h"
+#include "tic/outbound/attached_files.h"
+#include "tic/outbound/busy_flag.h"
+#include "tic/outbound/flow_attach.h"
+#include "tic/outbound/netmail_attach.h"
+#include "tic/outbound/outbound_names.h"
 
 namespace qv {
 

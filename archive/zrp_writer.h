@@ -12,8 +12,8 @@
 #include "core/buf_file.h"
 #include "core/config.h"
 #include "core/run_context.h"
-#include "tic/archive_packer.h"
-#include "tic/tic_info.h"
+#include "tic/control/tic_info.h"
+#include "tic/outbound/archive_packer.h"
 
 namespace qv {
 

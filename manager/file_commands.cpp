@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "manager/command_interpreter.h"
 #include "manager/date_word.h"
 #include "platform/wildcard.h"
-#include "tic/file_actions.h"
+#include "tic/actions/file_actions.h"
 
 namespace qv {
 

@@ -8,7 +8,6 @@
 #include "core/text.h"
 #include "manager/area_edit.h"
 #include "manager/area_words.h"
-#include "manager/command_interpreter.h"
 #include "manager/link_edit.h"
 #include "platform/wildcard.h"
 

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "manager/command_interpreter.h"
 #include "manager/file_commands.h"
 #include "manager/help_text.h"
 #include "manager/link_commands.h"

@@ -9,8 +9,8 @@
 
 #include "core/run_context.h"
 #include "manager/command_result.h"
-#include "tic/announce_queue.h"
-#include "tic/outbound_session.h"
+#include "tic/announce/announce_queue.h"
+#include "tic/outbound/outbound_session.h"
 
 namespace qv {
 

@@ -1,7 +1,6 @@
 #include "manager/query_commands.h"
 
 #include "manager/area_entry.h"
-#include "manager/command_interpreter.h"
 #include "manager/register_listing.h"
 
 namespace qv {

@@ -3,8 +3,8 @@
 #include "archive/zrp_format.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
-#include "tic/file_helpers.h"
-#include "tic/tic_writer.h"
+#include "tic/areas/data_file.h"
+#include "tic/control/tic_writer.h"
 #include "tools/archive_walk.h"
 
 namespace qv {

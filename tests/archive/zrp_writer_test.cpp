@@ -7,12 +7,12 @@
 #include "archive/zrp_test_archive.h"
 #include "core/msg_base.h"
 #include "platform/file_ops.h"
-#include "tic/busy_flag.h"
-#include "tic/forward.h"
-#include "tic/flo_attach.h"
-#include "tic/outbound_names.h"
+#include "tic/control/tic_writer.h"
+#include "tic/outbound/busy_flag.h"
+#include "tic/outbound/flow_attach.h"
+#include "tic/outbound/forward.h"
+#include "tic/outbound/outbound_names.h"
 #include "tic/outbound_node.h"
-#include "tic/tic_writer.h"
 
 namespace qv::test {
 namespace {

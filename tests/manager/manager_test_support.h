@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/action_order.h"
 #include "core/run_context.h"
-#include "manager/batch_actions.h"
 #include "manager/robot_replies.h"
-#include "tic/announce_queue.h"
-#include "tic/outbound_session.h"
 #include "support/temp_dir.h"
+#include "tic/announce/announce_queue.h"
+#include "tic/outbound/outbound_session.h"
 
 namespace qv::test {
 

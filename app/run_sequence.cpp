@@ -17,6 +17,7 @@
 #include "core/status_mail.h"
 #include "core/version.h"
 #include "manager/help_text.h"
+#include "manager/manager_commands.h"
 #include "manager/robot_replies.h"
 #include "platform/group_id.h"
 #include "platform/program_path.h"

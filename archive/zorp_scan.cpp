@@ -10,7 +10,7 @@
 #include "tic/areas/data_file.h"
 #include "tic/control/send_record.h"
 #include "tic/control/tic_writer.h"
-#include "tic/intake/bad_name.h"
+#include "core/own_names.h"
 #include "tic/intake/inbound_file.h"
 #include "tic/intake/inbound_scan.h"
 #include "tic/intake/intake_dirs.h"
@@ -144,7 +144,7 @@ ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& a
 
 // An archive kept for the sysop holds the passwords of its entries.
 void KeepArchive(RunContext& run, const std::string& path) {
-  if (ZrpRenameBad(run.env, path)) CloseToOthers(run, BadName(path));
+  if (RenameToBad(run.env, path)) CloseToOthers(run, BadName(path));
 }
 
 void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "archive/zrp_format.h"
+#include "core/own_names.h"
 #include "core/text.h"
 #include "platform/clock_names.h"
 #include "platform/file_ops.h"
@@ -28,21 +29,12 @@ void Count(uint32_t& archiveSize, uint64_t bytes) {
   archiveSize = static_cast<uint32_t>(std::min<uint64_t>(archiveSize + bytes, 0xFFFFFFFFu));
 }
 
-bool EndsWithZrp(std::string_view name) {
-  return name.size() >= 4 && EqualsNoCase(name.substr(name.size() - 4), ".ZRP");
-}
-
 // Archives this writer makes lie in the hold directory under a name from the
-// clock, eight hexadecimal digits and ".ZRP". A flow file or an attach also
-// names other files ending so (a stored file of an area, sent as it is):
-// entries appended to one of those would corrupt it.
-bool IsOwnArchiveName(const Config& config, const std::string& path) {
-  constexpr size_t kDigits = 8;
-  const std::string name = BaseNameOf(path);
-  if (DirectoryOf(path) != config.holdDir || name.size() != kDigits + 4 || !EndsWithZrp(name))
-    return false;
-  return std::all_of(name.begin(), name.begin() + kDigits,
-                     [](unsigned char c) { return std::isxdigit(c) != 0; });
+// clock (see own_names.h). A flow file or an attach also names other files
+// ending in ".ZRP" (a stored file of an area, sent as it is): entries
+// appended to one of those would corrupt it.
+bool IsOwnArchive(const Config& config, const std::string& path) {
+  return DirectoryOf(path) == config.holdDir && IsOwnArchiveName(BaseNameOf(path));
 }
 
 // An entry a killed run left cut off at the end is cut away, so the next
@@ -68,7 +60,7 @@ bool CutUnfinishedEntry(RunContext& run, const std::string& path) {
 
 // A waiting archive of ours may take more entries while it is below the limit.
 BufFile OpenIfBelowLimit(RunContext& run, const std::string& path) {
-  if (!IsOwnArchiveName(run.config, path)) return {};
+  if (!IsOwnArchive(run.config, path)) return {};
   const auto info = run.env.Stat(path);
   if (!info || info->isDirectory || info->size >= run.config.maxArchiveSize) return {};
   if (!CutUnfinishedEntry(run, path)) return {};
@@ -79,7 +71,7 @@ BufFile OpenIfBelowLimit(RunContext& run, const std::string& path) {
 std::vector<std::string> AttachedArchives(RunContext& run, const User& user) {
   std::vector<std::string> archives;
   for (const std::string& file : AttachedFiles(run, user))
-    if (IsOwnArchiveName(run.config, file)) archives.push_back(file);
+    if (IsOwnArchive(run.config, file)) archives.push_back(file);
   return archives;
 }
 
@@ -118,7 +110,7 @@ bool ReopenFromFlowFile(RunContext& run, OutboundSession& out, User& user) {
   // pleased, or never.
   if (!flow.IsOpen() || !flow.handle()->IsRegularFile()) return false;
   while (const auto line = flow.ReadLine(kMaxFlowLine)) {
-    if (!EndsWithZrp(*line)) continue;
+    if (!HasArchiveExtension(*line)) continue;
     const std::string candidate = FlowLinePath(*line);
     BufFile archive = OpenIfBelowLimit(run, candidate);
     if (archive.IsOpen()) {
@@ -166,7 +158,7 @@ bool ReopenFromNetmail(RunContext& run, OutboundSession& out, User& user) {
     const auto words = AttachedWords(header, run.config, user);
     if (!words) continue;
     for (const std::string& word : *words) {
-      if (!EndsWithZrp(word)) continue;
+      if (!HasArchiveExtension(word)) continue;
       BufFile archive = OpenIfBelowLimit(run, word);
       if (archive.IsOpen()) {
         OpenArchive& open = out.ArchiveOf(user);
@@ -197,9 +189,9 @@ bool CreateArchive(RunContext& run, OutboundSession& out, const Area& area, User
   run.log.Message("Creating archive for user %s", FormatAddress(user.via).c_str());
   OpenResult created;
   std::string name;
-  for (uint64_t value = NextClockName(env, holdDir, "zrp", env.Now());;
-       value = NextClockName(env, holdDir, "zrp", value + 1)) {
-    name = ZrpArchiveName(holdDir, value);
+  for (uint64_t value = NextClockName(env, holdDir, kArchiveNameCounter, env.Now());;
+       value = NextClockName(env, holdDir, kArchiveNameCounter, value + 1)) {
+    name = holdDir + ArchiveFileName(value);
     if (env.Stat(name)) continue;
     created = env.Open(name, OpenMode::kCreatePrivate);
     if (created.status != OpenStatus::kExists && created.status != OpenStatus::kLink) break;
@@ -292,10 +284,6 @@ std::optional<int64_t> ZrpWholeLength(BufFile& archive) {
   }
 }
 
-std::string ZrpArchiveName(const std::string& holdDir, uint64_t clockValue) {
-  return holdDir + Format("%08llX.ZRP", static_cast<unsigned long long>(clockValue & 0xFFFFFFFFu));
-}
-
 bool ZrpReopen(RunContext& run, OutboundSession& out, User& user) {
   out.ArchiveOf(user).size = 0;
   if (!run.config.mailerBase.empty()) return ReopenFromFlowFile(run, out, user);
@@ -328,7 +316,7 @@ bool ZrpWriter::HoldsFile(RunContext& run, OutboundSession& out, const User& use
 void ZrpWriter::RepairArchives(RunContext& run) {
   const std::string& holdDir = run.config.holdDir;
   for (const DirEntry& entry : run.env.Search(holdDir, "*.ZRP", SearchKind::kFilesOnly))
-    if (IsOwnArchiveName(run.config, holdDir + entry.name))
+    if (IsOwnArchive(run.config, holdDir + entry.name))
       CutUnfinishedEntry(run, holdDir + entry.name);
 }
 

@@ -40,7 +40,4 @@ bool ZrpReopen(RunContext& run, OutboundSession& out, User& user);
 // may leave the last entry cut off anywhere.
 std::optional<int64_t> ZrpWholeLength(BufFile& archive);
 
-// "<holdDir>XXXXXXXX.ZRP" for the clock value.
-std::string ZrpArchiveName(const std::string& holdDir, uint64_t clockValue);
-
 }  // namespace qv

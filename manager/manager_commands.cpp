@@ -14,6 +14,9 @@ namespace {
 
 constexpr size_t kAny = std::numeric_limits<size_t>::max();
 
+// register has no line of its own in the help text.
+constexpr std::string_view kRegisterUsage = "register area_or_group label";
+
 CommandResult HelpCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                           const std::vector<std::string>&) {
   PrintHelp(run.console);
@@ -46,6 +49,25 @@ const ManagerCommand* FindManagerCommand(std::string_view word) {
   for (const ManagerCommand& command : kManagerCommands)
     if (EqualsNoCase(command.name, word)) return &command;
   return nullptr;
+}
+
+std::optional<std::string> UsageLine(std::string_view command) {
+  if (!FindManagerCommand(command)) return std::nullopt;
+  if (EqualsNoCase(command, "register")) return std::string(kRegisterUsage);
+  if (EqualsNoCase(command, "help")) return std::string("help");
+  // A command line of the help text: two blanks, the command name, then a
+  // blank or the end of the line.
+  std::string_view rest = HelpText();
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (line.size() < 3 || line[0] != ' ' || line[1] != ' ' || line[2] == ' ') continue;
+    const std::string_view text = line.substr(2);
+    const std::string_view name = text.substr(0, text.find(' '));
+    if (EqualsNoCase(name, command)) return std::string(text);
+  }
+  return std::nullopt;
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,5 +29,10 @@ struct ManagerCommand {
 
 // The first manager command whose name equals word in any letter case.
 const ManagerCommand* FindManagerCommand(std::string_view word);
+
+// The usage line of a manager command as the help text gives it, without its
+// leading blanks, e.g. "QUERY addr"; none for a word that is no manager
+// command.
+std::optional<std::string> UsageLine(std::string_view command);
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include "archive/zrp_format.h"
 #include "archive/zrp_test_archive.h"
 #include "core/msg_base.h"
+#include "core/own_names.h"
 #include "platform/file_ops.h"
 #include "tic/control/tic_writer.h"
 #include "tic/outbound/busy_flag.h"
@@ -95,7 +96,7 @@ class ZrpWriterTest : public ::testing::Test {
   std::string Hold(const std::string& name) const { return node.dir / ("hold/" + name); }
 
   std::string ArchiveName(int64_t clockValue) const {
-    return BaseNameOf(ZrpArchiveName(node.run.config.holdDir, clockValue));
+    return ArchiveFileName(clockValue);
   }
 
   size_t CountLogLines(const std::string& prefix) const {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/msg_base.h"
+#include "core/own_names.h"
 #include "core/text.h"
 #include "core/version.h"
 #include "platform/clock_names.h"
@@ -145,9 +146,9 @@ bool StorePacket(RunContext& run, Packet& packet, const std::string& dir) {
   NewFileStatus written = NewFileStatus::kExists;
   for (int attempt = 0; attempt < kMaxNameAttempts && written == NewFileStatus::kExists;
        ++attempt) {
-    const uint64_t value = NextClockName(run.env, dir, "pkt", next);
+    const uint64_t value = NextClockName(run.env, dir, kPacketNameCounter, next);
     next = value + 1;
-    path = dir + Format("%08llX.PKT", static_cast<unsigned long long>(value));
+    path = dir + PacketFileName(value);
     written = WriteNewFile(run.env, path, packet.bytes);
   }
   switch (written) {

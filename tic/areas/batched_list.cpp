@@ -1,7 +1,6 @@
 #include "tic/areas/batched_list.h"
 
 #include "platform/wildcard.h"
-#include "tic/areas/files_bbs.h"
 #include "tic/areas/files_bbs_lines.h"
 
 namespace qv {

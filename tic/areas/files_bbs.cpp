@@ -90,11 +90,6 @@ SwapStatus PutFilesBbsInPlace(Env& env, const std::string& list, const OldFilesB
                               true);
 }
 
-bool FilesBbsLineBelongsTo(std::string_view line, std::string_view name) {
-  return line.size() > name.size() && line[name.size()] == ' ' &&
-         EqualsNoCase(line.substr(0, name.size()), name);
-}
-
 namespace {
 
 // In a batch the list is read once and changed in memory; the batch writes

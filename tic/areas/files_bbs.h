@@ -17,10 +17,6 @@ namespace qv {
 // The entry line for a file, CR LF included.
 std::string FilesBbsEntry(std::string_view name, std::string_view fileCount, std::string_view desc);
 
-// Whether line is the entry of the file name: it begins with the name (letter
-// case ignored) and a blank follows.
-bool FilesBbsLineBelongsTo(std::string_view line, std::string_view name);
-
 // A list as it was before a rewrite; exists is false for an area that had
 // none.
 struct OldFilesBbs {

@@ -68,6 +68,11 @@ std::vector<ListEntry> ParseListEntries(std::string_view text) {
   return entries;
 }
 
+bool FilesBbsLineBelongsTo(std::string_view line, std::string_view name) {
+  return line.size() > name.size() && line[name.size()] == ' ' &&
+         EqualsNoCase(line.substr(0, name.size()), name);
+}
+
 bool IsListOrBackupName(std::string_view name) {
   return EqualsNoCase(name, "FILES.BBS") || EqualsNoCase(name, "FILES.BAK");
 }

@@ -49,6 +49,10 @@ inline constexpr size_t kEntryLineLength = 500;
 
 std::vector<ListEntry> ParseListEntries(std::string_view text);
 
+// Whether line is the entry of the file name: it begins with the name (letter
+// case ignored) and a blank follows.
+bool FilesBbsLineBelongsTo(std::string_view line, std::string_view name);
+
 // FILES.BBS or FILES.BAK in any letter case: no entry makes either of them
 // go as a file of the area.
 bool IsListOrBackupName(std::string_view name);

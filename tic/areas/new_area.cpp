@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "core/own_names.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
@@ -89,8 +90,7 @@ bool DupeNameTaken(Env& env, const Config& config, const std::string& name) {
 bool HoldsNothingOfOthers(Env& env, const std::string& directory) {
   for (const DirEntry& entry :
        env.Search(WithTrailingSlash(directory), "*", SearchKind::kWithDirectories))
-    if (!WildcardMatch("*" + std::string(kNewVersionSuffix), entry.name) &&
-        !WildcardMatch(".qv-*", entry.name))
+    if (!IsNewVersionName(entry.name) && !IsBookkeepingName(entry.name))
       return false;
   return true;
 }

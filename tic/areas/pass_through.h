@@ -8,12 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/own_names.h"
 #include "core/run_context.h"
 
 namespace qv {
-
-// The directories of waiting files whose names were taken: qv-1/, qv-2/...
-inline constexpr std::string_view kWaitingDirectoryStem = "qv-";
 
 // The full name the file name is stored under: PassThru/name when no file
 // of that name (in any letter case) waits there, else PassThru/qv-N/name in

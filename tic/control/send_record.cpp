@@ -137,7 +137,7 @@ RecordsRead ReadRecordsInHold(RunContext& run, std::vector<SendRecord>& records)
   if (hold.empty()) return RecordsRead::kAll;
   std::vector<std::string> names;
   for (const DirEntry& entry :
-       run.env.Search(hold, std::string("*") + kSendRecordExtension, SearchKind::kFilesOnly))
+       run.env.Search(hold, "*" + std::string(kSendRecordExtension), SearchKind::kFilesOnly))
     names.push_back(entry.name);
   std::sort(names.begin(), names.end());
   RecordsRead read = RecordsRead::kAll;

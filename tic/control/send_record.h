@@ -39,12 +39,12 @@
 #include <vector>
 
 #include "core/node_address.h"
+#include "core/own_names.h"
 #include "core/run_context.h"
 #include "tic/control/tic_info.h"
 
 namespace qv {
 
-inline constexpr const char* kSendRecordExtension = ".QVS";
 inline constexpr const char* kDupeStep = "DupeEntry";
 inline constexpr const char* kListStep = "ListEntry";
 

@@ -11,9 +11,6 @@ namespace qv {
 
 namespace {
 
-// The counter behind TK names; one per directory, shared by every extension,
-// so a renamed or copied control file never meets a later name.
-constexpr const char* kTicNameKind = "tk";
 // Foreign files may already carry a TK name; this many are skipped at most.
 constexpr int kMaxNameAttempts = 1000;
 
@@ -113,16 +110,6 @@ bool LogWriteFailure(RunContext& run, TicWriteStatus status, const std::string& 
 
 }  // namespace
 
-std::string TicNameStem(uint64_t value) {
-  std::string stem = "TK";
-  for (int i = 0; i < 6; ++i) {
-    const int digit = static_cast<int>(value % 36);
-    stem += static_cast<char>(digit < 26 ? 'A' + digit : '0' + (digit - 26));
-    value /= 36;
-  }
-  return stem;
-}
-
 std::string FormatBadTic(const TicInfo& tic) {
   std::string text;
   AddOptionalLine(text, "Area", tic.area);
@@ -144,7 +131,8 @@ std::string FormatBadTic(const TicInfo& tic) {
   return text;
 }
 
-TicWriteStatus WriteTicText(Env& env, ClockNameCounters& names, const std::string& dir, const std::string& extension,
+TicWriteStatus WriteTicText(Env& env, ClockNameCounters& names, const std::string& dir,
+                            std::string_view extension,
                             const std::string& text, std::string& name,
                             const std::string& dataPath, const FileAccess& access,
                             bool unnamed) {
@@ -154,9 +142,11 @@ TicWriteStatus WriteTicText(Env& env, ClockNameCounters& names, const std::strin
   // moved on.
   uint64_t next = static_cast<uint64_t>(env.UtcNow());
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    const uint64_t value = names.Next(dir, kTicNameKind, next);
+    // One counter per directory, shared by every extension, so a renamed or
+    // copied control file never meets a later name.
+    const uint64_t value = names.Next(dir, kControlNameCounter, next);
     next = value + 1;
-    name = dir + TicNameStem(value) + extension;
+    name = dir + TicNameStem(value) + std::string(extension);
     if (EqualsNoCase(name, dataPath)) continue;
     written = unnamed ? WriteUnnamedNewFile(env, name, text, access)
                       : WriteNewFile(env, name, text, access);
@@ -180,7 +170,7 @@ bool WriteForwardTic(RunContext& run, const TicInfo& tic, const Area& area, cons
   // clean-up of control files nothing names.
   const bool unnamed = run.groupCommit && !run.config.mailerBase.empty();
   return LogWriteFailure(run,
-                         WriteTicText(run.env, run.clockNames, run.config.holdDir, ".TIC", text,
+                         WriteTicText(run.env, run.clockNames, run.config.holdDir, kControlFileExtension, text,
                                       name, {}, run.secretAccess, unnamed),
                          name);
 }
@@ -188,7 +178,7 @@ bool WriteForwardTic(RunContext& run, const TicInfo& tic, const Area& area, cons
 bool WriteBadTic(RunContext& run, const TicInfo& tic, const std::string& dataPath) {
   std::string name;
   return LogWriteFailure(
-      run, WriteTicText(run.env, run.clockNames, run.config.inbound, ".BAD", FormatBadTic(tic), name, dataPath,
+      run, WriteTicText(run.env, run.clockNames, run.config.inbound, kKeptExtension, FormatBadTic(tic), name, dataPath,
                         run.secretAccess),
       name);
 }

@@ -1,13 +1,14 @@
 // Writing control files: the copy that travels with a forwarded file, and
 // the faithful copy of a received record kept for the sysop (".BAD"). Names
-// are "TK", six base-36 characters from the UTC clock and the extension; a
-// name is never used twice and never waits for the clock.
+// are "TK", six base-36 characters from the UTC clock and the extension (see
+// own_names.h); a name is never used twice and never waits for the clock.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "core/config.h"
+#include "core/own_names.h"
 #include "core/run_context.h"
 #include "platform/clock_names.h"
 #include "platform/env.h"
@@ -17,10 +18,6 @@ namespace qv {
 
 // The text of the "Created" line of every forwarded control file.
 inline constexpr const char* kCreatedBanner = "by QUARVELT Ver. 1.14 for Linux";
-
-// "TK" and the six base-36 characters of value, least significant first,
-// 0..25 as 'A'..'Z' and 26..35 as '0'..'9' (value taken modulo 36^6).
-std::string TicNameStem(uint64_t value);
 
 enum class TicWriteStatus {
   kOk,
@@ -40,7 +37,8 @@ std::string FormatBadTic(const TicInfo& tic);
 // The TK names come from names, which the caller keeps for the whole run.
 // With unnamed, the text goes straight in under the name: only for a file
 // that nothing names until it is whole (see WriteUnnamedNewFile).
-TicWriteStatus WriteTicText(Env& env, ClockNameCounters& names, const std::string& dir, const std::string& extension,
+TicWriteStatus WriteTicText(Env& env, ClockNameCounters& names, const std::string& dir,
+                            std::string_view extension,
                             const std::string& text, std::string& name,
                             const std::string& dataPath, const FileAccess& access,
                             bool unnamed = false);

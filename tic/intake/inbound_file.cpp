@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/own_names.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
@@ -46,8 +47,7 @@ TicResult StoreFailed(RunContext& run) {
 // Names of the area's own files: an arriving file of that name would
 // overwrite the list or a half-written copy.
 bool IsReservedName(const std::string& name) {
-  return IsListOrBackupName(name) ||
-         WildcardMatch("*" + std::string(kNewVersionSuffix), name);
+  return IsListOrBackupName(name) || IsNewVersionName(name);
 }
 
 // Without its record nothing of the sending may begin: the file stays

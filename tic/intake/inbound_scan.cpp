@@ -11,7 +11,7 @@
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
 #include "tic/control/tic_reader.h"
-#include "tic/intake/bad_name.h"
+#include "core/own_names.h"
 #include "tic/intake/inbound_file.h"
 #include "tic/intake/intake_dirs.h"
 #include "tic/intake/kept_pair.h"

@@ -3,7 +3,7 @@
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
 #include "tic/control/tic_writer.h"
-#include "tic/intake/bad_name.h"
+#include "core/own_names.h"
 
 namespace qv {
 

@@ -8,12 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "core/own_names.h"
 #include "core/run_context.h"
 #include "tic/control/tic_info.h"
 
 namespace qv {
-
-inline constexpr const char* kKeptDirectory = "bad/";
 
 // A directory made afresh for one kept pair, Inbound/bad/stem/ (stem.1/,
 // stem.2/... when that is taken), ending with '/'. None when none could be

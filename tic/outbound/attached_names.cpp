@@ -1,7 +1,7 @@
 #include "tic/outbound/attached_names.h"
 
 #include "platform/wildcard.h"
-#include "tic/areas/pass_through.h"
+#include "core/own_names.h"
 
 namespace qv {
 

@@ -1,6 +1,7 @@
 #include "tic/outbound/flow_attaches.h"
 
 #include "core/buf_file.h"
+#include "core/own_names.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
 #include "tic/outbound/busy_flag.h"
@@ -12,11 +13,6 @@ namespace {
 // Longer than any path a flow file holds; a longer line would come in pieces
 // whose first part names a file that is not the one attached.
 constexpr size_t kMaxFlowLine = 8192;
-
-std::string BusyFlagBeside(const std::string& flowPath) {
-  const std::string name = BaseNameOf(flowPath);
-  return DirectoryOf(flowPath) + name.substr(0, name.rfind('.')) + ".bsy";
-}
 
 void NoteFlowLine(std::string_view line, const std::string& passThru, AttachedNames& names) {
   if (!line.empty() && (line[0] == '^' || line[0] == '#')) line.remove_prefix(1);

@@ -1,5 +1,6 @@
 #include "tic/outbound/outbound_names.h"
 
+#include "core/own_names.h"
 #include "core/text.h"
 
 namespace qv {
@@ -44,7 +45,7 @@ std::string FlowFileName(const Config& config, const User& user) {
 }
 
 std::string BusyFlagName(const Config& config, const User& user) {
-  return FlowDirectory(config, user.via) + FlowBaseName(user.via) + ".bsy";
+  return BusyFlagBeside(FlowFileName(config, user));
 }
 
 }  // namespace qv

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "tic/areas/pass_through.h"
+#include "core/own_names.h"
 #include "tic/outbound/attached_names.h"
 #include "tic/outbound/flow_attaches.h"
 #include "tic/outbound/netmail_attaches.h"
@@ -11,10 +11,6 @@
 namespace qv {
 
 namespace {
-
-// The counters and partial copies this program keeps beside the files of a
-// directory.
-bool IsBookkeeping(std::string_view name) { return name.starts_with(".qv-"); }
 
 // Links that take their files as netmail attaches get them so with a mailer
 // outbound too: both sources are read whenever there is one. The records come
@@ -30,7 +26,7 @@ NamesRead CollectAttachedNames(RunContext& run, OutboundSession& out, AttachedNa
 void RemoveUnattached(RunContext& run, const AttachedNames& names, const std::string& sub) {
   const std::string dir = run.config.passThru + sub;
   for (const DirEntry& entry : run.env.Search(dir, "*.*", SearchKind::kFilesOnly)) {
-    if (IsBookkeeping(entry.name) || IsAttached(names, sub + entry.name)) continue;
+    if (IsBookkeepingName(entry.name) || IsAttached(names, sub + entry.name)) continue;
     const std::string path = dir + entry.name;
     if (run.env.Remove(path))
       run.log.Message("Removed passthru file %s", path.c_str());

@@ -7,6 +7,7 @@
 
 #include "core/buf_file.h"
 #include "core/msg_base.h"
+#include "core/own_names.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
@@ -75,20 +76,9 @@ std::optional<std::set<std::string>> NamedFiles(RunContext& run,
   return named;
 }
 
-bool IsHexDigits(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](unsigned char c) { return std::isxdigit(c) != 0; });
-}
-
-// Control files ("TK" and six characters) and archives (eight hexadecimal
-// digits) are the names this program gives files in the hold directory.
+// The control files and archives this program makes in the hold directory.
 bool IsOwnHoldName(const std::string& name) {
-  constexpr size_t kStem = 8;
-  if (name.size() != kStem + 4) return false;
-  const std::string_view extension = std::string_view(name).substr(kStem);
-  if (EqualsNoCase(extension, ".TIC")) return EqualsNoCase(name.substr(0, 2), "TK");
-  if (EqualsNoCase(extension, ".ZRP")) return IsHexDigits(std::string_view(name).substr(0, kStem));
-  return false;
+  return IsOwnControlFileName(name) || IsOwnArchiveName(name);
 }
 
 void RemoveLeftover(RunContext& run, const std::string& path, const char* what) {
@@ -113,19 +103,19 @@ void ClearLeftovers(RunContext& run) {
   const std::string pattern = "*" + std::string(kNewVersionSuffix);
   for (const std::string& dir : dirs)
     for (const DirEntry& entry : run.env.Search(dir, pattern, SearchKind::kFilesOnly))
-      if (WildcardMatch(pattern, entry.name))
+      if (IsNewVersionName(entry.name))
         RemoveLeftover(run, dir + entry.name, "the unfinished file");
   // In the inbound only the control files this program keeps there for the
   // sysop are its own.
-  const std::string badTic = "TK??????.BAD" + std::string(kNewVersionSuffix);
+  const std::string badTic = OwnControlFilePattern(kKeptExtension) + std::string(kNewVersionSuffix);
   if (!config.inbound.empty())
     for (const DirEntry& entry : run.env.Search(config.inbound, badTic, SearchKind::kFilesOnly))
-      if (WildcardMatch(badTic, entry.name))
+      if (IsNewVersionName(entry.name) && WildcardMatch(badTic, entry.name))
         RemoveLeftover(run, config.inbound + entry.name, "the unfinished file");
 
   // A killed run's flag would keep the mailer away from the node for good.
   for (const std::string& dir : outbounds)
-    for (const DirEntry& entry : run.env.Search(dir, "*.bsy", SearchKind::kFilesOnly))
+    for (const DirEntry& entry : run.env.Search(dir, kBusyFlagPattern, SearchKind::kFilesOnly))
       if (IsStaleBusyFlag(run.env, dir + entry.name))
         RemoveLeftover(run, dir + entry.name, "the stale busy flag");
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/buf_file.h"
+#include "core/own_names.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
@@ -78,10 +79,7 @@ bool NeedsControlFile(uint16_t flags) {
 bool IsControlFileFor(RunContext& run, const std::string& path, const SendRecord& record) {
   const std::string& hold = run.config.holdDir;
   if (path.rfind(hold, 0) != 0 || path.find('/', hold.size()) != std::string::npos) return false;
-  const std::string name = BaseNameOf(path);
-  if (name.size() != 12 || !EqualsNoCase(name.substr(0, 2), "TK") ||
-      !EqualsNoCase(name.substr(8), ".TIC"))
-    return false;
+  if (!IsOwnControlFileName(BaseNameOf(path))) return false;
   const std::optional<TicInfo> tic = ReadTicFile(run, path);
   return tic && tic->file && record.tic.file && EqualsNoCase(*tic->file, *record.tic.file) &&
          tic->crc == record.tic.crc;

@@ -75,16 +75,6 @@ class TicWriterTest : public ::testing::Test {
   User downlink;
 };
 
-TEST(TicNameStem, BaseThirtySixLeastSignificantFirst) {
-  EXPECT_EQ(TicNameStem(0), "TKAAAAAA");
-  EXPECT_EQ(TicNameStem(1), "TKBAAAAA");
-  EXPECT_EQ(TicNameStem(26), "TK0AAAAA");
-  EXPECT_EQ(TicNameStem(35), "TK9AAAAA");
-  EXPECT_EQ(TicNameStem(36), "TKABAAAA");
-  EXPECT_EQ(TicNameStem(2176782335ull), "TK999999");  // 36^6 - 1
-  EXPECT_EQ(TicNameStem(2176782336ull), "TKAAAAAA");  // wraps in six digits
-}
-
 TEST_F(TicWriterTest, ForwardLinesInOrder) {
   const std::string name = Forward(FullRecord(), false);
   EXPECT_EQ(name.substr(0, node.run.config.holdDir.size()), node.run.config.holdDir);

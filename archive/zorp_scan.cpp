@@ -152,7 +152,7 @@ void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announc
   BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
   if (!archive.IsOpen()) {
     if (archive.status() == OpenStatus::kHeld) return;  // still arriving
-    RefusedLink(run, archive.status(), path);
+    RefusedSymlink(run.log, archive.status(), path);
     KeepArchive(run, path);
     run.log.Message("Couldn't access archive '%s'", path.c_str());
     return;

@@ -11,7 +11,9 @@
 #include "platform/wildcard.h"
 #include "tic/control/tic_writer.h"
 #include "tic/outbound/attached_files.h"
+#include "tic/outbound/attach_messages.h"
 #include "tic/outbound/busy_flag.h"
+#include "tic/outbound/flow_file.h"
 #include "tic/outbound/flow_attach.h"
 #include "tic/outbound/netmail_attach.h"
 #include "tic/outbound/outbound_names.h"
@@ -19,9 +21,6 @@
 namespace qv {
 
 namespace {
-
-constexpr size_t kMaxFlowLine = 4096;  // a whole absolute path
-constexpr size_t kMaxSubjectWords = 10;
 
 // archiveSize is 32 bits and decides when an archive is full: it must stop
 // at the top rather than wrap round to a small count.
@@ -69,10 +68,12 @@ BufFile OpenIfBelowLimit(RunContext& run, const std::string& path) {
 
 // The own archives attached to user, by flow file or by netmail.
 std::vector<std::string> AttachedArchives(RunContext& run, const User& user) {
-  std::vector<std::string> archives;
-  for (const std::string& file : AttachedFiles(run, user))
-    if (IsOwnArchive(run.config, file)) archives.push_back(file);
-  return archives;
+  // Whatever could not be read is looked for again by the caller, which
+  // tells a file it cannot see on its way from one that is not.
+  std::vector<std::string> files;
+  (void)AttachedFiles(run, user, files);
+  std::erase_if(files, [&](const std::string& file) { return !IsOwnArchive(run.config, file); });
+  return files;
 }
 
 bool ArchiveHolds(RunContext& run, const std::string& path, const TicInfo& tic) {
@@ -91,13 +92,6 @@ bool ArchiveHolds(RunContext& run, const std::string& path, const TicInfo& tic) 
   }
 }
 
-// The flow file names the archive as "^/hold/XXXXXXXX.ZRP" (or with another
-// mailer prefix); a line starting with the path itself has none.
-std::string FlowLinePath(const std::string& line) {
-  const unsigned char first = line.empty() ? 0 : static_cast<unsigned char>(line[0]);
-  return (first == '/' || std::isalpha(first)) ? line : line.substr(1);
-}
-
 bool ReopenFromFlowFile(RunContext& run, OutboundSession& out, User& user) {
   const std::string flowName = FlowFileName(run.config, user);
   // A mailer working on the node may be about to send (and delete) what the
@@ -105,41 +99,34 @@ bool ReopenFromFlowFile(RunContext& run, OutboundSession& out, User& user) {
   const std::string busyName = BusyFlagName(run.config, user);
   BusyClaim flag = ClaimBusyFlag(run, out, busyName);
   if (!flag.ok()) return false;
-  BufFile flow = BufFile(OpenRetrying(run.env, flowName, OpenMode::kRead).file);
-  // A pipe in its place names nothing: its lines would come when its writer
-  // pleased, or never.
-  if (!flow.IsOpen() || !flow.handle()->IsRegularFile()) return false;
-  while (const auto line = flow.ReadLine(kMaxFlowLine)) {
-    if (!HasArchiveExtension(*line)) continue;
-    const std::string candidate = FlowLinePath(*line);
-    BufFile archive = OpenIfBelowLimit(run, candidate);
+  const FlowFile flow = ReadFlowFile(run.env, flowName);
+  LogUnreadFlowFile(run.log, flow.status, flowName);
+  for (const FlowLine& line : flow.lines) {
+    // An archive the mailer sent already is gone, or about to go.
+    if (line.mark == FlowMark::kSent || !HasArchiveExtension(line.path)) continue;
+    BufFile archive = OpenIfBelowLimit(run, line.path);
     if (archive.IsOpen()) {
       OpenArchive& open = out.ArchiveOf(user);
       open.file = std::move(archive);
-      open.path = candidate;
-      KeepBusyFlag(out, std::move(flag), candidate);
+      open.path = line.path;
+      KeepBusyFlag(out, std::move(flag), line.path);
       return true;
     }
   }
   return false;
 }
 
-NodeAddress WithMainZone(NodeAddress address, int16_t mainZone) {
-  if (address.zone == 0) address.zone = mainZone;
-  return address;
-}
+// Ten words or more are no subject of this node's attaches, which name one
+// file each: such a message is left alone.
+constexpr size_t kMaxReopenedSubjectWords = 9;
 
-// An archive named by an attach this node wrote to the user and that the
-// tosser has not yet sent (once sent, the tosser has taken its own copy).
-std::optional<std::vector<std::string>> AttachedWords(const MsgHeader& header, const Config& config,
-                                                      const User& user) {
+// An attach this node wrote to the user and that the tosser has not yet sent
+// (once sent, the tosser has taken its own copy).
+bool IsUnsentAttachTo(const AttachMessage& message, const Config& config, const User& user) {
   const int16_t mainZone = config.address.zone;
-  if (!(header.attributes & kMsgFileAttached) || (header.attributes & kMsgSent)) return {};
-  if (WithMainZone(header.origin, mainZone) != config.address) return {};
-  if (WithMainZone(header.destination, mainZone) != user.via) return {};
-  std::vector<std::string> words = SplitWords(header.subject, kBlankTab, kMaxSubjectWords);
-  if (words.empty() || words.size() == kMaxSubjectWords) return {};
-  return words;
+  return !message.sent() && message.files.size() <= kMaxReopenedSubjectWords &&
+         SameSystem(message.header.origin, config.address, mainZone) &&
+         SameSystem(message.header.destination, user.via, mainZone);
 }
 
 bool ReopenFromNetmail(RunContext& run, OutboundSession& out, User& user) {
@@ -148,27 +135,21 @@ bool ReopenFromNetmail(RunContext& run, OutboundSession& out, User& user) {
     run.log.Message("Oops, illegal netmail path specified");
     return false;
   }
-  // Counting up to the highest number would never end when that is the
-  // largest number there is.
-  for (uint32_t number = area->NextMsg(0); number != 0; number = area->NextMsg(number)) {
-    const std::unique_ptr<MsgHandle> message = area->OpenMsg(number);
-    if (!message) continue;
-    MsgHeader header;
-    message->Read(&header, 0, 0, nullptr);
-    const auto words = AttachedWords(header, run.config, user);
-    if (!words) continue;
-    for (const std::string& word : *words) {
-      if (!HasArchiveExtension(word)) continue;
-      BufFile archive = OpenIfBelowLimit(run, word);
-      if (archive.IsOpen()) {
-        OpenArchive& open = out.ArchiveOf(user);
-        open.file = std::move(archive);
-        open.path = word;
-        return true;
-      }
+  bool reopened = false;
+  (void)ForEachAttachMessage(*area, run.log, [&](const AttachMessage& message) {
+    if (reopened || !IsUnsentAttachTo(message, run.config, user)) return;
+    for (const std::string& file : message.files) {
+      if (!HasArchiveExtension(file)) continue;
+      BufFile archive = OpenIfBelowLimit(run, file);
+      if (!archive.IsOpen()) continue;
+      OpenArchive& open = out.ArchiveOf(user);
+      open.file = std::move(archive);
+      open.path = file;
+      reopened = true;
+      return;
     }
-  }
-  return false;
+  });
+  return reopened;
 }
 
 // Through the flow file the mailer could send the archive while it still
@@ -194,7 +175,7 @@ bool CreateArchive(RunContext& run, OutboundSession& out, const Area& area, User
     name = holdDir + ArchiveFileName(value);
     if (env.Stat(name)) continue;
     created = env.Open(name, OpenMode::kCreatePrivate);
-    if (created.status != OpenStatus::kExists && created.status != OpenStatus::kLink) break;
+    if (created.status != OpenStatus::kExists && created.status != OpenStatus::kSymlink) break;
   }
   // A group that cannot be given the archive leaves it the owner's alone.
   if (created.ok() && run.secretAccess.group)

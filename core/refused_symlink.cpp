@@ -2,13 +2,13 @@
 
 namespace qv {
 
-void LogRefusedLink(RunContext& run, const std::string& path) {
-  run.log.Message("Refused symbolic link %s", path.c_str());
+void LogRefusedSymlink(Log& log, const std::string& path) {
+  log.Message("Refused symbolic link %s", path.c_str());
 }
 
-bool RefusedLink(RunContext& run, OpenStatus status, const std::string& path) {
-  if (status != OpenStatus::kLink) return false;
-  LogRefusedLink(run, path);
+bool RefusedSymlink(Log& log, OpenStatus status, const std::string& path) {
+  if (status != OpenStatus::kSymlink) return false;
+  LogRefusedSymlink(log, path);
   return true;
 }
 

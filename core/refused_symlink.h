@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "core/run_context.h"
+#include "core/log.h"
 #include "platform/env.h"
 
 namespace qv {
 
-void LogRefusedLink(RunContext& run, const std::string& path);
-// Logs the refusal when status is kLink; true then.
-bool RefusedLink(RunContext& run, OpenStatus status, const std::string& path);
+void LogRefusedSymlink(Log& log, const std::string& path);
+// Logs the refusal when status is kSymlink; true then.
+bool RefusedSymlink(Log& log, OpenStatus status, const std::string& path);
 
 }  // namespace qv

@@ -93,7 +93,7 @@ void PurgeArea(RunContext& run, const Area& area) {
   const std::string list = ExistingPathNoCase(run.env, *area.path, "FILES.BBS");
   ListText read = ReadFilesBbs(run.env, list);
   if (read.status == ListReadStatus::kHeld) LogListInUse(run, list);
-  if (read.status == ListReadStatus::kLink) LogRefusedLink(run, list);
+  if (read.status == ListReadStatus::kSymlink) LogRefusedSymlink(run.log, list);
   if (read.status != ListReadStatus::kRead) return;
   const OldFilesBbs old{true, std::move(read.text)};
 

@@ -23,7 +23,7 @@ std::optional<std::vector<ListEntry>> ReadListedFiles(RunContext& run, const Are
   const std::string list = ExistingPathNoCase(run.env, *area.path, "FILES.BBS");
   ListText read = ReadFilesBbs(run.env, list);
   if (read.status == ListReadStatus::kHeld) LogListInUse(run, list);
-  if (read.status == ListReadStatus::kLink) LogRefusedLink(run, list);
+  if (read.status == ListReadStatus::kSymlink) LogRefusedSymlink(run.log, list);
   if (read.status != ListReadStatus::kRead) return std::nullopt;
   std::vector<ListEntry> files;
   for (ListEntry& entry : ParseListEntries(read.text))
@@ -36,8 +36,8 @@ ListedFile OpenListedFile(RunContext& run, const Area& area, const ListEntry& en
   OpenedAreaFile opened = OpenAreaFile(run.env, *area.path, entry.fileName);
   ListedFile listed{std::move(opened.file), std::move(opened.data)};
   if (LogSkippedEntry(run, entry.fileName, area.tag, listed.file.status)) return listed;
-  if (listed.file.status == AreaFileStatus::kLink) {
-    LogRefusedLink(run, listed.file.path);
+  if (listed.file.status == AreaFileStatus::kSymlink) {
+    LogRefusedSymlink(run.log, listed.file.path);
     return listed;
   }
   if (!listed.ok()) {

@@ -41,8 +41,8 @@ OpenedAreaFile OpenAreaFile(Env& env, const std::string& dir, std::string_view n
   OpenedAreaFile opened{FindAreaFile(env, dir, name), {}};
   if (opened.file.status != AreaFileStatus::kFile) return opened;
   OpenResult result = OpenRetrying(env, opened.file.path, OpenMode::kRead);
-  if (result.status == OpenStatus::kLink) {
-    opened.file.status = AreaFileStatus::kLink;
+  if (result.status == OpenStatus::kSymlink) {
+    opened.file.status = AreaFileStatus::kSymlink;
   } else if (!result.ok()) {
     opened.file.status = AreaFileStatus::kCannotOpen;
   } else if (!result.file->IsRegularFile()) {
@@ -61,7 +61,7 @@ bool LogSkippedEntry(RunContext& run, std::string_view name, const std::string& 
     case AreaFileStatus::kNotAFile: why = "is no plain file"; break;
     case AreaFileStatus::kOutside: why = "leads outside the area"; break;
     case AreaFileStatus::kFile:
-    case AreaFileStatus::kLink:
+    case AreaFileStatus::kSymlink:
     case AreaFileStatus::kMissing:
     case AreaFileStatus::kCannotOpen: return false;
   }

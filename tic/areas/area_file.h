@@ -20,7 +20,7 @@ enum class AreaFileStatus {
   kBadName,     // a directory part, ".", "..", or a control byte
   kNotAFile,    // a directory, pipe or device
   kOutside,     // a symbolic link leading out of the area's directory
-  kLink,        // a symbolic link inside it: files are read only by their own name
+  kSymlink,     // a symbolic link inside it: files are read only by their own name
   kCannotOpen,  // there, but it could not be opened
 };
 
@@ -39,7 +39,7 @@ struct OpenedAreaFile {
 };
 
 // FindAreaFile, then the file opened for reading (a held file tried again
-// for a few seconds); kNotAFile when it turns out a pipe or device, kLink
+// for a few seconds); kNotAFile when it turns out a pipe or device, kSymlink
 // for any symbolic link, which is never read through.
 [[nodiscard]] OpenedAreaFile OpenAreaFile(Env& env, const std::string& dir, std::string_view name);
 

@@ -27,16 +27,16 @@ int64_t AppliedDate(const RunContext& run, int64_t date) {
 
 // Gives the open file the name target as CopyFileBytes gives a copy: a file
 // of that name is replaced in one step, the new name lying beside it first.
-bool LinkIntoPlace(Env& env, FileHandle& file, const std::string& target) {
-  const LinkStatus linked = env.LinkFile(file, target);
-  if (linked != LinkStatus::kExists) return linked == LinkStatus::kLinked;
+bool HardLinkIntoPlace(Env& env, FileHandle& file, const std::string& target) {
+  const HardLinkStatus linked = env.AddHardLink(file, target);
+  if (linked != HardLinkStatus::kExists) return linked == HardLinkStatus::kLinked;
   const std::string partial = NewVersionName(target);
-  LinkStatus beside = env.LinkFile(file, partial);
-  if (beside == LinkStatus::kExists) {  // a leftover of a killed run
+  HardLinkStatus beside = env.AddHardLink(file, partial);
+  if (beside == HardLinkStatus::kExists) {  // a leftover of a killed run
     (void)env.Remove(partial);
-    beside = env.LinkFile(file, partial);
+    beside = env.AddHardLink(file, partial);
   }
-  if (beside != LinkStatus::kLinked) return false;
+  if (beside != HardLinkStatus::kLinked) return false;
   if (env.Rename(partial, target)) return true;
   (void)env.Remove(partial);
   return false;
@@ -45,7 +45,7 @@ bool LinkIntoPlace(Env& env, FileHandle& file, const std::string& target) {
 // Stores source as target without a copy; none where that cannot be done
 // (nothing stored then, the source whole as it was). As for a copy, a
 // failure to flush the new name leaves the file stored and says kWriteFailed.
-std::optional<CopyStatus> LinkArrivedFile(RunContext& run, BufFile& source, uint32_t length,
+std::optional<CopyStatus> StoreByHardLink(RunContext& run, BufFile& source, uint32_t length,
                                           const std::string& target, int64_t date) {
   FileHandle* file = source.handle();
   if (!file || source.Position() != 0 || source.Size() != int64_t{length}) return std::nullopt;
@@ -53,7 +53,7 @@ std::optional<CopyStatus> LinkArrivedFile(RunContext& run, BufFile& source, uint
   const std::string dir = DirectoryOf(target);
   const std::optional<int64_t> time =
       applied == kUnknownDate ? std::nullopt : std::optional<int64_t>(applied);
-  if (!run.env.AdoptAsNewFile(*file, dir, time) || !LinkIntoPlace(run.env, *file, target))
+  if (!run.env.AdoptAsNewFile(*file, dir, time) || !HardLinkIntoPlace(run.env, *file, target))
     return std::nullopt;
   if (run.groupCommit) {
     run.groupCommit->directories.insert(dir);
@@ -122,7 +122,7 @@ CopyStatus CopyFileData(RunContext& run, BufFile& source, uint32_t length,
 
 CopyStatus StoreArrivedFile(RunContext& run, BufFile& source, uint32_t length,
                             const std::string& target, int64_t date) {
-  if (const auto linked = LinkArrivedFile(run, source, length, target, date)) return *linked;
+  if (const auto linked = StoreByHardLink(run, source, length, target, date)) return *linked;
   return CopyFileData(run, source, length, target, date);
 }
 

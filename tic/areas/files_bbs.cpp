@@ -30,8 +30,8 @@ std::optional<OldFilesBbs> ReadOldList(RunContext& run, const std::string& list)
     case ListReadStatus::kHeld:
       run.log.Message("Couldn't rename %s to FILES.BAK", list.c_str());
       return std::nullopt;
-    case ListReadStatus::kLink:
-      LogRefusedLink(run, list);
+    case ListReadStatus::kSymlink:
+      LogRefusedSymlink(run.log, list);
       return std::nullopt;
     case ListReadStatus::kFailed:
       break;

@@ -31,7 +31,7 @@ ListText ReadFilesBbs(Env& env, const std::string& path) {
   OpenResult opened = OpenRetrying(env, path, OpenMode::kRead);
   if (opened.status == OpenStatus::kMissing) return {ListReadStatus::kMissing, opened.error, {}};
   if (opened.status == OpenStatus::kHeld) return {ListReadStatus::kHeld, 0, {}};
-  if (opened.status == OpenStatus::kLink) return {ListReadStatus::kLink, ELOOP, {}};
+  if (opened.status == OpenStatus::kSymlink) return {ListReadStatus::kSymlink, ELOOP, {}};
   if (!opened.ok()) return {ListReadStatus::kFailed, opened.error, {}};
   // A pipe in its place holds no list: a read would wait for its writer.
   if (!opened.file->IsRegularFile()) return {ListReadStatus::kFailed, EINVAL, {}};

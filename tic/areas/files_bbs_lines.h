@@ -15,7 +15,7 @@ enum class ListReadStatus {
   kRead,
   kMissing,  // no list (or no directory for it)
   kHeld,     // another program holds it beyond the retry bound
-  kLink,     // a symbolic link has its name; it is not followed
+  kSymlink,  // a symbolic link has its name; it is not followed
   kFailed,   // it cannot be opened or read, or it is a pipe or device
 };
 

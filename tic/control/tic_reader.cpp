@@ -228,7 +228,7 @@ TicInfo ParseTicText(std::string text) {
 std::optional<TicInfo> ReadTicFile(RunContext& run, const std::string& ticFileName) {
   BufFile stream = BufFile::Open(run.env, ticFileName, OpenMode::kRead);
   if (!stream.IsOpen()) {
-    RefusedLink(run, stream.status(), ticFileName);
+    RefusedSymlink(run.log, stream.status(), ticFileName);
     return std::nullopt;
   }
   TicInfo tic = ParseTicLines(stream);

@@ -42,7 +42,7 @@ DataOpen OpenDataFile(RunContext& run, const std::string& path, DataFile& data) 
   if (info->isDirectory || info->size > UINT32_MAX) return DataOpen::kMissing;
   data.stream = BufFile::Open(env, data.path, OpenMode::kRead);
   if (!data.stream.IsOpen()) {
-    RefusedLink(run, data.stream.status(), data.path);
+    RefusedSymlink(run.log, data.stream.status(), data.path);
     return data.stream.status() == OpenStatus::kHeld ? DataOpen::kHeld : DataOpen::kMissing;
   }
   // A pipe or device in the inbound has no length of its own to store, check

@@ -12,17 +12,18 @@
 
 namespace qv {
 
-// The file a flow-file line names: line ends and the "^", "#" and "~"
-// marks taken off.
-std::string FlowEntryPath(std::string line);
+// Whether everything that could name a file was read: when a flow file or a
+// message could not be (that is logged), a file may be on its way unseen.
+enum class [[nodiscard]] AttachedRead { kAll, kSomeUnread };
 
-// The files named by the flow files of user's via node, every flavour, with
-// their "^", "#", "~" marks taken off (a "~" line the mailer sent already).
-std::vector<std::string> FlowFileEntries(RunContext& run, const User& user);
+// Appends the files named by the flow files of user's via node, every
+// flavour, a line the mailer marked sent included.
+AttachedRead FlowFileEntries(RunContext& run, const User& user, std::vector<std::string>& files);
 
-// The files named by this node's file-attach messages to user's via node in
+// Appends the files named by the file-attach messages to user's via node in
 // the netmail area, sent or not.
-std::vector<std::string> NetmailAttachEntries(RunContext& run, const User& user);
+AttachedRead NetmailAttachEntries(RunContext& run, const User& user,
+                                  std::vector<std::string>& files);
 
 // Removes this node's unsent file-attach messages to user's via node that
 // name file alone: one half of an attach with a control file that a killed
@@ -31,6 +32,6 @@ void KillNetmailAttaches(RunContext& run, const User& user, const std::string& f
 
 // The files attached to user the way this node attaches: through its flow
 // files when there is a mailer outbound, else by netmail.
-std::vector<std::string> AttachedFiles(RunContext& run, const User& user);
+AttachedRead AttachedFiles(RunContext& run, const User& user, std::vector<std::string>& files);
 
 }  // namespace qv

@@ -1,44 +1,43 @@
 #include "tic/outbound/flow_attach.h"
 
-#include "core/buf_file.h"
 #include "core/refused_symlink.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
-#include "tic/outbound/busy_flag.h"
+#include "tic/outbound/flow_file.h"
 #include "tic/outbound/outbound_names.h"
 
 namespace qv {
 
 namespace {
 
-void LogCannotWrite(RunContext& run, const std::string* busyFile) {
-  run.log.Message("  couldn't write to FLO-File");
-  if (busyFile) run.log.Message("    %s is busy", busyFile->c_str());
+void LogCannotWrite(Log& log, const std::string* busyFile) {
+  log.Message("  couldn't write to FLO-File");
+  if (busyFile) log.Message("    %s is busy", busyFile->c_str());
 }
 
-// The flow file's lines as they are; false (logged) when it cannot be read,
-// or another program holds it.
-bool ReadFlowFile(RunContext& run, const std::string& flowName, std::string& text) {
-  OpenResult opened = OpenRetrying(run.env, flowName, OpenMode::kRead);
-  if (!opened.ok() && opened.status != OpenStatus::kMissing) {
-    RefusedLink(run, opened.status, flowName);
-    LogCannotWrite(run, opened.status == OpenStatus::kHeld ? &flowName : nullptr);
-    return false;
-  }
-  // Lines written into a pipe in its place would never reach the mailer.
-  if (opened.ok() && !opened.file->IsRegularFile()) {
-    LogCannotWrite(run, nullptr);
-    return false;
-  }
-  char chunk[4096];
-  for (int64_t got; opened.ok() && (got = opened.file->Read(chunk, sizeof chunk)) != 0;) {
-    if (got < 0) {
-      LogCannotWrite(run, nullptr);
+// The flow file's text as it is; false (logged) when it cannot be read, or
+// another program holds it. Lines written into a pipe in its place would
+// never reach the mailer.
+bool ReadFlowText(RunContext& run, const std::string& flowName, std::string& text) {
+  FlowFile flow = ReadFlowFile(run.env, flowName);
+  switch (flow.status) {
+    case FlowRead::kRead:
+    case FlowRead::kLineTooLong:  // the lines added stand on their own
+      text = std::move(flow.text);
+      return true;
+    case FlowRead::kMissing:
+      return true;
+    case FlowRead::kHeld:
+      LogCannotWrite(run.log, &flowName);
       return false;
-    }
-    text.append(chunk, static_cast<size_t>(got));
+    case FlowRead::kSymlink:
+      LogRefusedSymlink(run.log, flowName);
+      break;
+    case FlowRead::kUnreadable:
+      break;
   }
-  return true;
+  LogCannotWrite(run.log, nullptr);
+  return false;
 }
 
 // FloAttach under a claim of the node's busy flag; with holder the claim is
@@ -46,20 +45,14 @@ bool ReadFlowFile(RunContext& run, const std::string& flowName, std::string& tex
 bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user,
                      const std::optional<std::string>& keepFile,
                      const std::optional<std::string>& killFile, const std::string* holder) {
-  Env& env = run.env;
-  const Config& config = run.config;
-  out.MakeDirectoryOnce(env, WithoutTrailingSlash(OutboundDirectory(config, user.via)));
-  if (user.via.point != 0)
-    out.MakeDirectoryOnce(env, WithoutTrailingSlash(FlowDirectory(config, user.via)));
-
-  const std::string busyName = BusyFlagName(config, user);
-  BusyClaim flag = ClaimBusyFlag(run, out, busyName);
+  const std::string busyName = BusyFlagName(run.config, user);
+  BusyClaim flag = ClaimNodeFlag(run, out, user);
   if (!flag.ok()) {
     const bool nameIt = flag.status() == BusyStatus::kBusy && FirstReportOfBusy(out, busyName);
-    LogCannotWrite(run, nameIt ? &busyName : nullptr);
+    LogCannotWrite(run.log, nameIt ? &busyName : nullptr);
     return false;
   }
-  const std::string flowName = FlowFileName(config, user);
+  const std::string flowName = FlowFileName(run.config, user);
   // In a batch the flow file is read once and its lines kept until the
   // batch's end, which writes it once; the node's flag stays held that long,
   // so no mailer takes lines out meanwhile.
@@ -68,26 +61,26 @@ bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user,
   std::string text;
   if (pending)
     text = std::move(pending->text);
-  else if (!ReadFlowFile(run, flowName, text))
+  else if (!ReadFlowText(run, flowName, text))
     return false;
   run.log.Message("  attaching to %s", flowName.c_str());
   // A last line without its line end (written by hand) must not run on.
   if (!text.empty() && text.back() != '\n') text += "\r\n";
   if (keepFile) {
     run.log.Message("    file %s", keepFile->c_str());
-    text += *keepFile + "\r\n";
+    text += FormatFlowLine(FlowMark::kKeep, *keepFile);
   }
   if (killFile) {
     run.log.Message("    file %s (kill/sent)", killFile->c_str());
-    text += "^" + *killFile + "\r\n";
+    text += FormatFlowLine(FlowMark::kDelete, *killFile);
   }
   if (batched) {
     PendingRewrite& rewrite = batched->rewrites[flowName];
     rewrite.text = std::move(text);
     if (killFile) rewrite.namedOnlyHere.push_back(*killFile);
     batched->directories.insert(DirectoryOf(flowName));
-  } else if (!ReplaceFileAtomically(env, flowName, text, false)) {
-    LogCannotWrite(run, nullptr);
+  } else if (!ReplaceFileAtomically(run.env, flowName, text, false)) {
+    LogCannotWrite(run.log, nullptr);
     return false;
   }
   if (holder)
@@ -98,6 +91,14 @@ bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user,
 }
 
 }  // namespace
+
+BusyClaim ClaimNodeFlag(RunContext& run, OutboundSession& out, const User& user) {
+  // Usually there already; one that cannot be made fails the claim.
+  out.MakeDirectoryOnce(run.env, WithoutTrailingSlash(OutboundDirectory(run.config, user.via)));
+  if (user.via.point != 0)
+    out.MakeDirectoryOnce(run.env, WithoutTrailingSlash(FlowDirectory(run.config, user.via)));
+  return ClaimBusyFlag(run, out, BusyFlagName(run.config, user));
+}
 
 bool FloAttach(RunContext& run, OutboundSession& out, const User& user,
                const std::optional<std::string>& keepFile,

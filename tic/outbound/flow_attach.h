@@ -7,9 +7,14 @@
 
 #include "core/config.h"
 #include "core/run_context.h"
+#include "tic/outbound/busy_flag.h"
 #include "tic/outbound/outbound_session.h"
 
 namespace qv {
+
+// The claim of the busy flag of user's via node, its outbound directory (and
+// point directory) made first where they are not there yet.
+BusyClaim ClaimNodeFlag(RunContext& run, OutboundSession& out, const User& user);
 
 // Appends to user's flow file: the file to send and keep, then "^" and the
 // file to send and delete (either may be absent). The node's busy flag is

@@ -3,23 +3,11 @@
 #include <string_view>
 
 #include "core/own_names.h"
-#include "tic/outbound/attached_names.h"
-#include "tic/outbound/flow_attaches.h"
-#include "tic/outbound/netmail_attaches.h"
-#include "tic/outbound/record_attaches.h"
+#include "tic/outbound/passthru_names.h"
 
 namespace qv {
 
 namespace {
-
-// Links that take their files as netmail attaches get them so with a mailer
-// outbound too: both sources are read whenever there is one. The records come
-// too, since this runs before the open ones are taken up.
-NamesRead CollectAttachedNames(RunContext& run, OutboundSession& out, AttachedNames& names) {
-  NamesRead read = CollectRecordAttaches(run, names);
-  if (!run.config.mailerBase.empty()) read = Both(read, CollectFlowAttaches(run, out, names));
-  return Both(read, CollectNetmailAttaches(run, names));
-}
 
 // Removes the files of passThru + sub (sub empty or "qv-N/") that no attach
 // names.

@@ -1,78 +1,48 @@
 #include "tic/sending/leftovers.h"
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 #include <set>
 
-#include "core/buf_file.h"
-#include "core/msg_base.h"
 #include "core/own_names.h"
-#include "core/text.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
-#include "tic/outbound/attached_files.h"
+#include "tic/outbound/attach_messages.h"
 #include "tic/outbound/busy_flag.h"
+#include "tic/outbound/flow_file.h"
+#include "tic/outbound/outbound_dirs.h"
 
 namespace qv {
 
 namespace {
-
-constexpr size_t kMaxFlowLine = 4096;
-constexpr size_t kMaxSubjectWords = 10;
 
 void AddDirectory(std::set<std::string>& dirs, const std::string& dir) {
   if (dir.empty()) return;
   dirs.insert(dir.back() == '/' ? dir : dir + "/");
 }
 
-// Every outbound directory in use: the main one and its zone siblings, the
-// zone outbounds, and the point directories inside all of them.
-std::set<std::string> OutboundDirectories(RunContext& run) {
-  std::set<std::string> outbounds;
-  const Config& config = run.config;
-  std::vector<std::pair<std::string, std::string>> bases;  // parent, name
-  if (!config.mailerBase.empty()) bases.emplace_back(config.mailerBase, config.outboundName);
-  for (const ZoneOutbound& zone : config.zoneOutbounds)
-    bases.emplace_back(DirectoryOf(zone.directory), BaseNameOf(zone.directory));
-  for (const auto& [parent, name] : bases) {
-    if (name.empty()) continue;
-    AddDirectory(outbounds, parent + name);
-    for (const DirEntry& entry : run.env.Search(parent, name + ".*", SearchKind::kWithDirectories))
-      if (entry.attributes & kAttrDirectory) AddDirectory(outbounds, parent + entry.name);
-  }
-  std::set<std::string> all = outbounds;
-  for (const std::string& dir : outbounds)
-    for (const DirEntry& entry : run.env.Search(dir, "*.PNT", SearchKind::kWithDirectories))
-      if (entry.attributes & kAttrDirectory) AddDirectory(all, dir + entry.name);
-  return all;
-}
-
 // Every file some flow file or file-attach message names; none when one of
-// them cannot be read, since then nothing can be told unnamed.
+// them cannot be read (that is logged), since then nothing can be told
+// unnamed.
 std::optional<std::set<std::string>> NamedFiles(RunContext& run,
-                                                const std::set<std::string>& outbounds) {
+                                                const std::vector<std::string>& outbounds) {
   std::set<std::string> named;
   for (const std::string& dir : outbounds) {
     for (const DirEntry& entry : run.env.Search(dir, "*.?LO", SearchKind::kFilesOnly)) {
-      BufFile flow = BufFile::Open(run.env, dir + entry.name, OpenMode::kRead);
-      if (!flow.IsOpen() || !flow.handle()->IsRegularFile()) return std::nullopt;
-      while (const auto line = flow.ReadLine(kMaxFlowLine)) named.insert(FlowEntryPath(*line));
-      if (flow.ReadFailed()) return std::nullopt;
+      const FlowFile flow = ReadFlowFile(run.env, dir + entry.name);
+      if (!flow.NamesKnown()) {
+        LogUnreadFlowFile(run.log, flow.status, dir + entry.name);
+        return std::nullopt;
+      }
+      for (const FlowLine& line : flow.lines) named.insert(line.path);
     }
   }
   if (run.config.netmail.empty()) return named;
   MsgArea* area = ReopenNetmailArea(run);
   if (!area) return std::nullopt;
-  for (uint32_t number = area->NextMsg(0); number != 0; number = area->NextMsg(number)) {
-    const std::unique_ptr<MsgHandle> message = area->OpenMsg(number);
-    if (!message) return std::nullopt;
-    MsgHeader header;
-    message->Read(&header, 0, 0, nullptr);
-    if (!(header.attributes & kMsgFileAttached)) continue;
-    for (std::string& word : SplitWords(header.subject, kBlankTab, kMaxSubjectWords))
-      named.insert(std::move(word));
-  }
+  const AttachesRead read = ForEachAttachMessage(*area, run.log, [&](const AttachMessage& message) {
+    named.insert(message.files.begin(), message.files.end());
+  });
+  if (read != AttachesRead::kAll) return std::nullopt;
   return named;
 }
 
@@ -92,8 +62,8 @@ void RemoveLeftover(RunContext& run, const std::string& path, const char* what) 
 
 void ClearLeftovers(RunContext& run) {
   const Config& config = run.config;
-  const std::set<std::string> outbounds = OutboundDirectories(run);
-  std::set<std::string> dirs = outbounds;
+  const std::vector<std::string> outbounds = OutboundDirectories(run.env, config);
+  std::set<std::string> dirs(outbounds.begin(), outbounds.end());
   // Not the inbound: what arrives there is named by others, ".qv-new" too.
   for (const std::string& dir : {config.holdDir, config.netmail, config.passThru, config.dupeDir,
                                  DirectoryOf(run.configPath)})

@@ -17,6 +17,7 @@
 #include "tic/outbound/archive_packer.h"
 #include "tic/outbound/attached_files.h"
 #include "tic/outbound/busy_flag.h"
+#include "tic/outbound/flow_attach.h"
 #include "tic/outbound/forward.h"
 #include "tic/outbound/outbound_names.h"
 #include "tic/sending/leftovers.h"
@@ -85,25 +86,30 @@ bool IsControlFileFor(RunContext& run, const std::string& path, const SendRecord
          tic->crc == record.tic.crc;
 }
 
+enum class OnItsWay { kYes, kNo, kCannotTell };
+
 // Whether a killed run sent the file to the link already: it is attached,
 // with its control file where the link takes one. The file attached by
 // netmail without the control file's message is taken back and sent anew.
-bool AlreadyOnItsWay(RunContext& run, OutboundSession& out, const User& user, const Link& link,
-                     const SendRecord& record) {
+// Where a flow file or a message could not be read, the file may be on its
+// way unseen: sent again, the link would get it twice.
+OnItsWay AlreadyOnItsWay(RunContext& run, OutboundSession& out, const User& user,
+                         const Link& link, const SendRecord& record) {
   if ((link.flags & kLinkPacked) && out.packer() &&
       out.packer()->HoldsFile(run, out, user, record.tic))
-    return true;
-  std::vector<std::string> attached = FlowFileEntries(run, user);
-  if (!run.config.netmail.empty()) {
-    std::vector<std::string> byNetmail = NetmailAttachEntries(run, user);
-    attached.insert(attached.end(), byNetmail.begin(), byNetmail.end());
-  }
-  if (std::find(attached.begin(), attached.end(), record.stored) == attached.end()) return false;
-  if (!NeedsControlFile(link.flags)) return true;
-  for (const std::string& file : attached)
-    if (IsControlFileFor(run, file, record)) return true;
-  KillNetmailAttaches(run, user, record.stored);
-  return false;
+    return OnItsWay::kYes;
+  std::vector<std::string> attached;
+  bool allRead = FlowFileEntries(run, user, attached) == AttachedRead::kAll;
+  if (!run.config.netmail.empty())
+    allRead = NetmailAttachEntries(run, user, attached) == AttachedRead::kAll && allRead;
+  const bool named = std::find(attached.begin(), attached.end(), record.stored) != attached.end();
+  if (named && !NeedsControlFile(link.flags)) return OnItsWay::kYes;
+  if (named)
+    for (const std::string& file : attached)
+      if (IsControlFileFor(run, file, record)) return OnItsWay::kYes;
+  if (!allRead) return OnItsWay::kCannotTell;
+  if (named) KillNetmailAttaches(run, user, record.stored);
+  return OnItsWay::kNo;
 }
 
 void LogBusy(RunContext& run, OutboundSession& out, const BusyClaim& claim,
@@ -122,12 +128,8 @@ bool ForwardUnderFlag(RunContext& run, OutboundSession& out, Area& area, Link& l
   const bool viaFlow = !run.config.mailerBase.empty() && !GoesByNetmailOnly(link.flags);
   std::string flag;
   if (viaFlow) {
-    // Usually there already; one that cannot be made fails the claim below.
-    out.MakeDirectoryOnce(run.env, WithoutTrailingSlash(OutboundDirectory(run.config, user.via)));
-    if (user.via.point != 0)
-      out.MakeDirectoryOnce(run.env, WithoutTrailingSlash(FlowDirectory(run.config, user.via)));
     flag = BusyFlagName(run.config, user);
-    BusyClaim claim = ClaimBusyFlag(run, out, flag);
+    BusyClaim claim = ClaimNodeFlag(run, out, user);
     if (!claim.ok()) {
       LogBusy(run, out, claim, flag);
       return false;
@@ -166,9 +168,12 @@ void LinkSteps(RunContext& run, OutboundSession& out, Area& area, SendRecord& re
       continue;
     }
     run.log.Line("  Sending file to " + FormatAddress(address));
-    if (takingUp && AlreadyOnItsWay(run, out, *user, *link, record)) {
-      MarkStepDone(run, record, LinkStep(address));
-      continue;
+    if (takingUp) {
+      const OnItsWay onItsWay = AlreadyOnItsWay(run, out, *user, *link, record);
+      if (onItsWay == OnItsWay::kYes) MarkStepDone(run, record, LinkStep(address));
+      if (onItsWay == OnItsWay::kCannotTell)
+        run.log.Message("  Can't tell whether it is on its way already; left for a later run");
+      if (onItsWay != OnItsWay::kNo) continue;
     }
     // The status mail counts only what is on its way; a failure is logged.
     if (ForwardUnderFlag(run, out, area, *link, record, data, attachText))

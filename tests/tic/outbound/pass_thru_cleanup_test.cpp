@@ -8,7 +8,7 @@
 #include "core/msg_base.h"
 #include "core/text.h"
 #include "e2e/tick_node.h"
-#include "tic/outbound/attached_names.h"
+#include "tic/outbound/passthru_names.h"
 #include "tic/outbound_node.h"
 
 namespace qv::test {

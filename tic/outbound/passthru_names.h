@@ -1,12 +1,15 @@
-// The names of the pass-through files that attaches still refer to: every
-// flow-file line, file-attach subject word and open sending record naming a
-// file that lies in the PassThru directory contributes the file's name
-// (without its directory).
+// The names of the pass-through files that something still has to send:
+// every flow-file line, file-attach subject word and open sending record
+// naming a file that lies in the PassThru directory contributes the file's
+// name (without its directory).
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/run_context.h"
+#include "tic/outbound/outbound_session.h"
 
 namespace qv {
 
@@ -16,11 +19,6 @@ using AttachedNames = std::vector<std::string>;
 // Whether some source of names could not be read whole: the list is then
 // too short to tell a forgotten file from one still waiting to be sent.
 enum class [[nodiscard]] NamesRead { kComplete, kIncomplete };
-
-inline NamesRead Both(NamesRead a, NamesRead b) {
-  return a == NamesRead::kComplete && b == NamesRead::kComplete ? NamesRead::kComplete
-                                                                : NamesRead::kIncomplete;
-}
 
 // Whether dirPart names the directory dir: the same length, letters equal in
 // any case, and '/' and '\\' the same character.
@@ -33,5 +31,14 @@ void NoteAttachedName(std::string_view text, const std::string& passThru, Attach
 
 // Whether name is among names, letter case aside.
 bool IsAttached(const AttachedNames& names, std::string_view name);
+
+// Appends what the open sending records with a link still to get their file
+// name, then (with a mailer outbound) what every flow file of the outbound
+// names, read under its node's busy flag so that the mailer does not rewrite
+// it meanwhile, and what every file-attach message from the main address
+// names: links that take their files by netmail get them so with a mailer
+// outbound too. A line the mailer marked sent names nothing. kIncomplete,
+// logged, when any of them could not be read whole.
+NamesRead CollectAttachedNames(RunContext& run, OutboundSession& out, AttachedNames& names);
 
 }  // namespace qv

@@ -16,7 +16,7 @@ namespace qv {
 
 namespace {
 
-using ActionFunction = void (*)(RunContext& run, const ActionOutputs& outputs);
+using ActionFunction = void (*)(RunContext& run, RunEntry& entry, const CommandOutputs& outputs);
 
 struct ActionWord {
   const char* word;
@@ -31,23 +31,32 @@ constexpr ActionWord kActionWords[] = {
 
 // SORT changes nothing in memory: the writer sorts when it rewrites the file
 // at the end of the run.
-void SortAction(RunContext& run, const ActionOutputs&) { run.configChanged = true; }
+void SortAction(RunContext& run, RunEntry&, const CommandOutputs&) { run.configChanged = true; }
 
-void Kill(RunContext& run, const ActionOutputs&) { KillOldFiles(run); }
-void Unpack(RunContext& run, const ActionOutputs&) { UnpackScan(run); }
-void Zorp(RunContext& run, const ActionOutputs& o) { ZorpScan(run, o.out, o.announcements); }
-void Tick(RunContext& run, const ActionOutputs& o) { TickScan(run, o.out, o.announcements); }
-void Request(RunContext& run, const ActionOutputs& o) { ProcessRequests(run, o.replies); }
-void CleanPassThru(RunContext& run, const ActionOutputs& o) { PassThruCleanup(run, o.out); }
-void Patch(RunContext& run, const ActionOutputs& o) { PatchScan(run, o.out); }
+void Kill(RunContext& run, RunEntry&, const CommandOutputs&) { KillOldFiles(run); }
+void Unpack(RunContext& run, RunEntry&, const CommandOutputs& o) { UnpackScan(run, o.console); }
+void Zorp(RunContext& run, RunEntry&, const CommandOutputs& o) {
+  ZorpScan(run, o.out, o.announcements);
+}
+void Tick(RunContext& run, RunEntry&, const CommandOutputs& o) {
+  TickScan(run, o.out, o.announcements);
+}
+void Request(RunContext& run, RunEntry& entry, const CommandOutputs& o) {
+  if (ProcessRequests(run, o.replies, o.console) == RequestsProcessed::kSome)
+    entry.runFlags |= kRunRequestsProcessed;
+}
+void CleanPassThru(RunContext& run, RunEntry&, const CommandOutputs& o) {
+  PassThruCleanup(run, o.out);
+}
+void Patch(RunContext& run, RunEntry&, const CommandOutputs& o) { PatchScan(run, o.out); }
 
 struct ActionStep {
   uint16_t selectedBy;  // runs when any of these bits is selected
   bool needsPassThru;   // ... and only with a PassThru directory
-  ActionFunction run;   // null: that action is not part of this build yet
+  ActionFunction run;
 };
 
-// The running order. An action is wired in by naming its function here.
+// The running order.
 constexpr ActionStep kActionOrder[] = {
     {kActionPatch, false, &Patch},                 // PATCH: waiting control files again
     {kActionTick | kActionZorp, true, &CleanPassThru},  // pass-through clean-up
@@ -66,13 +75,13 @@ bool DirectoriesConfigured(const Config& config) {
   return !config.inbound.empty() && !config.holdDir.empty() && !config.netmail.empty();
 }
 
-void ReportNoDirectories(RunContext& run) {
+void ReportNoDirectories(RunContext& run, const RunEntry& entry) {
   const std::string text =
-      Format("Configuration %s was not read; no action runs", run.configPath.c_str());
+      Format("Configuration %s was not read; no action runs", entry.configPath.c_str());
   if (run.log.IsOpen())
     run.log.Line(text);
   else
-    ReportError(run, text);
+    ReportError(entry, text);
 }
 
 }  // namespace
@@ -83,17 +92,18 @@ std::optional<uint16_t> ActionWordBit(std::string_view word) {
   return std::nullopt;
 }
 
-void RunSelectedActions(RunContext& run, const ActionOutputs& outputs, uint16_t selected) {
+void RunSelectedActions(RunContext& run, RunEntry& entry, const CommandOutputs& outputs,
+                        uint16_t selected) {
   // SORT touches no directory; the run itself refuses to rewrite a
   // configuration it never read.
   if ((selected & ~kActionSort) && !DirectoriesConfigured(run.config)) {
-    ReportNoDirectories(run);
+    ReportNoDirectories(run, entry);
     selected &= kActionSort;
   }
   for (const ActionStep& step : kActionOrder) {
-    if (!(selected & step.selectedBy) || !step.run) continue;
+    if (!(selected & step.selectedBy)) continue;
     if (step.needsPassThru && run.config.passThru.empty()) continue;
-    step.run(run, outputs);
+    step.run(run, entry, outputs);
   }
 }
 

@@ -5,10 +5,9 @@
 #include <optional>
 #include <string_view>
 
+#include "app/run_entry.h"
 #include "core/run_context.h"
-#include "manager/robot_replies.h"
-#include "tic/announce/announce_queue.h"
-#include "tic/outbound/outbound_session.h"
+#include "manager/command_outputs.h"
 
 namespace qv {
 
@@ -25,17 +24,10 @@ enum ActionBit : uint16_t {
 // The bit of an action word (any letter case), or none for another word.
 std::optional<uint16_t> ActionWordBit(std::string_view word);
 
-// The run-wide things the actions hand their results to; the entry owns
-// them. Files taken in are announced through announcements, files sent go
-// out through out, and the robot's replies wait in replies for the end of
-// the run.
-struct ActionOutputs {
-  OutboundSession& out;
-  AnnounceQueue& announcements;
-  RobotReplies& replies;
-};
-
-// Runs every selected action once, in the fixed order.
-void RunSelectedActions(RunContext& run, const ActionOutputs& outputs, uint16_t selected);
+// Runs every selected action once, in the fixed order; what they send,
+// announce or answer goes to outputs, and what the exit code tells of them
+// to entry.
+void RunSelectedActions(RunContext& run, RunEntry& entry, const CommandOutputs& outputs,
+                        uint16_t selected);
 
 }  // namespace qv

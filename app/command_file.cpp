@@ -52,7 +52,8 @@ void ForEachCommandLine(BufFile& file, const CommandLineHandler& handle) {
   }
 }
 
-void ExecuteCommandFile(RunContext& run, const ActionOutputs& outputs, const std::string& fileName) {
+void ExecuteCommandFile(RunContext& run, RunEntry& entry, const CommandOutputs& outputs,
+                        const std::string& fileName) {
   BufFile file = BufFile::Open(run.env, fileName, OpenMode::kReadFollowingLinks);
   if (!file.IsOpen()) {
     run.log.Message("Can't open cmd-file %s (%s)", fileName.c_str(),
@@ -61,7 +62,7 @@ void ExecuteCommandFile(RunContext& run, const ActionOutputs& outputs, const std
   }
   ForEachCommandLine(file, [&](int lineNumber, const std::optional<std::vector<std::string>>& words) {
     if (words && words->empty()) return;
-    if (!words || ExecuteCommand(run, outputs, *words) == kCommandSyntaxError)
+    if (!words || ExecuteCommand(run, entry, outputs, *words) == kCommandSyntaxError)
       run.log.Message("Syntax error in line %d of cmd-file %s", lineNumber, fileName.c_str());
   });
   if (file.ReadFailed()) run.log.Message("Can't read cmd-file %s", fileName.c_str());

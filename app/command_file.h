@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/action_order.h"
+#include "app/run_entry.h"
 #include "core/buf_file.h"
 #include "core/run_context.h"
+#include "manager/command_outputs.h"
 
 namespace qv {
 
@@ -31,6 +32,7 @@ void ForEachCommandLine(BufFile& file, const CommandLineHandler& handle);
 
 // Carries out every line of the file; a line the interpreter refuses is
 // logged with its line number. A file that cannot be opened does nothing.
-void ExecuteCommandFile(RunContext& run, const ActionOutputs& outputs, const std::string& fileName);
+void ExecuteCommandFile(RunContext& run, RunEntry& entry, const CommandOutputs& outputs,
+                        const std::string& fileName);
 
 }  // namespace qv

@@ -6,14 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "app/action_order.h"
+#include "app/run_entry.h"
 #include "core/run_context.h"
+#include "manager/command_outputs.h"
 #include "manager/command_result.h"
 
 namespace qv {
 
-// What the commands send, announce or answer goes to outputs.
-[[nodiscard]] CommandResult ExecuteCommand(RunContext& run, const ActionOutputs& outputs,
+// What the commands send, announce or answer goes to outputs; what the exit
+// code tells of them, to entry.
+[[nodiscard]] CommandResult ExecuteCommand(RunContext& run, RunEntry& entry,
+                                           const CommandOutputs& outputs,
                                            const std::vector<std::string>& words);
 
 }  // namespace qv

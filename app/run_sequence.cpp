@@ -9,6 +9,7 @@
 #include "app/check_command.h"
 #include "app/command_file.h"
 #include "app/command_interpreter.h"
+#include "app/run_entry.h"
 #include "archive/zrp_writer.h"
 #include "core/area_list.h"
 #include "core/config_reader.h"
@@ -24,6 +25,7 @@
 #include "tic/announce/announce_packet.h"
 #include "tic/announce/announce_queue.h"
 #include "tic/outbound/outbound_session.h"
+#include "tic/sending/leftovers.h"
 #include "tic/sending/send_steps.h"
 
 namespace qv {
@@ -108,10 +110,10 @@ std::string RunLockFailure(Env& env, const std::string& lockPath) {
   return "Process " + std::to_string(*holder) + " holds " + lockPath;
 }
 
-void OpenLog(RunContext& run) {
+void OpenLog(RunContext& run, const RunEntry& entry) {
   if (run.config.logFile.empty()) return;
   if (!run.log.Open(run.config.logFile))
-    ReportError(run, "Can't open logfile " + run.config.logFile + " (" + run.log.openFailure() +
+    ReportError(entry, "Can't open logfile " + run.config.logFile + " (" + run.log.openFailure() +
                          "); messages go to the console only");
 }
 
@@ -124,37 +126,37 @@ void ChooseSecretAccess(RunContext& run) {
                     group.c_str());
 }
 
-void ReportCommandLineSyntaxError(RunContext& run, const std::string& command) {
+void ReportCommandLineSyntaxError(const RunEntry& entry, const std::string& command) {
   const auto usage = UsageLine(command);
-  if (!usage || !run.console) return;
-  PrintTo(run.console, "Wrong words for " + command + "; usage: " + *usage + "\n");
+  if (!usage || !entry.console) return;
+  PrintTo(entry.console, "Wrong words for " + command + "; usage: " + *usage + "\n");
 }
 
-void DispatchCommands(RunContext& run, const ActionOutputs& outputs, int argc,
+void DispatchCommands(RunContext& run, RunEntry& entry, const CommandOutputs& outputs, int argc,
                       const char* const* argv, int firstWord) {
   if (firstWord >= argc) return;
   const std::string first = argv[firstWord];
   if (!first.empty() && first[0] == '@') {
-    ExecuteCommandFile(run, outputs, first.substr(1));
+    ExecuteCommandFile(run, entry, outputs, first.substr(1));
     return;
   }
   const std::vector<std::string> words(argv + firstWord, argv + argc);
-  if (ExecuteCommand(run, outputs, words) == kCommandSyntaxError)
-    ReportCommandLineSyntaxError(run, first);
+  if (ExecuteCommand(run, entry, outputs, words) == kCommandSyntaxError)
+    ReportCommandLineSyntaxError(entry, first);
 }
 
 // Whether the configuration file holds what the run has in memory.
-[[nodiscard]] bool RewriteConfig(RunContext& run) {
+[[nodiscard]] bool RewriteConfig(RunContext& run, const std::string& configPath) {
   if (!run.configChanged) return true;
-  const ConfigWriteResult written = WriteConfig(run.env, run.configPath, run.config);
+  const ConfigWriteResult written = WriteConfig(run.env, configPath, run.config);
   if (written != ConfigWriteResult::kWritten) {
-    run.log.Message("Can't write configuration file %s", run.configPath.c_str());
+    run.log.Message("Can't write configuration file %s", configPath.c_str());
     if (written == ConfigWriteResult::kLineTooLong)
       run.log.Message("  a line would be longer than %zu characters: %.40s...", kMaxConfigLine,
                       OverlongConfigLine(FormatConfig(run.config))->c_str());
     return false;
   }
-  const AreaListResult list = GenerateAreaList(run.env, run.config, run.configPath);
+  const AreaListResult list = GenerateAreaList(run.env, run.config, configPath);
   if (list == AreaListResult::kWriteFailed)
     run.log.Message("Can't write area list file %s", run.config.areaFile.c_str());
   if (list == AreaListResult::kTemplateUnreadable)
@@ -171,17 +173,17 @@ void ReleaseLists(Config& config) {
 
 }  // namespace
 
-int RunExitCode(const RunContext& run) {
-  if ((run.runFlags & kRunAnnouncementsWritten) && run.config.afterAnnounce != 0)
-    return run.config.afterAnnounce;
-  if ((run.runFlags & kRunRequestsProcessed) && run.config.afterRequest != 0)
-    return run.config.afterRequest;
+int RunExitCode(const Config& config, uint16_t runFlags) {
+  if ((runFlags & kRunAnnouncementsWritten) && config.afterAnnounce != 0)
+    return config.afterAnnounce;
+  if ((runFlags & kRunRequestsProcessed) && config.afterRequest != 0) return config.afterRequest;
   return 0;
 }
 
 int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
                 std::FILE* errors) {
-  RunContext run(env, console, errors);
+  RunEntry entry{console, errors, {}, 0};
+  RunContext run(env, console);
   const CommandLine commandLine = ParseCommandLine(argc, argv);
   switch (commandLine.request) {
     case CommandLineRequest::kHelp:
@@ -193,25 +195,29 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
     case CommandLineRequest::kRun:
       break;
   }
-  run.configPath = commandLine.configPath;
+  entry.configPath = commandLine.configPath;
   if (IsCheckRequest(argc, argv, commandLine.firstWord))
-    return CheckNode(env, run.configPath, console);
+    return CheckNode(env, entry.configPath, console);
 
   // One run at a time per node: a run that waited reads the configuration
   // only now, so it sees what the other run wrote.
-  const std::string lockPath = LockPathFor(env, run.configPath);
+  const std::string lockPath = LockPathFor(env, entry.configPath);
   std::unique_ptr<RunLock> lock;
   if (!TakeRunLock(env, lockPath, lock)) {
-    ReportError(run, RunLockFailure(env, lockPath) + "; giving up");
+    ReportError(entry, RunLockFailure(env, lockPath) + "; giving up");
     return 0;
   }
 
-  const ConfigReadResult read = ReadConfig(env, run.configPath, run.config);
+  const ConfigReadResult read = ReadConfig(env, entry.configPath, run.config);
   if (read.status != ConfigReadStatus::kRead) {
-    PrintTo(run.errors, ConfigErrorReport(run.configPath, read));
+    PrintTo(entry.errors, ConfigErrorReport(entry.configPath, read));
     return kConfigErrorExit;
   }
-  OpenLog(run);
+  OpenLog(run, entry);
+  // A new version of the configuration or the area list beside it that a
+  // killed run never put in place is nobody's: only runs under the lock
+  // write them.
+  ClearNewVersionsIn(run.env, run.log, DirectoryOf(entry.configPath));
   ChooseSecretAccess(run);
   AnnounceQueue announcements;
   AnnounceInit(run, announcements);
@@ -223,22 +229,23 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
     // the status mail tells of what was sent.
     ZrpWriter packer;
     OutboundSession outbound(&packer);
-    DispatchCommands(run, ActionOutputs{outbound, announcements, replies}, argc, argv,
-                     commandLine.firstWord);
+    DispatchCommands(run, entry, CommandOutputs{outbound, announcements, replies, console}, argc,
+                     argv, commandLine.firstWord);
     ReportWaitingSends(run);
   }
 
-  const bool configSaved = RewriteConfig(run);
+  const bool configSaved = RewriteConfig(run, entry.configPath);
   // The robot's replies, once what they tell is on disk.
   replies.Deliver(run, configSaved);
-  WriteAnnouncements(run, announcements);
+  if (WriteAnnouncements(run, announcements) == PacketsWritten::kSome)
+    entry.runFlags |= kRunAnnouncementsWritten;
   WriteStatusMail(run);
   CloseNetmailArea(run);
   run.log.Close();
   ReleaseLists(run.config);
   // Still under the run lock: the next run reads what this one used.
   run.clockNames.Flush();
-  return RunExitCode(run);
+  return RunExitCode(run.config, entry.runFlags);
 }
 
 }  // namespace qv

@@ -1,9 +1,10 @@
 // One whole run of Quarvelt: configuration, log, commands, end of run.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
-#include "core/run_context.h"
+#include "core/config.h"
 #include "platform/env.h"
 
 namespace qv {
@@ -15,8 +16,8 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console 
                 std::FILE* errors = stderr);
 
 // The exit code a finished run ends with: AfterAnnounce when announcements
-// were written, else AfterRequest when requests were processed, a setting of
-// 0 counting as not given; else 0.
-int RunExitCode(const RunContext& run);
+// were written, else AfterRequest when requests were processed (runFlags,
+// see run_entry.h), a setting of 0 counting as not given; else 0.
+int RunExitCode(const Config& config, uint16_t runFlags);
 
 }  // namespace qv

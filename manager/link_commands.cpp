@@ -147,7 +147,7 @@ std::string DescriptionAsRead(std::string_view word) {
 
 }  // namespace
 
-CommandResult AddCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult AddCommand(RunContext& run, const CommandOutputs&,
                          const std::vector<std::string>& words) {
   const auto word = ReadAddressWord(words[1]);
   if (!word) return kCommandSyntaxError;
@@ -157,7 +157,7 @@ CommandResult AddCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
   return kCommandOk;
 }
 
-CommandResult RemoveCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult RemoveCommand(RunContext& run, const CommandOutputs&,
                             const std::vector<std::string>& words) {
   const auto address = ParseAddress(words[1]);
   if (!address) return kCommandSyntaxError;
@@ -168,7 +168,7 @@ CommandResult RemoveCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
   return kCommandOk;
 }
 
-CommandResult DescribeCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult DescribeCommand(RunContext& run, const CommandOutputs&,
                               const std::vector<std::string>& words) {
   Area* area = run.config.FindArea(words[1]);
   if (!area) {
@@ -183,17 +183,17 @@ CommandResult DescribeCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
   return kCommandOk;
 }
 
-CommandResult AddCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult AddCrcCommand(RunContext& run, const CommandOutputs&,
                             const std::vector<std::string>& words) {
   return SetCrcCheck(run, words, true);
 }
 
-CommandResult RemoveCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult RemoveCrcCommand(RunContext& run, const CommandOutputs&,
                                const std::vector<std::string>& words) {
   return SetCrcCheck(run, words, false);
 }
 
-CommandResult SetDaysCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult SetDaysCommand(RunContext& run, const CommandOutputs&,
                              const std::vector<std::string>& words) {
   const uint16_t days = DaysOf(words[1]);
   SetForAreas(run, words, 2, [days](Area& area) { area.maxAge = days; });

@@ -17,9 +17,9 @@ constexpr size_t kAny = std::numeric_limits<size_t>::max();
 // register has no line of its own in the help text.
 constexpr std::string_view kRegisterUsage = "register area_or_group label";
 
-CommandResult HelpCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult HelpCommand(RunContext&, const CommandOutputs& outputs,
                           const std::vector<std::string>&) {
-  PrintHelp(run.console);
+  PrintHelp(outputs.console);
   return kCommandOk;
 }
 

@@ -9,22 +9,20 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "manager/command_outputs.h"
 #include "manager/command_result.h"
-#include "tic/announce/announce_queue.h"
-#include "tic/outbound/outbound_session.h"
 
 namespace qv {
 
 // words holds the whole command, its name included; the count was checked.
-using ManagerCommandFunction = CommandResult (*)(RunContext& run, OutboundSession& out,
-                                                 AnnounceQueue& announcements,
+using ManagerCommandFunction = CommandResult (*)(RunContext& run, const CommandOutputs& outputs,
                                                  const std::vector<std::string>& words);
 
 struct ManagerCommand {
   const char* name;
   size_t minWords;  // command word included
   size_t maxWords;
-  ManagerCommandFunction run;  // null: recognised, not carried out yet
+  ManagerCommandFunction run;
 };
 
 // The first manager command whose name equals word in any letter case.

@@ -7,45 +7,45 @@ namespace qv {
 
 namespace {
 
-void Print(RunContext& run, const std::string& text) {
-  if (!run.console) return;
-  std::fwrite(text.data(), 1, text.size(), run.console);
-  std::fflush(run.console);
+void Print(std::FILE* console, const std::string& text) {
+  if (!console) return;
+  std::fwrite(text.data(), 1, text.size(), console);
+  std::fflush(console);
 }
 
-CommandResult ListAreas(RunContext& run, const std::vector<std::string>& words,
-                        AreaSelection selection) {
+CommandResult ListAreas(const Config& config, std::FILE* console,
+                        const std::vector<std::string>& words, AreaSelection selection) {
   const auto address = ParseAddress(words[1]);
   if (!address) return kCommandSyntaxError;
-  const User* user = run.config.FindUser(*address);
+  const User* user = config.FindUser(*address);
   if (!user) {
-    Print(run, "Unknown user " + FormatAddress(*address) + "\n");
+    Print(console, "Unknown user " + FormatAddress(*address) + "\n");
     return kCommandOk;
   }
-  Print(run, FormatAreaListing(run.config, *user, selection, kConsoleEntryWidth, "\n"));
+  Print(console, FormatAreaListing(config, *user, selection, kConsoleEntryWidth, "\n"));
   return kCommandOk;
 }
 
 }  // namespace
 
-CommandResult QueryCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult QueryCommand(RunContext& run, const CommandOutputs& outputs,
                            const std::vector<std::string>& words) {
-  return ListAreas(run, words, AreaSelection::kConnected);
+  return ListAreas(run.config, outputs.console, words, AreaSelection::kConnected);
 }
 
-CommandResult ListCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult ListCommand(RunContext& run, const CommandOutputs& outputs,
                           const std::vector<std::string>& words) {
-  return ListAreas(run, words, AreaSelection::kAvailable);
+  return ListAreas(run.config, outputs.console, words, AreaSelection::kAvailable);
 }
 
-CommandResult UnlinkedCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult UnlinkedCommand(RunContext& run, const CommandOutputs& outputs,
                               const std::vector<std::string>& words) {
-  return ListAreas(run, words, AreaSelection::kAvailableNotConnected);
+  return ListAreas(run.config, outputs.console, words, AreaSelection::kAvailableNotConnected);
 }
 
-CommandResult RegisterCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult RegisterCommand(RunContext& run, const CommandOutputs& outputs,
                               const std::vector<std::string>& words) {
-  Print(run, FormatRegisterListing(run, words[1], words[2]));
+  Print(outputs.console, FormatRegisterListing(run, words[1], words[2]));
   return kCommandOk;
 }
 

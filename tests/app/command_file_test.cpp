@@ -46,7 +46,7 @@ class CommandFileTest : public ::testing::Test {
  protected:
   void Execute(const std::string& text) {
     t.dir.Write("cmds.txt", text);
-    ExecuteCommandFile(t.run, t.outputs, t.dir / "cmds.txt");
+    ExecuteCommandFile(t.run, t.entry, t.outputs, t.dir / "cmds.txt");
   }
   test::InterpreterRun t;
 };
@@ -98,7 +98,8 @@ TEST(CommandFileFaults, ReadErrorEndsTheFileWithoutItsCutLine) {
   env.FailOperation(2, test::FakeEnv::kFaultRead);
   AnnounceQueue announcements;
   RobotReplies replies;
-  ExecuteCommandFile(run, ActionOutputs{out, announcements, replies}, dir / "cmds.txt");
+  RunEntry entry;
+  ExecuteCommandFile(run, entry, CommandOutputs{out, announcements, replies}, dir / "cmds.txt");
   EXPECT_TRUE(env.OperationFailed());
   EXPECT_FALSE(run.configChanged);
   const std::string log = dir.Read("quarvelt.log");
@@ -106,7 +107,7 @@ TEST(CommandFileFaults, ReadErrorEndsTheFileWithoutItsCutLine) {
 }
 
 TEST_F(CommandFileTest, MissingFileDoesNothingButIsLogged) {
-  ExecuteCommandFile(t.run, t.outputs, t.dir / "none.txt");
+  ExecuteCommandFile(t.run, t.entry, t.outputs, t.dir / "none.txt");
   EXPECT_EQ(t.LogLines(), (Words{"Can't open cmd-file " + t.dir / "none.txt" + " (missing)"}));
 }
 

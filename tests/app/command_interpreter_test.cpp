@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "app/action_order.h"
+
 #include "manager/help_text.h"
 #include "manager/manager_commands.h"
 #include "manager/manager_test_support.h"
@@ -15,7 +17,7 @@ using Words = std::vector<std::string>;
 
 class CommandInterpreterTest : public ::testing::Test {
  protected:
-  CommandResult Execute(const Words& words) { return ExecuteCommand(t.run, t.outputs, words); }
+  CommandResult Execute(const Words& words) { return ExecuteCommand(t.run, t.entry, t.outputs, words); }
   // Empty directories of a configuration that was read, so that the actions run.
   void ConfigureDirectories() {
     for (const char* d : {"in", "hold", "net"}) t.dir.MakeDir(d);
@@ -43,7 +45,7 @@ TEST_F(CommandInterpreterTest, EveryActionWordIsKnown) {
 
 TEST_F(CommandInterpreterTest, NoActionRunsWithoutTheDirectories) {
   // The defaults of a configuration that was not read.
-  t.run.configPath = "none.cfg";
+  t.entry.configPath = "none.cfg";
   EXPECT_EQ(Execute({"TICK", "ZORP", "KILL", "SORT"}), kCommandOk);
   EXPECT_EQ(t.LogLines(), (Words{"Configuration none.cfg was not read; no action runs"}));
   EXPECT_TRUE(t.run.configChanged);

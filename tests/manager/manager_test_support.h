@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/action_order.h"
+#include "app/run_entry.h"
 #include "core/run_context.h"
+#include "manager/command_outputs.h"
 #include "manager/robot_replies.h"
 #include "support/temp_dir.h"
 #include "tic/announce/announce_queue.h"
@@ -62,7 +63,8 @@ class InterpreterRun {
   OutboundSession out;
   AnnounceQueue announcements;
   RobotReplies replies;
-  ActionOutputs outputs{out, announcements, replies};
+  CommandOutputs outputs{out, announcements, replies, console_};
+  RunEntry entry{console_, nullptr, {}, 0};
 };
 
 }  // namespace qv::test

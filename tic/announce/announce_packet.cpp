@@ -221,8 +221,8 @@ std::string FormatPartText(const std::string& format, int part, int totalParts) 
   return out;
 }
 
-void WriteAnnouncements(RunContext& run, AnnounceQueue& queue) {
-  if (queue.messages.empty()) return;
+PacketsWritten WriteAnnouncements(RunContext& run, AnnounceQueue& queue) {
+  if (queue.messages.empty()) return PacketsWritten::kNone;
   const std::string& dir = run.config.packetDir.empty() ? run.config.inbound : run.config.packetDir;
   std::optional<Packet> packet;
   bool written = false;
@@ -236,7 +236,7 @@ void WriteAnnouncements(RunContext& run, AnnounceQueue& queue) {
   }
   if (packet) written |= StorePacket(run, *packet, dir);
   queue.messages.clear();
-  if (written) run.runFlags |= kRunAnnouncementsWritten;
+  return written ? PacketsWritten::kSome : PacketsWritten::kNone;
 }
 
 }  // namespace qv

@@ -31,9 +31,11 @@ std::string PacketHeader(const NodeAddress& aka, const NodeAddress& mainAddress,
 // read what is not there.
 std::string FormatPartText(const std::string& format, int part, int totalParts);
 
-// Writes the queue as packets and empties it. Sets kRunAnnouncementsWritten
-// when at least one packet was written; a packet that cannot be written is
-// logged, and its messages are lost.
-void WriteAnnouncements(RunContext& run, AnnounceQueue& queue);
+enum class [[nodiscard]] PacketsWritten { kNone, kSome };
+
+// Writes the queue as packets and empties it; kSome when at least one packet
+// was written. A packet that cannot be written is logged, and its messages
+// are lost.
+PacketsWritten WriteAnnouncements(RunContext& run, AnnounceQueue& queue);
 
 }  // namespace qv

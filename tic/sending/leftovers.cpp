@@ -51,11 +51,11 @@ bool IsOwnHoldName(const std::string& name) {
   return IsOwnControlFileName(name) || IsOwnArchiveName(name);
 }
 
-void RemoveLeftover(RunContext& run, const std::string& path, const char* what) {
-  if (RemoveIfThere(run.env, path))
-    run.log.Message("Removed %s %s", what, path.c_str());
+void RemoveLeftover(Env& env, Log& log, const std::string& path, const char* what) {
+  if (RemoveIfThere(env, path))
+    log.Message("Removed %s %s", what, path.c_str());
   else
-    run.log.Message("Couldn't remove %s %s", what, path.c_str());
+    log.Message("Couldn't remove %s %s", what, path.c_str());
 }
 
 }  // namespace
@@ -65,29 +65,24 @@ void ClearLeftovers(RunContext& run) {
   const std::vector<std::string> outbounds = OutboundDirectories(run.env, config);
   std::set<std::string> dirs(outbounds.begin(), outbounds.end());
   // Not the inbound: what arrives there is named by others, ".qv-new" too.
-  for (const std::string& dir : {config.holdDir, config.netmail, config.passThru, config.dupeDir,
-                                 DirectoryOf(run.configPath)})
+  for (const std::string& dir : {config.holdDir, config.netmail, config.passThru, config.dupeDir})
     AddDirectory(dirs, dir);
   for (const auto& area : config.areas)
     if (area->path) AddDirectory(dirs, *area->path);
-  const std::string pattern = "*" + std::string(kNewVersionSuffix);
-  for (const std::string& dir : dirs)
-    for (const DirEntry& entry : run.env.Search(dir, pattern, SearchKind::kFilesOnly))
-      if (IsNewVersionName(entry.name))
-        RemoveLeftover(run, dir + entry.name, "the unfinished file");
+  for (const std::string& dir : dirs) ClearNewVersionsIn(run.env, run.log, dir);
   // In the inbound only the control files this program keeps there for the
   // sysop are its own.
   const std::string badTic = OwnControlFilePattern(kKeptExtension) + std::string(kNewVersionSuffix);
   if (!config.inbound.empty())
     for (const DirEntry& entry : run.env.Search(config.inbound, badTic, SearchKind::kFilesOnly))
       if (IsNewVersionName(entry.name) && WildcardMatch(badTic, entry.name))
-        RemoveLeftover(run, config.inbound + entry.name, "the unfinished file");
+        RemoveLeftover(run.env, run.log, config.inbound + entry.name, "the unfinished file");
 
   // A killed run's flag would keep the mailer away from the node for good.
   for (const std::string& dir : outbounds)
     for (const DirEntry& entry : run.env.Search(dir, kBusyFlagPattern, SearchKind::kFilesOnly))
       if (IsStaleBusyFlag(run.env, dir + entry.name))
-        RemoveLeftover(run, dir + entry.name, "the stale busy flag");
+        RemoveLeftover(run.env, run.log, dir + entry.name, "the stale busy flag");
 
   // Without an outbound and a netmail area nothing can name a file at all.
   if (config.holdDir.empty() || (outbounds.empty() && config.netmail.empty())) return;
@@ -96,8 +91,16 @@ void ClearLeftovers(RunContext& run) {
   for (const DirEntry& entry : run.env.Search(config.holdDir, "*.*", SearchKind::kFilesOnly)) {
     if (!IsOwnHoldName(entry.name)) continue;
     const std::string path = config.holdDir + entry.name;
-    if (!named->count(path)) RemoveLeftover(run, path, "the file nothing sends,");
+    if (!named->count(path)) RemoveLeftover(run.env, run.log, path, "the file nothing sends,");
   }
+}
+
+void ClearNewVersionsIn(Env& env, Log& log, const std::string& dir) {
+  if (dir.empty()) return;
+  const std::string pattern = "*" + std::string(kNewVersionSuffix);
+  for (const DirEntry& entry : env.Search(dir, pattern, SearchKind::kFilesOnly))
+    if (IsNewVersionName(entry.name))
+      RemoveLeftover(env, log, dir + entry.name, "the unfinished file");
 }
 
 }  // namespace qv

@@ -36,7 +36,7 @@ struct SweepRun {
       AnnounceFile(run, queue, tic, area);
     }
     env.FailOperation(failAt);
-    WriteAnnouncements(run, queue);
+    written = WriteAnnouncements(run, queue);
   }
 
   int tags = 0;
@@ -44,6 +44,7 @@ struct SweepRun {
   test::FakeEnv env;
   RunContext run{env, nullptr};
   AnnounceQueue queue;
+  PacketsWritten written = PacketsWritten::kNone;
 };
 
 TEST(AnnounceFaultSweep, EveryCallFailedInTurn) {
@@ -74,7 +75,7 @@ TEST(AnnounceFaultSweep, EveryCallFailedInTurn) {
     } else {
       EXPECT_LT(packets, 2) << failed;
     }
-    EXPECT_EQ((sweep.run.runFlags & kRunAnnouncementsWritten) != 0, packets > 0) << failed;
+    EXPECT_EQ(sweep.written == PacketsWritten::kSome, packets > 0) << failed;
     EXPECT_TRUE(sweep.queue.messages.empty());
   }
 }

@@ -46,7 +46,7 @@ class AnnouncePacketTest : public ::testing::Test {
     tic.desc = "Weekly nodelist difference";
     AnnounceFile(run, queue, tic, area);
   }
-  void Write() { WriteAnnouncements(run, queue); }
+  void Write() { written = WriteAnnouncements(run, queue); }
   // The packets, without the counters kept beside them.
   std::vector<std::string> Packets(const char* sub = "pkt") const {
     std::vector<std::string> names;
@@ -68,13 +68,14 @@ class AnnouncePacketTest : public ::testing::Test {
   test::FakeEnv env;
   RunContext run{env, nullptr};
   AnnounceQueue queue;
+  PacketsWritten written = PacketsWritten::kNone;
 };
 
 TEST_F(AnnouncePacketTest, NothingQueuedWritesNothing) {
   AnnounceInit(run, queue);
   Write();
   EXPECT_TRUE(Packets().empty());
-  EXPECT_EQ(run.runFlags, 0);
+  EXPECT_EQ(written, PacketsWritten::kNone);
 }
 
 TEST_F(AnnouncePacketTest, HeaderFieldByField) {
@@ -106,7 +107,7 @@ TEST_F(AnnouncePacketTest, HeaderFieldByField) {
   EXPECT_EQ(header[42], 0);
   EXPECT_EQ(header[43], 1);
   EXPECT_EQ(header.substr(54), "XPKT");
-  EXPECT_TRUE(run.runFlags & kRunAnnouncementsWritten);
+  EXPECT_EQ(written, PacketsWritten::kSome);
 }
 
 TEST_F(AnnouncePacketTest, MessageOfDefaultTemplates) {
@@ -294,13 +295,13 @@ TEST_F(AnnouncePacketTest, PacketThatCannotBeWritten) {
   };
   for (const auto& c : cases) {
     run.config.packetDir = c.fail ? dir / "pkt/" : dir / "gone/";
-    run.runFlags = 0;
+    written = PacketsWritten::kNone;
     if (c.fail) c.fail(env, dir / "run.log");
     AnnounceInit(run, queue);
     Announce(AreaOf({2, 240, 100, 0}));
     Write();
     env.FailOperation(0);
-    EXPECT_EQ(run.runFlags, 0) << c.name;
+    EXPECT_EQ(written, PacketsWritten::kNone) << c.name;
     EXPECT_NE(Log().find(c.logged), std::string::npos) << c.name;
     EXPECT_TRUE(queue.messages.empty());
     for (const std::string& name : Packets())

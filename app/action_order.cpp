@@ -75,11 +75,11 @@ bool DirectoriesConfigured(const Config& config) {
   return !config.inbound.empty() && !config.holdDir.empty() && !config.netmail.empty();
 }
 
-void ReportNoDirectories(RunContext& run, const RunEntry& entry) {
+void ReportNoDirectories(Log& log, const RunEntry& entry) {
   const std::string text =
       Format("Configuration %s was not read; no action runs", entry.configPath.c_str());
-  if (run.log.IsOpen())
-    run.log.Line(text);
+  if (log.IsOpen())
+    log.Line(text);
   else
     ReportError(entry, text);
 }
@@ -97,7 +97,7 @@ void RunSelectedActions(RunContext& run, RunEntry& entry, const CommandOutputs& 
   // SORT touches no directory; the run itself refuses to rewrite a
   // configuration it never read.
   if ((selected & ~kActionSort) && !DirectoriesConfigured(run.config)) {
-    ReportNoDirectories(run, entry);
+    ReportNoDirectories(run.log, entry);
     selected &= kActionSort;
   }
   for (const ActionStep& step : kActionOrder) {

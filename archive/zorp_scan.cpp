@@ -46,7 +46,7 @@ bool KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std:
     run.log.Message("  kept in %s", dir->c_str());
     return true;
   }
-  RemoveKeptDirectory(run, *dir);
+  RemoveKeptDirectory(run.env, *dir);
   return false;
 }
 
@@ -80,11 +80,12 @@ bool RefuseSender(RunContext& run, TicResult result, RefusedEntries& refused) {
 }
 
 // One line for all of them, however many there are.
-void LogRefusedEntries(RunContext& run, const std::string& path, const RefusedEntries& refused) {
+void LogRefusedEntries(Log& log, const std::string& path, const RefusedEntries& refused) {
   if (refused.total() == 0) return;
-  run.log.Message("Archive '%s': %u entries from unknown systems and %u with wrong passwords "
-                  "not taken in",
-                  path.c_str(), refused.unknownSystem, refused.wrongPassword);
+  log.Message(
+      "Archive '%s': %u entries from unknown systems and %u with wrong passwords "
+      "not taken in",
+      path.c_str(), refused.unknownSystem, refused.wrongPassword);
 }
 
 ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
@@ -176,7 +177,7 @@ void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announc
   RefusedEntries refused;
   const ArchiveEnd end = TakeInEntries(run, out, announcements, archive, path, refused);
   archive.Close();
-  LogRefusedEntries(run, path, refused);
+  LogRefusedEntries(run.log, path, refused);
   if (end == ArchiveEnd::kLeave) return;
   if (end == ArchiveEnd::kKeep) {
     KeepArchive(run, path);

@@ -40,20 +40,20 @@ bool IsOwnArchive(const Config& config, const std::string& path) {
 // entry starts where a reader looks for it; its file is sent anew, as its
 // sending record is still open. False when the archive cannot be read or
 // cut back: nothing may be added to it then.
-bool CutUnfinishedEntry(RunContext& run, const std::string& path) {
-  BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
+bool CutUnfinishedEntry(Env& env, Log& log, const std::string& path) {
+  BufFile archive = BufFile::Open(env, path, OpenMode::kRead);
   if (!archive.IsOpen()) return false;
   const std::optional<int64_t> whole = ZrpWholeLength(archive);
   const int64_t size = archive.Size();
   archive.Close();
   if (!whole) return false;
   if (*whole == size) return true;
-  OpenResult opened = run.env.Open(path, OpenMode::kWriteAppend);
+  OpenResult opened = env.Open(path, OpenMode::kWriteAppend);
   if (!opened.ok() || !opened.file->Truncate(*whole)) {
-    run.log.Message("Can't cut the unfinished entry off ZRP-Archive %s", path.c_str());
+    log.Message("Can't cut the unfinished entry off ZRP-Archive %s", path.c_str());
     return false;
   }
-  run.log.Message("Cut the unfinished entry off ZRP-Archive %s", path.c_str());
+  log.Message("Cut the unfinished entry off ZRP-Archive %s", path.c_str());
   return true;
 }
 
@@ -62,7 +62,7 @@ BufFile OpenIfBelowLimit(RunContext& run, const std::string& path) {
   if (!IsOwnArchive(run.config, path)) return {};
   const auto info = run.env.Stat(path);
   if (!info || info->isDirectory || info->size >= run.config.maxArchiveSize) return {};
-  if (!CutUnfinishedEntry(run, path)) return {};
+  if (!CutUnfinishedEntry(run.env, run.log, path)) return {};
   return BufFile::Open(run.env, path, OpenMode::kWriteAppend);
 }
 
@@ -76,8 +76,8 @@ std::vector<std::string> AttachedArchives(RunContext& run, const User& user) {
   return files;
 }
 
-bool ArchiveHolds(RunContext& run, const std::string& path, const TicInfo& tic) {
-  BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
+bool ArchiveHolds(Env& env, const std::string& path, const TicInfo& tic) {
+  BufFile archive = BufFile::Open(env, path, OpenMode::kRead);
   if (!archive.IsOpen() || ZrpReadVersion(archive) != ZrpVersionCheck::kAccepted) return false;
   const ZrpReport quiet = [](const std::string&) {};
   for (;;) {
@@ -97,7 +97,7 @@ bool ReopenFromFlowFile(RunContext& run, OutboundSession& out, User& user) {
   // A mailer working on the node may be about to send (and delete) what the
   // flow file names; once reopened, the archive grows on under our flag.
   const std::string busyName = BusyFlagName(run.config, user);
-  BusyClaim flag = ClaimBusyFlag(run, out, busyName);
+  BusyClaim flag = ClaimBusyFlag(run.env, out, busyName);
   if (!flag.ok()) return false;
   const FlowFile flow = ReadFlowFile(run.env, flowName);
   LogUnreadFlowFile(run.log, flow.status, flowName);
@@ -216,7 +216,7 @@ TicInfo ArchivedRecord(const Config& config, const TicInfo& tic, const Area& are
 
 // Appends one entry; on any failure the archive is cut back to where the
 // entry began, so later entries (also of a later run) stay readable.
-bool AppendEntry(RunContext& run, OpenArchive& open, const TicInfo& record, BufFile& data,
+bool AppendEntry(Env& env, Log& log, OpenArchive& open, const TicInfo& record, BufFile& data,
                  uint32_t length) {
   BufFile& archive = open.file;
   const int64_t entryStart = archive.Size();
@@ -226,13 +226,13 @@ bool AppendEntry(RunContext& run, OpenArchive& open, const TicInfo& record, BufF
   data.Seek(dataStart, SeekOrigin::kStart);  // empties the read buffer: the copy uses the handle
   int64_t copied = 0;
   if (data.handle() && archive.handle() && !archive.WriteFailed())
-    copied = run.env.CopyData(*data.handle(), *archive.handle(), length);
+    copied = env.CopyData(*data.handle(), *archive.handle(), length);
   data.Seek(dataStart, SeekOrigin::kStart);
   if (archive.WriteFailed() || copied != length) {
     // The archive is closed after this; an entry that cannot be cut away
     // reads as one cut off, and the entries before it stay whole.
     if (archive.handle()) (void)archive.handle()->Truncate(entryStart);
-    run.log.Message("Can't write to ZRP-Archive %s", open.path.c_str());
+    log.Message("Can't write to ZRP-Archive %s", open.path.c_str());
     return false;
   }
   Count(open.size, size);
@@ -278,7 +278,8 @@ PackResult ZrpWriter::ZrpAddFile(RunContext& run, OutboundSession& out, TicInfo&
   if (!out.HasOpenArchive(user) && !CreateArchive(run, out, area, user))
     return PackResult::kNotPacked;
   OpenArchive& open = out.ArchiveOf(user);
-  if (!AppendEntry(run, open, ArchivedRecord(run.config, tic, area, user), data, length)) {
+  if (!AppendEntry(run.env, run.log, open, ArchivedRecord(run.config, tic, area, user), data,
+                   length)) {
     CloseArchive(run, out, user);
     return PackResult::kNotPacked;
   }
@@ -290,7 +291,7 @@ bool ZrpWriter::HoldsFile(RunContext& run, OutboundSession& out, const User& use
                           const TicInfo& tic) {
   (void)out;
   for (const std::string& archive : AttachedArchives(run, user))
-    if (ArchiveHolds(run, archive, tic)) return true;
+    if (ArchiveHolds(run.env, archive, tic)) return true;
   return false;
 }
 
@@ -298,7 +299,7 @@ void ZrpWriter::RepairArchives(RunContext& run) {
   const std::string& holdDir = run.config.holdDir;
   for (const DirEntry& entry : run.env.Search(holdDir, "*.ZRP", SearchKind::kFilesOnly))
     if (IsOwnArchive(run.config, holdDir + entry.name))
-      CutUnfinishedEntry(run, holdDir + entry.name);
+      CutUnfinishedEntry(run.env, run.log, holdDir + entry.name);
 }
 
 }  // namespace qv

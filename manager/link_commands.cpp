@@ -32,9 +32,9 @@ std::optional<AddressWord> ReadAddressWord(std::string_view word) {
   return read;
 }
 
-void LogLineTooLong(RunContext& run, const Area& area) {
-  run.log.Message("Can't change area %s: its line would be longer than %zu characters",
-                  area.tag.c_str(), kMaxConfigLine);
+void LogLineTooLong(Log& log, const Area& area) {
+  log.Message("Can't change area %s: its line would be longer than %zu characters",
+              area.tag.c_str(), kMaxConfigLine);
 }
 
 void AddToArea(RunContext& run, User& user, const std::optional<uint16_t>& letters, Area& area) {
@@ -44,12 +44,12 @@ void AddToArea(RunContext& run, User& user, const std::optional<uint16_t>& lette
     // Link letters replace the flags of a link there is; without them it
     // stays as it is.
     if (letters && ReplaceLinkFlags(run, area, user, *letters) == LinkFlagsResult::kLineTooLong)
-      LogLineTooLong(run, area);
+      LogLineTooLong(run.log, area);
     return;
   }
   const uint16_t flags = letters ? *letters : NewLinkFlags(area, user, kLinkLettersStart);
   if (AddLink(run, area, user, flags) == LinkAddResult::kLineTooLong) {
-    LogLineTooLong(run, area);
+    LogLineTooLong(run.log, area);
     return;
   }
   run.log.Message("Adding user %s to area %s", address.c_str(), area.tag.c_str());
@@ -108,7 +108,7 @@ template <typename Setting>
 void SetForAreas(RunContext& run, const std::vector<std::string>& words, size_t first,
                  Setting&& setting) {
   const auto apply = [&](Area& area) {
-    if (EditArea(run, area, setting) == AreaEditResult::kLineTooLong) LogLineTooLong(run, area);
+    if (EditArea(run, area, setting) == AreaEditResult::kLineTooLong) LogLineTooLong(run.log, area);
   };
   if (EqualsNoCase(words[first], "ALL")) {
     for (const auto& area : run.config.areas) apply(*area);

@@ -45,17 +45,17 @@ PurgeEntry* EntryFor(std::vector<PurgeEntry>& entries, const std::string& name) 
 
 // Marks the entries of the listed files older than the cut-off; their files
 // are to go.
-std::vector<Doomed> MarkOldFiles(RunContext& run, const Area& area,
+std::vector<Doomed> MarkOldFiles(Env& env, Log& log, const Area& area,
                                  std::vector<PurgeEntry>& entries) {
   const std::string& dir = *area.path;
-  const int64_t cutOff = PurgeCutOffDay(run.env.Now(), area.maxAge);
+  const int64_t cutOff = PurgeCutOffDay(env.Now(), area.maxAge);
   std::vector<Doomed> doomed;
-  for (const DirEntry& found : run.env.Search(dir, "*.*", SearchKind::kFilesOnly)) {
+  for (const DirEntry& found : env.Search(dir, "*.*", SearchKind::kFilesOnly)) {
     if (DayOf(found.written) >= cutOff || IsListOrBackupName(found.name)) continue;
     PurgeEntry* entry = EntryFor(entries, found.name);
     if (!entry) continue;
-    const AreaFile file = FindAreaFile(run.env, dir, found.name);
-    if (LogSkippedEntry(run, found.name, area.tag, file.status)) continue;
+    const AreaFile file = FindAreaFile(env, dir, found.name);
+    if (LogSkippedEntry(log, found.name, area.tag, file.status)) continue;
     entry->deleted = true;
     doomed.push_back({static_cast<size_t>(entry - entries.data()), dir + found.name});
   }
@@ -64,13 +64,13 @@ std::vector<Doomed> MarkOldFiles(RunContext& run, const Area& area,
 
 // Deletes the doomed files; the entry of one that stays is listed again.
 // True when every one went.
-bool DeleteDoomed(RunContext& run, const std::vector<Doomed>& doomed,
+bool DeleteDoomed(Env& env, Log& log, const std::vector<Doomed>& doomed,
                   std::vector<PurgeEntry>& entries) {
   bool all = true;
   for (const Doomed& d : doomed) {
-    run.log.Message("Deleting file '%s'", d.path.c_str());
-    if (RemoveIfThere(run.env, d.path)) continue;
-    run.log.Message("Couldn't delete file '%s'", d.path.c_str());
+    log.Message("Deleting file '%s'", d.path.c_str());
+    if (RemoveIfThere(env, d.path)) continue;
+    log.Message("Couldn't delete file '%s'", d.path.c_str());
     entries[d.entry].deleted = false;
     all = false;
   }
@@ -79,35 +79,36 @@ bool DeleteDoomed(RunContext& run, const std::vector<Doomed>& doomed,
 
 // Writes text as the list, FILES.BAK getting the list as it was before the
 // purge; false (logged) when the list stays as it was.
-bool RewriteList(RunContext& run, const std::string& list, const std::string& text,
+bool RewriteList(Env& env, Log& log, const std::string& list, const std::string& text,
                  const OldFilesBbs& old) {
   int error = 0;
-  if (WriteFilesBbsBeside(run.env, list, text, &error) &&
-      PutFilesBbsInPlace(run.env, list, old) == SwapStatus::kDone)
+  if (WriteFilesBbsBeside(env, list, text, &error) &&
+      PutFilesBbsInPlace(env, list, old) == SwapStatus::kDone)
     return true;
-  run.log.Message("Couldn't rewrite file '%s'", list.c_str());
+  log.Message("Couldn't rewrite file '%s'", list.c_str());
   return false;
 }
 
-void PurgeArea(RunContext& run, const Area& area) {
-  const std::string list = ExistingPathNoCase(run.env, *area.path, "FILES.BBS");
-  ListText read = ReadFilesBbs(run.env, list);
-  if (read.status == ListReadStatus::kHeld) LogListInUse(run, list);
-  if (read.status == ListReadStatus::kSymlink) LogRefusedSymlink(run.log, list);
+void PurgeArea(Env& env, Log& log, const Area& area) {
+  const std::string list = ExistingPathNoCase(env, *area.path, "FILES.BBS");
+  ListText read = ReadFilesBbs(env, list);
+  if (read.status == ListReadStatus::kHeld) LogListInUse(log, list);
+  if (read.status == ListReadStatus::kSymlink) LogRefusedSymlink(log, list);
   if (read.status != ListReadStatus::kRead) return;
   const OldFilesBbs old{true, std::move(read.text)};
 
   std::vector<PurgeEntry> entries;
   for (ListEntry& line : ParseListEntries(old.text)) entries.push_back({std::move(line)});
-  const std::vector<Doomed> doomed = MarkOldFiles(run, area, entries);
+  const std::vector<Doomed> doomed = MarkOldFiles(env, log, area, entries);
   const std::string text = RenderList(entries);
   if (doomed.empty() && text == old.text) return;
   // The entries go before their files: a list that cannot be rewritten (a
   // full disk) keeps every file, and at no moment does the list name a
   // file that is gone. A file that would not go is listed again, so the
   // next run tries it again.
-  if (!RewriteList(run, list, text, old)) return;
-  if (!DeleteDoomed(run, doomed, entries)) RewriteList(run, list, RenderList(entries), old);
+  if (!RewriteList(env, log, list, text, old)) return;
+  if (!DeleteDoomed(env, log, doomed, entries))
+    RewriteList(env, log, list, RenderList(entries), old);
 }
 
 }  // namespace
@@ -118,7 +119,7 @@ int64_t PurgeCutOffDay(int64_t now, uint16_t maxAge) {
 
 void KillOldFiles(RunContext& run) {
   for (const auto& area : run.config.areas)
-    if (area->maxAge != 0 && area->path) PurgeArea(run, *area);
+    if (area->maxAge != 0 && area->path) PurgeArea(run.env, run.log, *area);
 }
 
 }  // namespace qv

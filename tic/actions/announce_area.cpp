@@ -10,10 +10,10 @@ void AnnounceArea(RunContext& run, AnnounceQueue& announcements, const Area& are
     run.log.Message("Don't know how to announce in area '%s'", area.tag.c_str());
     return;
   }
-  const auto entries = ReadListedFiles(run, area);
+  const auto entries = ReadListedFiles(run.env, run.log, area);
   if (!entries) return;
   for (const ListEntry& entry : *entries) {
-    const ListedFile file = OpenListedFile(run, area, entry, false);
+    const ListedFile file = OpenListedFile(run.env, run.log, area, entry, false);
     if (!file.ok() || file.date < cutOff) continue;
     AnnounceFile(run, announcements, ListedFileRecord(area, entry, file), area);
   }

@@ -25,7 +25,7 @@ const ListEntry* FirstNamed(const std::vector<ListEntry>& entries, const std::st
 void HatchFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, Area& area,
                const std::optional<std::string>& replaces, const std::string& fileName) {
   CompleteOpenSends(run, out);
-  const auto entries = ReadListedFiles(run, area);
+  const auto entries = ReadListedFiles(run.env, run.log, area);
   if (!entries) {
     run.log.Message("Huh, no FILES.BBS in area %s", area.tag.c_str());
     return;
@@ -35,11 +35,11 @@ void HatchFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcemen
     run.log.Message("File %s doesn't exist in area %s", fileName.c_str(), area.tag.c_str());
     return;
   }
-  ListedFile file = OpenListedFile(run, area, *entry, true);
+  ListedFile file = OpenListedFile(run.env, run.log, area, *entry, true);
   if (!file.ok()) return;
   TicInfo tic = ListedFileRecord(area, *entry, file);
   tic.replaces = replaces;
-  if (!AddListedFileCrc(run, tic, file)) return;
+  if (!AddListedFileCrc(run.log, tic, file)) return;
   tic.pathLines.push_back(PathLineFor(area.aka, run.env.UtcNow()));
   tic.seenBy.push_back(area.aka);
   run.log.Message("Hatching file %s", tic.file->c_str());

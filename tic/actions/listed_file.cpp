@@ -14,16 +14,16 @@ constexpr int64_t kMaxFileLength = 0xFFFFFFFF;
 
 }  // namespace
 
-void LogListInUse(RunContext& run, const std::string& list) {
-  run.log.Message("Couldn't read file '%s': it is in use", list.c_str());
+void LogListInUse(Log& log, const std::string& list) {
+  log.Message("Couldn't read file '%s': it is in use", list.c_str());
 }
 
-std::optional<std::vector<ListEntry>> ReadListedFiles(RunContext& run, const Area& area) {
+std::optional<std::vector<ListEntry>> ReadListedFiles(Env& env, Log& log, const Area& area) {
   if (!area.path) return std::nullopt;
-  const std::string list = ExistingPathNoCase(run.env, *area.path, "FILES.BBS");
-  ListText read = ReadFilesBbs(run.env, list);
-  if (read.status == ListReadStatus::kHeld) LogListInUse(run, list);
-  if (read.status == ListReadStatus::kSymlink) LogRefusedSymlink(run.log, list);
+  const std::string list = ExistingPathNoCase(env, *area.path, "FILES.BBS");
+  ListText read = ReadFilesBbs(env, list);
+  if (read.status == ListReadStatus::kHeld) LogListInUse(log, list);
+  if (read.status == ListReadStatus::kSymlink) LogRefusedSymlink(log, list);
   if (read.status != ListReadStatus::kRead) return std::nullopt;
   std::vector<ListEntry> files;
   for (ListEntry& entry : ParseListEntries(read.text))
@@ -31,25 +31,25 @@ std::optional<std::vector<ListEntry>> ReadListedFiles(RunContext& run, const Are
   return files;
 }
 
-ListedFile OpenListedFile(RunContext& run, const Area& area, const ListEntry& entry,
+ListedFile OpenListedFile(Env& env, Log& log, const Area& area, const ListEntry& entry,
                           bool reportMissing) {
-  OpenedAreaFile opened = OpenAreaFile(run.env, *area.path, entry.fileName);
+  OpenedAreaFile opened = OpenAreaFile(env, *area.path, entry.fileName);
   ListedFile listed{std::move(opened.file), std::move(opened.data)};
-  if (LogSkippedEntry(run, entry.fileName, area.tag, listed.file.status)) return listed;
+  if (LogSkippedEntry(log, entry.fileName, area.tag, listed.file.status)) return listed;
   if (listed.file.status == AreaFileStatus::kSymlink) {
-    LogRefusedSymlink(run.log, listed.file.path);
+    LogRefusedSymlink(log, listed.file.path);
     return listed;
   }
   if (!listed.ok()) {
     if (reportMissing) {
       const std::string path =
           listed.file.path.empty() ? *area.path + entry.fileName : listed.file.path;
-      run.log.Message("Can't open file %s", path.c_str());
+      log.Message("Can't open file %s", path.c_str());
     }
     return listed;
   }
   listed.size = listed.data.Size();
-  if (const auto info = run.env.Stat(listed.file.path)) listed.date = info->modified;
+  if (const auto info = env.Stat(listed.file.path)) listed.date = info->modified;
   return listed;
 }
 
@@ -68,9 +68,9 @@ TicInfo ListedFileRecord(const Area& area, const ListEntry& entry, const ListedF
   return tic;
 }
 
-bool AddListedFileCrc(RunContext& run, TicInfo& tic, ListedFile& file) {
+bool AddListedFileCrc(Log& log, TicInfo& tic, ListedFile& file) {
   if (file.size > kMaxFileLength) {
-    run.log.Message("File %s is too large to be sent", file.file.path.c_str());
+    log.Message("File %s is too large to be sent", file.file.path.c_str());
     return false;
   }
   tic.crc = FileCrc32(file.data, static_cast<uint32_t>(file.size));

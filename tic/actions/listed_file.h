@@ -21,10 +21,10 @@ namespace qv {
 // The entries of the area's list that name a file, in list order; none when
 // the area has no directory or its list cannot be read (one held by another
 // program past the retry bound is logged).
-std::optional<std::vector<ListEntry>> ReadListedFiles(RunContext& run, const Area& area);
+std::optional<std::vector<ListEntry>> ReadListedFiles(Env& env, Log& log, const Area& area);
 
 // Logs that a list could not be read because another program holds it.
-void LogListInUse(RunContext& run, const std::string& list);
+void LogListInUse(Log& log, const std::string& list);
 
 struct ListedFile {
   AreaFile file;
@@ -39,7 +39,7 @@ struct ListedFile {
 // missing or cannot be opened is logged as "Can't open file %s" when
 // reportMissing says so; an entry that names no file of the area is logged
 // as skipped.
-ListedFile OpenListedFile(RunContext& run, const Area& area, const ListEntry& entry,
+ListedFile OpenListedFile(Env& env, Log& log, const Area& area, const ListEntry& entry,
                           bool reportMissing);
 
 // The record of a listed file: the area's tag, the file's name as found and
@@ -49,7 +49,7 @@ TicInfo ListedFileRecord(const Area& area, const ListEntry& entry, const ListedF
 
 // The CRC of the open file into tic; false (logged) for a file too large for
 // the 32-bit lengths of control files and archives.
-bool AddListedFileCrc(RunContext& run, TicInfo& tic, ListedFile& file);
+bool AddListedFileCrc(Log& log, TicInfo& tic, ListedFile& file);
 
 // Sends the listed file with its record to the receivers, under a sending
 // record, so that a run killed on the way is completed by the next one: each

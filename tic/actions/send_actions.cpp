@@ -29,14 +29,14 @@ std::string CanonicalDirectory(Env& env, const std::string& dir) {
 // Sends every entry named name in area to link's user.
 void SendNamed(RunContext& run, OutboundSession& out, Area& area, Link& link,
                const std::string& name) {
-  const auto entries = ReadListedFiles(run, area);
+  const auto entries = ReadListedFiles(run.env, run.log, area);
   if (!entries) return;
   for (const ListEntry& entry : *entries) {
     if (!EqualsNoCase(entry.fileName, name)) continue;
-    ListedFile file = OpenListedFile(run, area, entry, true);
+    ListedFile file = OpenListedFile(run.env, run.log, area, entry, true);
     if (!file.ok()) continue;
     TicInfo tic = ListedFileRecord(area, entry, file);
-    if (!AddListedFileCrc(run, tic, file)) continue;
+    if (!AddListedFileCrc(run.log, tic, file)) continue;
     run.log.Message("Sending file %s to user %s", tic.file->c_str(),
                     FormatAddress(link.user->address).c_str());
     (void)SendListedFile(run, out, area, tic, file, {link.user->address});  // a failure is logged
@@ -70,13 +70,13 @@ void RescanArea(RunContext& run, OutboundSession& out, Area& area, User& user, i
   CompleteOpenSends(run, out);
   Link* link = area.FindLink(user);
   if (!link) return;
-  const auto entries = ReadListedFiles(run, area);
+  const auto entries = ReadListedFiles(run.env, run.log, area);
   if (!entries) return;
   for (const ListEntry& entry : *entries) {
-    ListedFile file = OpenListedFile(run, area, entry, true);
+    ListedFile file = OpenListedFile(run.env, run.log, area, entry, true);
     if (!file.ok() || file.date < cutOff) continue;
     TicInfo tic = ListedFileRecord(area, entry, file);
-    if (!AddListedFileCrc(run, tic, file)) continue;
+    if (!AddListedFileCrc(run.log, tic, file)) continue;
     run.log.Message("  Sending file %s", tic.file->c_str());
     (void)SendListedFile(run, out, area, tic, file, {link->user->address});  // a failure is logged
   }

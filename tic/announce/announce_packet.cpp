@@ -139,26 +139,26 @@ Packet OpenPacket(RunContext& run, const AnnouncementMessage& first) {
 }
 
 // Gives the packet the first free name the counter makes.
-bool StorePacket(RunContext& run, Packet& packet, const std::string& dir) {
+bool StorePacket(Env& env, Log& log, Packet& packet, const std::string& dir) {
   PutWord(packet.bytes, 0u);  // no further message
-  uint64_t next = static_cast<uint64_t>(run.env.Now());
+  uint64_t next = static_cast<uint64_t>(env.Now());
   std::string path;
   NewFileStatus written = NewFileStatus::kExists;
   for (int attempt = 0; attempt < kMaxNameAttempts && written == NewFileStatus::kExists;
        ++attempt) {
-    const uint64_t value = NextClockName(run.env, dir, kPacketNameCounter, next);
+    const uint64_t value = NextClockName(env, dir, kPacketNameCounter, next);
     next = value + 1;
     path = dir + PacketFileName(value);
-    written = WriteNewFile(run.env, path, packet.bytes);
+    written = WriteNewFile(env, path, packet.bytes);
   }
   switch (written) {
     case NewFileStatus::kWritten:
       return true;
     case NewFileStatus::kWriteFailed:
-      run.log.Message("Can't write announce packet %s (disk full?)", path.c_str());
+      log.Message("Can't write announce packet %s (disk full?)", path.c_str());
       return false;
     default:
-      run.log.Message("Can't open announce packet %s", path.c_str());
+      log.Message("Can't open announce packet %s", path.c_str());
       return false;
   }
 }
@@ -228,13 +228,13 @@ PacketsWritten WriteAnnouncements(RunContext& run, AnnounceQueue& queue) {
   bool written = false;
   for (AnnouncementMessage& message : queue.messages) {
     if (packet && packet->zone != message.aka.zone) {
-      written |= StorePacket(run, *packet, dir);
+      written |= StorePacket(run.env, run.log, *packet, dir);
       packet.reset();
     }
     if (!packet) packet = OpenPacket(run, message);
     AppendMessage(run, queue, *packet, message, dir);
   }
-  if (packet) written |= StorePacket(run, *packet, dir);
+  if (packet) written |= StorePacket(run.env, run.log, *packet, dir);
   queue.messages.clear();
   return written ? PacketsWritten::kSome : PacketsWritten::kNone;
 }

@@ -33,10 +33,10 @@ size_t TextLimit(const AnnounceQueue& queue) {
 // Appends the file's block to message. A block that does not fit whole is
 // taken back, unless the message holds no other file: then it is kept as
 // far as it fits, since a new part would be no roomier.
-bool AddFileBlock(RunContext& run, const AnnounceQueue& queue, AnnouncementMessage& message,
+bool AddFileBlock(Env& env, const AnnounceQueue& queue, AnnouncementMessage& message,
                   const TicInfo& tic) {
   const size_t before = message.text.size();
-  TemplateClock clock(run.env);
+  TemplateClock clock(env);
   TemplateRecord record;
   record.file = &tic;
   const ExpandResult result =
@@ -51,7 +51,7 @@ bool AddFileBlock(RunContext& run, const AnnounceQueue& queue, AnnouncementMessa
   return false;
 }
 
-AnnouncementMessage NewPart(RunContext& run, const AnnounceQueue& queue, const MessageKey& key,
+AnnouncementMessage NewPart(Env& env, const AnnounceQueue& queue, const MessageKey& key,
                             const Group* group, uint16_t part) {
   AnnouncementMessage message;
   message.echoTag = UpperCase(key.echoTag);
@@ -59,7 +59,7 @@ AnnouncementMessage NewPart(RunContext& run, const AnnounceQueue& queue, const M
   message.group = key.group;
   if (group) message.groupName = group->name;
   message.part = part;
-  TemplateClock clock(run.env);
+  TemplateClock clock(env);
   TemplateRecord record;
   record.address = &key.aka;
   if (ExpandTemplate(message.text, TextLimit(queue), queue.templates.header, record, clock) ==
@@ -77,18 +77,18 @@ void QueueInEcho(RunContext& run, AnnounceQueue& queue, const TicInfo& tic, cons
   for (AnnouncementMessage& message : queue.messages) {
     if (!key.Matches(message)) continue;
     if (!message.full && message.filesInMessage < run.config.annCount &&
-        AddFileBlock(run, queue, message, tic)) {
+        AddFileBlock(run.env, queue, message, tic)) {
       ++message.filesInMessage;
       return;
     }
     lastPart = std::max(lastPart, message.part);
   }
   const uint16_t part = static_cast<uint16_t>(lastPart + 1);
-  queue.messages.push_back(NewPart(run, queue, key, group, part));
+  queue.messages.push_back(NewPart(run.env, queue, key, group, part));
   for (AnnouncementMessage& message : queue.messages)
     if (key.Matches(message)) message.totalParts = part;
   AnnouncementMessage& fresh = queue.messages.back();
-  (void)AddFileBlock(run, queue, fresh, tic);  // a first file always stays
+  (void)AddFileBlock(run.env, queue, fresh, tic);  // a first file always stays
   fresh.filesInMessage = 1;
 }
 

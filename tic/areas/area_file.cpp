@@ -53,7 +53,7 @@ OpenedAreaFile OpenAreaFile(Env& env, const std::string& dir, std::string_view n
   return opened;
 }
 
-bool LogSkippedEntry(RunContext& run, std::string_view name, const std::string& tag,
+bool LogSkippedEntry(Log& log, std::string_view name, const std::string& tag,
                      AreaFileStatus status) {
   const char* why = nullptr;
   switch (status) {
@@ -65,8 +65,8 @@ bool LogSkippedEntry(RunContext& run, std::string_view name, const std::string& 
     case AreaFileStatus::kMissing:
     case AreaFileStatus::kCannotOpen: return false;
   }
-  run.log.Message("Entry '%.*s' of FILES.BBS in area %s %s; skipped",
-                  static_cast<int>(name.size()), name.data(), tag.c_str(), why);
+  log.Message("Entry '%.*s' of FILES.BBS in area %s %s; skipped", static_cast<int>(name.size()),
+              name.data(), tag.c_str(), why);
   return true;
 }
 

@@ -46,7 +46,7 @@ struct OpenedAreaFile {
 // Logs why the entry name of the list of area tag was skipped, for the
 // statuses that are no plain absence (kBadName, kNotAFile, kOutside); true
 // when it logged.
-bool LogSkippedEntry(RunContext& run, std::string_view name, const std::string& tag,
+bool LogSkippedEntry(Log& log, std::string_view name, const std::string& tag,
                      AreaFileStatus status);
 
 }  // namespace qv

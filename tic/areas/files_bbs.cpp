@@ -19,24 +19,24 @@ std::string BackupOfList(const std::string& list) { return DirectoryOf(list) + "
 // The old list. An area without one starts a list of its own (the backup of
 // the last update has nothing to give then). None when the list exists but
 // cannot be read, or another program holds it: rewriting it would lose it.
-std::optional<OldFilesBbs> ReadOldList(RunContext& run, const std::string& list) {
-  ListText read = ReadFilesBbs(run.env, list);
+std::optional<OldFilesBbs> ReadOldList(Env& env, Log& log, const std::string& list) {
+  ListText read = ReadFilesBbs(env, list);
   switch (read.status) {
     case ListReadStatus::kRead:
       return OldFilesBbs{true, std::move(read.text)};
     case ListReadStatus::kMissing:
-      run.log.Message("Couldn't open FILES.BAK for read (%d)", read.error);
+      log.Message("Couldn't open FILES.BAK for read (%d)", read.error);
       return OldFilesBbs{};
     case ListReadStatus::kHeld:
-      run.log.Message("Couldn't rename %s to FILES.BAK", list.c_str());
+      log.Message("Couldn't rename %s to FILES.BAK", list.c_str());
       return std::nullopt;
     case ListReadStatus::kSymlink:
-      LogRefusedSymlink(run.log, list);
+      LogRefusedSymlink(log, list);
       return std::nullopt;
     case ListReadStatus::kFailed:
       break;
   }
-  run.log.Message("Couldn't open %s for read (%d)", list.c_str(), read.error);
+  log.Message("Couldn't open %s for read (%d)", list.c_str(), read.error);
   return std::nullopt;
 }
 
@@ -62,11 +62,11 @@ std::string BuildList(const std::string& old, const std::string& file,
 
 // The list, its backup and the replaced files live in the area directory;
 // neither list may be deleted as a replaced file.
-std::vector<std::string> ReplacedPaths(RunContext& run, const std::string& dir,
+std::vector<std::string> ReplacedPaths(Env& env, const std::string& dir,
                                        const std::vector<std::string>& names) {
   std::vector<std::string> paths;
   for (const std::string& name : names)
-    if (!IsListOrBackupName(name)) paths.push_back(ExistingPathNoCase(run.env, dir, name));
+    if (!IsListOrBackupName(name)) paths.push_back(ExistingPathNoCase(env, dir, name));
   return paths;
 }
 
@@ -98,7 +98,7 @@ namespace {
 BatchedList* BatchedListOf(RunContext& run, const std::string& list) {
   if (PendingRewrite* pending = FindPendingRewrite(run.groupCommit, list))
     return dynamic_cast<BatchedList*>(pending->contents.get());
-  const std::optional<OldFilesBbs> old = ReadOldList(run, list);
+  const std::optional<OldFilesBbs> old = ReadOldList(run.env, run.log, list);
   if (!old) return nullptr;
   PendingRewrite& pending = run.groupCommit->rewrites[list];
   pending.backupPath = BackupOfList(list);
@@ -113,21 +113,21 @@ BatchedList* BatchedListOf(RunContext& run, const std::string& list) {
 // written (a full disk) is ever found under it, nor is the area ever
 // without its list, and a bulletin-board program reading it meanwhile sees
 // no part of one either.
-bool WriteList(RunContext& run, const std::string& list, const std::string& text,
+bool WriteList(Env& env, Log& log, const std::string& list, const std::string& text,
                const OldFilesBbs& old) {
   int error = 0;
-  if (!WriteFilesBbsBeside(run.env, list, text, &error)) {
-    run.log.Message("Huh, can't create %s (%d)", list.c_str(), error);
+  if (!WriteFilesBbsBeside(env, list, text, &error)) {
+    log.Message("Huh, can't create %s (%d)", list.c_str(), error);
     return false;
   }
-  switch (PutFilesBbsInPlace(run.env, list, old)) {
+  switch (PutFilesBbsInPlace(env, list, old)) {
     case SwapStatus::kDone:
       return true;
     case SwapStatus::kBackupFailed:
-      run.log.Message("Couldn't rename %s to FILES.BAK", list.c_str());
+      log.Message("Couldn't rename %s to FILES.BAK", list.c_str());
       return false;
     case SwapStatus::kRenameFailed:
-      run.log.Message("Huh, can't create %s (%d)", list.c_str(), EIO);
+      log.Message("Huh, can't create %s (%d)", list.c_str(), EIO);
       return false;
   }
   return false;
@@ -154,15 +154,15 @@ bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
     BatchedList* batched = BatchedListOf(run, list);
     if (!batched) return false;
     batched->Add(file, replaces, entry, toDelete);
-    for (std::string& path : ReplacedPaths(run, dir, toDelete))
+    for (std::string& path : ReplacedPaths(run.env, dir, toDelete))
       run.groupCommit->rewrites[list].replaced.push_back(std::move(path));
     return true;
   }
-  const std::optional<OldFilesBbs> old = ReadOldList(run, list);
+  const std::optional<OldFilesBbs> old = ReadOldList(run.env, run.log, list);
   if (!old) return false;
   const std::string text = BuildList(old->text, file, replaces, entry, toDelete);
-  if (!WriteList(run, list, text, *old)) return false;
-  RemoveReplacedFiles(run.env, run.log, ReplacedPaths(run, dir, toDelete));
+  if (!WriteList(run.env, run.log, list, text, *old)) return false;
+  RemoveReplacedFiles(run.env, run.log, ReplacedPaths(run.env, dir, toDelete));
   return true;
 }
 

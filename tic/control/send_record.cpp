@@ -99,8 +99,8 @@ void ApplyRecordLine(SendRecord& record, std::string_view line) {
   }
 }
 
-std::optional<SendRecord> ReadRecord(RunContext& run, const std::string& path) {
-  BufFile file = BufFile::Open(run.env, path, OpenMode::kRead);
+std::optional<SendRecord> ReadRecord(Env& env, const std::string& path) {
+  BufFile file = BufFile::Open(env, path, OpenMode::kRead);
   if (!file.IsOpen() || !file.handle()->IsRegularFile()) return std::nullopt;
   SendRecord record;
   record.path = path;
@@ -142,7 +142,7 @@ RecordsRead ReadRecordsInHold(RunContext& run, std::vector<SendRecord>& records)
   std::sort(names.begin(), names.end());
   RecordsRead read = RecordsRead::kAll;
   for (const std::string& name : names) {
-    auto record = ReadRecord(run, hold + name);
+    auto record = ReadRecord(run.env, hold + name);
     if (record) {
       records.push_back(std::move(*record));
       continue;

@@ -100,11 +100,10 @@ std::string FormatForwardTic(const RunContext& run, const TicInfo& tic, const Ar
 }
 
 // True when the file was written.
-bool LogWriteFailure(RunContext& run, TicWriteStatus status, const std::string& name) {
-  if (status == TicWriteStatus::kCreateFailed)
-    run.log.Message("Can't create file %s", name.c_str());
+bool LogWriteFailure(Log& log, TicWriteStatus status, const std::string& name) {
+  if (status == TicWriteStatus::kCreateFailed) log.Message("Can't create file %s", name.c_str());
   if (status == TicWriteStatus::kWriteFailed)
-    run.log.Message("Disk full writing file '%s'", name.c_str());
+    log.Message("Disk full writing file '%s'", name.c_str());
   return status == TicWriteStatus::kOk;
 }
 
@@ -132,10 +131,8 @@ std::string FormatBadTic(const TicInfo& tic) {
 }
 
 TicWriteStatus WriteTicText(Env& env, ClockNameCounters& names, const std::string& dir,
-                            std::string_view extension,
-                            const std::string& text, std::string& name,
-                            const std::string& dataPath, const FileAccess& access,
-                            bool unnamed) {
+                            std::string_view extension, const std::string& text, std::string& name,
+                            const std::string& dataPath, const FileAccess& access, bool unnamed) {
   NewFileStatus written = NewFileStatus::kExists;
   // Each attempt goes on past the last one even when the counter cannot be
   // kept: it would otherwise give the same taken name again until the clock
@@ -169,18 +166,19 @@ bool WriteForwardTic(RunContext& run, const TicInfo& tic, const Area& area, cons
   // until then nobody looks for it, and a killed run leaves it to the
   // clean-up of control files nothing names.
   const bool unnamed = run.groupCommit && !run.config.mailerBase.empty();
-  return LogWriteFailure(run,
-                         WriteTicText(run.env, run.clockNames, run.config.holdDir, kControlFileExtension, text,
-                                      name, {}, run.secretAccess, unnamed),
-                         name);
+  return LogWriteFailure(
+      run.log,
+      WriteTicText(run.env, run.clockNames, run.config.holdDir, kControlFileExtension, text, name,
+                   {}, run.secretAccess, unnamed),
+      name);
 }
 
 bool WriteBadTic(RunContext& run, const TicInfo& tic, const std::string& dataPath) {
   std::string name;
-  return LogWriteFailure(
-      run, WriteTicText(run.env, run.clockNames, run.config.inbound, kKeptExtension, FormatBadTic(tic), name, dataPath,
-                        run.secretAccess),
-      name);
+  return LogWriteFailure(run.log,
+                         WriteTicText(run.env, run.clockNames, run.config.inbound, kKeptExtension,
+                                      FormatBadTic(tic), name, dataPath, run.secretAccess),
+                         name);
 }
 
 }  // namespace qv

@@ -20,8 +20,8 @@ namespace {
 
 // Each check logs its own line and counts; the first one that fails ends the
 // procedure with its code.
-TicResult Refuse(RunContext& run, TicResult code, uint16_t* counter, const std::string& line) {
-  run.log.Line(line);
+TicResult Refuse(Log& log, TicResult code, uint16_t* counter, const std::string& line) {
+  log.Line(line);
   if (counter) ++*counter;
   return code;
 }
@@ -99,10 +99,10 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
 
   User* user = run.config.FindUser(tic.from);
   if (!user)
-    return Refuse(run, kTicUnknownSystem, &stats.unknownSystem,
+    return Refuse(run.log, kTicUnknownSystem, &stats.unknownSystem,
                   "  is from unknown system " + AddressText(tic.from));
   if (!PasswordMatches(tic, *user))
-    return Refuse(run, kTicWrongPassword, &stats.badPassword,
+    return Refuse(run.log, kTicWrongPassword, &stats.badPassword,
                   "  passwords don't match (from " + AddressText(tic.from) + ")");
 
   Area* area = FindOrCreateArea(run, tic, *user);
@@ -110,14 +110,14 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
 
   const Link* link = area->FindLink(*user);
   if (!link)
-    return Refuse(run, kTicInactiveUser, &stats.inactiveUser,
+    return Refuse(run.log, kTicInactiveUser, &stats.inactiveUser,
                   "  User " + AddressText(user->address) + " is not active in area");
   if (!(link->flags & kLinkSends))
-    return Refuse(run, kTicRcvOnlyUser, &stats.recvOnlyUser,
+    return Refuse(run.log, kTicRcvOnlyUser, &stats.recvOnlyUser,
                   "  User " + AddressText(user->address) + " may not send in area");
 
   if (!CrcMatches(*area, tic, data, length))
-    return Refuse(run, kTicBadCrc, &stats.badCrc, "  File has bad CRC");
+    return Refuse(run.log, kTicBadCrc, &stats.badCrc, "  File has bad CRC");
   // Control files sent on carry the file's real CRC (downlinks that check
   // would refuse all bits set), and the duplicate list is keyed by it.
   if (tic.crc == kNoCrc) tic.crc = FileCrc32(data, length);
@@ -125,10 +125,10 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   const bool dupeCheck = area->options & kAreaDupeCheck;
   DupeBuffer dupes;
   if (dupeCheck && DupeLookup(run, *area, tic.crc, length, dupes))
-    return Refuse(run, kTicDupeFile, &stats.duplicate, "  File is duplicate");
+    return Refuse(run.log, kTicDupeFile, &stats.duplicate, "  File is duplicate");
 
   if (area->passThrough() && run.config.passThru.empty())
-    return Refuse(run, kTicNoPassThru, nullptr,
+    return Refuse(run.log, kTicNoPassThru, nullptr,
                   "  Area is pass-thru, but no PassThru-Dir defined???");
 
   // Only the last part of the name is ever joined to a directory, and a name

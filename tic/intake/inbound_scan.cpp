@@ -34,15 +34,14 @@ enum class DataOpen { kOpen, kHeld, kAbsent, kMissing };
 // The data file named by the control file, found without regard to letter
 // case. A file that is no regular file or too long for the 32-bit length of
 // the record counts as missing.
-DataOpen OpenDataFile(RunContext& run, const std::string& path, DataFile& data) {
-  Env& env = run.env;
+DataOpen OpenDataFile(Env& env, Log& log, const std::string& path, DataFile& data) {
   data.path = path;
   const auto info = env.Stat(data.path);
   if (!info) return DataOpen::kAbsent;
   if (info->isDirectory || info->size > UINT32_MAX) return DataOpen::kMissing;
   data.stream = BufFile::Open(env, data.path, OpenMode::kRead);
   if (!data.stream.IsOpen()) {
-    RefusedSymlink(run.log, data.stream.status(), data.path);
+    RefusedSymlink(log, data.stream.status(), data.path);
     return data.stream.status() == OpenStatus::kHeld ? DataOpen::kHeld : DataOpen::kMissing;
   }
   // A pipe or device in the inbound has no length of its own to store, check
@@ -241,7 +240,7 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
   const std::string dataPath = ExistingPathNoCase(run.env, run.config.inbound, name);
   if (batch.Holds(dataPath)) batch.Commit();
   DataFile data;
-  const DataOpen state = OpenDataFile(run, dataPath, data);
+  const DataOpen state = OpenDataFile(run.env, run.log, dataPath, data);
   switch (state) {
     case DataOpen::kHeld:
       // Still arriving: a later run sees it again.

@@ -59,11 +59,11 @@ bool WriteKeptTic(RunContext& run, const TicInfo& tic, const std::string& dataPa
   }
 }
 
-void RemoveKeptDirectory(RunContext& run, const std::string& dir) {
+void RemoveKeptDirectory(Env& env, const std::string& dir) {
   // What stays is clutter in a directory of its own; nothing names it.
-  for (const DirEntry& entry : run.env.Search(dir, "*", SearchKind::kFilesOnly))
-    (void)run.env.Remove(dir + entry.name);
-  (void)run.env.RemoveDirectory(dir);
+  for (const DirEntry& entry : env.Search(dir, "*", SearchKind::kFilesOnly))
+    (void)env.Remove(dir + entry.name);
+  (void)env.RemoveDirectory(dir);
 }
 
 void KeepBadPair(RunContext& run, const std::string& ticPath, const std::string& dataPath) {

@@ -36,7 +36,7 @@ void CloseToOthers(RunContext& run, const std::string& path);
 bool WriteKeptTic(RunContext& run, const TicInfo& tic, const std::string& dataPath);
 
 // Removes a directory from MakeKeptDirectory with whatever is in it.
-void RemoveKeptDirectory(RunContext& run, const std::string& dir);
+void RemoveKeptDirectory(Env& env, const std::string& dir);
 
 // The name part of a file name before its last '.'.
 std::string StemOf(const std::string& name);

@@ -101,7 +101,7 @@ bool IsStaleBusyFlag(Env& env, const std::string& path) {
   return info && !info->isDirectory && env.Now() - info->modified >= kIdlessFlagStaleSeconds;
 }
 
-BusyClaim ClaimBusyFlag(RunContext& run, OutboundSession& out, const std::string& path) {
+BusyClaim ClaimBusyFlag(Env& env, OutboundSession& out, const std::string& path) {
   BusyClaim claim;
   claim.path_ = path;
   if (out.busyFlags().held.count(path)) {
@@ -112,7 +112,7 @@ BusyClaim ClaimBusyFlag(RunContext& run, OutboundSession& out, const std::string
   // one more try, no wait.
   RetryBound bound;
   if (out.busyFlags().givenUp.count(path)) bound.total = std::chrono::milliseconds{0};
-  std::optional<BusyFlag> acquired = BusyFlag::Acquire(run.env, path, claim.status_, bound);
+  std::optional<BusyFlag> acquired = BusyFlag::Acquire(env, path, claim.status_, bound);
   if (acquired) claim.own_.emplace(std::move(*acquired));
   if (claim.status_ == BusyStatus::kBusy) out.busyFlags().givenUp.try_emplace(path, false);
   return claim;

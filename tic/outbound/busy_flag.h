@@ -62,7 +62,7 @@ class BusyClaim {
   bool ok() const { return status_ == BusyStatus::kAcquired; }
 
  private:
-  friend BusyClaim ClaimBusyFlag(RunContext& run, OutboundSession& out, const std::string& path);
+  friend BusyClaim ClaimBusyFlag(Env& env, OutboundSession& out, const std::string& path);
   friend void KeepBusyFlag(OutboundSession& out, BusyClaim&& claim, const std::string& holder);
 
   std::string path_;
@@ -72,7 +72,7 @@ class BusyClaim {
 
 // Claims the flag at path: at once when the run holds it, else by Acquire,
 // waiting only the first time the run finds that node busy.
-BusyClaim ClaimBusyFlag(RunContext& run, OutboundSession& out, const std::string& path);
+BusyClaim ClaimBusyFlag(Env& env, OutboundSession& out, const std::string& path);
 
 // True the first time the log is to name a flag the run gave up on, so that
 // it names each busy node once.

@@ -18,8 +18,8 @@ void LogCannotWrite(Log& log, const std::string* busyFile) {
 // The flow file's text as it is; false (logged) when it cannot be read, or
 // another program holds it. Lines written into a pipe in its place would
 // never reach the mailer.
-bool ReadFlowText(RunContext& run, const std::string& flowName, std::string& text) {
-  FlowFile flow = ReadFlowFile(run.env, flowName);
+bool ReadFlowText(Env& env, Log& log, const std::string& flowName, std::string& text) {
+  FlowFile flow = ReadFlowFile(env, flowName);
   switch (flow.status) {
     case FlowRead::kRead:
     case FlowRead::kLineTooLong:  // the lines added stand on their own
@@ -28,15 +28,15 @@ bool ReadFlowText(RunContext& run, const std::string& flowName, std::string& tex
     case FlowRead::kMissing:
       return true;
     case FlowRead::kHeld:
-      LogCannotWrite(run.log, &flowName);
+      LogCannotWrite(log, &flowName);
       return false;
     case FlowRead::kSymlink:
-      LogRefusedSymlink(run.log, flowName);
+      LogRefusedSymlink(log, flowName);
       break;
     case FlowRead::kUnreadable:
       break;
   }
-  LogCannotWrite(run.log, nullptr);
+  LogCannotWrite(log, nullptr);
   return false;
 }
 
@@ -61,7 +61,7 @@ bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user,
   std::string text;
   if (pending)
     text = std::move(pending->text);
-  else if (!ReadFlowText(run, flowName, text))
+  else if (!ReadFlowText(run.env, run.log, flowName, text))
     return false;
   run.log.Message("  attaching to %s", flowName.c_str());
   // A last line without its line end (written by hand) must not run on.
@@ -97,7 +97,7 @@ BusyClaim ClaimNodeFlag(RunContext& run, OutboundSession& out, const User& user)
   out.MakeDirectoryOnce(run.env, WithoutTrailingSlash(OutboundDirectory(run.config, user.via)));
   if (user.via.point != 0)
     out.MakeDirectoryOnce(run.env, WithoutTrailingSlash(FlowDirectory(run.config, user.via)));
-  return ClaimBusyFlag(run, out, BusyFlagName(run.config, user));
+  return ClaimBusyFlag(run.env, out, BusyFlagName(run.config, user));
 }
 
 bool FloAttach(RunContext& run, OutboundSession& out, const User& user,

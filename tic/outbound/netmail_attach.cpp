@@ -16,7 +16,7 @@ std::string FlagsKludge(bool direct, bool killFileSent) {
   return {};
 }
 
-MsgHeader AttachHeader(RunContext& run, const NodeAddress& origin, const User& user,
+MsgHeader AttachHeader(Env& env, const NodeAddress& origin, const User& user,
                        const std::string& file) {
   MsgHeader header;
   header.attributes = kAttachAttributes;
@@ -27,7 +27,7 @@ MsgHeader AttachHeader(RunContext& run, const NodeAddress& origin, const User& u
   header.subject = file;
   header.origin = origin;
   header.destination = user.via;
-  header.dateWritten = header.dateArrived = PackDate(run.env.Now());
+  header.dateWritten = header.dateArrived = PackDate(env.Now());
   return header;
 }
 
@@ -59,7 +59,7 @@ bool NetmailAttach(RunContext& run, const NodeAddress& origin, const User& user,
     run.log.Message("Can't write netmail message for %s", file.c_str());
     return false;
   }
-  const MsgHeader header = AttachHeader(run, origin, user, file);
+  const MsgHeader header = AttachHeader(run.env, origin, user, file);
   const std::string kludge = FlagsKludge(user.options & kUserDirect, killFileSent);
   const std::string body = text.value_or("");
   const auto total = static_cast<uint32_t>(kludge.size() + body.size());

@@ -20,8 +20,8 @@ NamesRead Both(NamesRead a, NamesRead b) {
                                                                 : NamesRead::kIncomplete;
 }
 
-NamesRead Unread(RunContext& run, const char* why, const std::string& path) {
-  run.log.Message("  %s %s", why, path.c_str());
+NamesRead Unread(Log& log, const char* why, const std::string& path) {
+  log.Message("  %s %s", why, path.c_str());
   return NamesRead::kIncomplete;
 }
 
@@ -43,9 +43,10 @@ NamesRead CollectRecordNames(RunContext& run, AttachedNames& names) {
 NamesRead CollectFlowFileNames(RunContext& run, OutboundSession& out, const std::string& path,
                                AttachedNames& names) {
   const std::string flagPath = BusyFlagBeside(path);
-  const BusyClaim flag = ClaimBusyFlag(run, out, flagPath);
-  if (flag.status() == BusyStatus::kBusy) return Unread(run, "Busy node, flow file unread:", path);
-  if (!flag.ok()) return Unread(run, "Can't take busy flag", flagPath);
+  const BusyClaim flag = ClaimBusyFlag(run.env, out, flagPath);
+  if (flag.status() == BusyStatus::kBusy)
+    return Unread(run.log, "Busy node, flow file unread:", path);
+  if (!flag.ok()) return Unread(run.log, "Can't take busy flag", flagPath);
   const FlowFile flow = ReadFlowFile(run.env, path);
   if (!flow.NamesKnown()) {
     LogUnreadFlowFile(run.log, flow.status, path);
@@ -62,7 +63,7 @@ NamesRead CollectOutboundNames(RunContext& run, OutboundSession& out, AttachedNa
   // nothing about what waits there.
   const auto base = run.env.Stat(run.config.mailerBase);
   if (!base || !base->isDirectory)
-    return Unread(run, "Can't read outbound in", run.config.mailerBase);
+    return Unread(run.log, "Can't read outbound in", run.config.mailerBase);
   NamesRead read = NamesRead::kComplete;
   for (const std::string& dir : OutboundDirectories(run.env, run.config))
     for (const DirEntry& entry : run.env.Search(dir, "*.?LO", SearchKind::kFilesOnly))

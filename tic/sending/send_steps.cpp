@@ -30,9 +30,9 @@ bool InSeenBy(const TicInfo& tic, const NodeAddress& address) {
   return std::find(tic.seenBy.begin(), tic.seenBy.end(), address) != tic.seenBy.end();
 }
 
-void AddThisSystem(RunContext& run, const Area& area, TicInfo& tic) {
+void AddThisSystem(Env& env, const Area& area, TicInfo& tic) {
   tic.from = area.aka;
-  tic.pathLines.push_back(PathLineFor(area.aka, run.env.UtcNow()));
+  tic.pathLines.push_back(PathLineFor(area.aka, env.UtcNow()));
   if (!InSeenBy(tic, area.aka)) tic.seenBy.push_back(area.aka);
 }
 
@@ -112,11 +112,10 @@ OnItsWay AlreadyOnItsWay(RunContext& run, OutboundSession& out, const User& user
   return OnItsWay::kNo;
 }
 
-void LogBusy(RunContext& run, OutboundSession& out, const BusyClaim& claim,
-             const std::string& flag) {
-  run.log.Message("  couldn't write to FLO-File");
+void LogBusy(Log& log, OutboundSession& out, const BusyClaim& claim, const std::string& flag) {
+  log.Message("  couldn't write to FLO-File");
   if (claim.status() == BusyStatus::kBusy && FirstReportOfBusy(out, flag))
-    run.log.Message("    %s is busy", flag.c_str());
+    log.Message("    %s is busy", flag.c_str());
 }
 
 // The forward and the note that it is done happen under the node's busy
@@ -131,7 +130,7 @@ bool ForwardUnderFlag(RunContext& run, OutboundSession& out, Area& area, Link& l
     flag = BusyFlagName(run.config, user);
     BusyClaim claim = ClaimNodeFlag(run, out, user);
     if (!claim.ok()) {
-      LogBusy(run, out, claim, flag);
+      LogBusy(run.log, out, claim, flag);
       return false;
     }
     KeepBusyFlag(out, std::move(claim), record.path);
@@ -196,15 +195,15 @@ std::string OriginArchive(const SendRecord& record) {
 }
 
 // A control file still there would be taken in again and sent twice.
-void RemoveArrivedControlFile(RunContext& run, const SendRecord& record) {
-  if (record.arrivedData.empty() || !FileExists(run.env, record.arrivedAs)) return;
+void RemoveArrivedControlFile(Env& env, Log& log, const SendRecord& record) {
+  if (record.arrivedData.empty() || !FileExists(env, record.arrivedAs)) return;
   for (const std::string& path : {record.arrivedData, record.arrivedAs})
-    if (!RemoveIfThere(run.env, path)) run.log.Message("Couldn't remove %s", path.c_str());
+    if (!RemoveIfThere(env, path)) log.Message("Couldn't remove %s", path.c_str());
 }
 
-void Forget(RunContext& run, const SendRecord& record) {
-  if (!RemoveIfThere(run.env, record.path))
-    run.log.Message("Couldn't remove the sending record %s", record.path.c_str());
+void Forget(Env& env, Log& log, const SendRecord& record) {
+  if (!RemoveIfThere(env, record.path))
+    log.Message("Couldn't remove the sending record %s", record.path.c_str());
 }
 
 // The record's area; one that a killed run made and could not yet write
@@ -218,34 +217,34 @@ Area* RecordArea(RunContext& run, const SendRecord& record) {
 
 // Whether what the record's file arrived as is still in the inbound, control
 // file and data file both.
-bool ArrivalWaits(RunContext& run, const SendRecord& record) {
-  return !record.arrivedData.empty() && FileExists(run.env, record.arrivedAs) &&
-         FileExists(run.env, record.arrivedData);
+bool ArrivalWaits(Env& env, const SendRecord& record) {
+  return !record.arrivedData.empty() && FileExists(env, record.arrivedAs) &&
+         FileExists(env, record.arrivedData);
 }
 
 void TakeUp(RunContext& run, OutboundSession& out, SendRecord& record) {
   // A stored name lost while its arrival waits (a power loss kept the record
   // but not the name): the arrival is taken in anew. The files that arriving
   // files replace go only after what arrived, so this is no such file.
-  if (!FileExists(run.env, record.stored) && ArrivalWaits(run, record)) {
+  if (!FileExists(run.env, record.stored) && ArrivalWaits(run.env, record)) {
     run.log.Message("Stored file %s is gone; taken in anew from the inbound",
                     record.stored.c_str());
-    Forget(run, record);
+    Forget(run.env, run.log, record);
     return;
   }
-  RemoveArrivedControlFile(run, record);
+  RemoveArrivedControlFile(run.env, run.log, record);
   Area* area = RecordArea(run, record);
   if (!area) {
     run.log.Message("Sending record %s names area %s, which is gone", record.path.c_str(),
                     record.tic.area.value_or("").c_str());
-    Forget(run, record);
+    Forget(run.env, run.log, record);
     return;
   }
   if (!record.Complete()) {
     if (!FileExists(run.env, record.stored)) {
       run.log.Message("Sending record %s names %s, which is gone", record.path.c_str(),
                       record.stored.c_str());
-      Forget(run, record);
+      Forget(run.env, run.log, record);
       return;
     }
     run.log.Message("Completing the sending of '%s' in area '%s'",
@@ -253,7 +252,8 @@ void TakeUp(RunContext& run, OutboundSession& out, SendRecord& record) {
     CarryOut(run, out, *area, record, true);
   }
   const std::string archive = OriginArchive(record);
-  if (record.Complete() && (archive.empty() || !FileExists(run.env, archive))) Forget(run, record);
+  if (record.Complete() && (archive.empty() || !FileExists(run.env, archive)))
+    Forget(run.env, run.log, record);
 }
 
 }  // namespace
@@ -261,7 +261,7 @@ void TakeUp(RunContext& run, OutboundSession& out, SendRecord& record) {
 SendStart SendStoredFile(RunContext& run, OutboundSession& out, Area& area, TicInfo& tic,
                          const std::string& stored, uint32_t length, bool dupeEntry,
                          Arrival& arrival) {
-  AddThisSystem(run, area, tic);
+  AddThisSystem(run.env, area, tic);
   SendRecord record;
   record.stored = stored;
   record.length = length;
@@ -294,7 +294,7 @@ SendStart SendAreaFile(RunContext& run, OutboundSession& out, Area& area, const 
     return SendStart::kNoRecord;
   }
   CarryOut(run, out, area, record, false);
-  if (record.Complete()) Forget(run, record);
+  if (record.Complete()) Forget(run.env, run.log, record);
   return SendStart::kStarted;
 }
 
@@ -308,7 +308,7 @@ void CompleteOpenSends(RunContext& run, OutboundSession& out) {
 
 void ForgetArchiveRecords(RunContext& run, const std::string& archive) {
   for (const SendRecord& record : ReadSendRecords(run))
-    if (OriginArchive(record) == archive && record.Complete()) Forget(run, record);
+    if (OriginArchive(record) == archive && record.Complete()) Forget(run.env, run.log, record);
 }
 
 void ReportWaitingSends(RunContext& run) {

@@ -232,12 +232,16 @@ ConfigReadResult ReadConfigStream(BufFile& file, Config& config) {
   config = Config{};
   ConfigReadState state{config, std::nullopt, {}};
   int lineNumber = 0;
-  while (const auto line = file.ReadLine(kMaxConfigLine)) {
+  while (const auto line = file.ReadWholeLine(kMaxConfigLine)) {
     if (file.ReadFailed()) break;
     ++lineNumber;
-    const auto words = SplitWords(*line, kConfigSeparators, kMaxConfigWords);
+    if (line->tooLong) {
+      config = Config{};
+      return ConfigReadResult{ConfigReadStatus::kLineTooLong, lineNumber, line->text};
+    }
+    const auto words = SplitWords(line->text, kConfigSeparators, kMaxConfigWords);
     if (words.empty()) continue;
-    if (!ApplyLine(state, words)) return SyntaxError(config, lineNumber, *line);
+    if (!ApplyLine(state, words)) return SyntaxError(config, lineNumber, line->text);
   }
   // Part of a file is no configuration: a rewrite would drop the rest.
   if (file.ReadFailed()) {
@@ -256,6 +260,10 @@ std::string ConfigSyntaxErrorText(int line) {
 std::string ConfigErrorReport(const std::string& path, const ConfigReadResult& result) {
   if (result.status == ConfigReadStatus::kNotRead)
     return "Can't read configuration file " + path + "\n";
+  if (result.status == ConfigReadStatus::kLineTooLong)
+    return Format("Line %d of configuration file %s is longer than %zu characters\n", result.line,
+                  path.c_str(), kMaxConfigLine) +
+           "  " + OnOneLine(result.text.substr(0, 60)) + "...\n";
   std::string report = ConfigSyntaxErrorText(result.line) + " " + path + "\n";
   report += result.text.empty()
                 ? std::string("  it lacks Address, Inbound, HoldDir, Netmail, a User or an Area\n")

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/config_reader.h"
 #include "manager/help_text.h"
 #include "platform/env.h"
 #include "support/temp_dir.h"
@@ -151,10 +152,11 @@ TEST_F(RunSequenceTest, RewriteThatTheReaderWouldCutIsNotMade) {
   // An Area line the reader takes, which grows past its limit in the
   // writer's layout (wider keyword column, a slash after the path).
   std::string links;
-  while (links.size() + dir.path().size() + 40 < 800) links += " 2:240/200";
+  while (links.size() + dir.path().size() + 40 < kMaxConfigLine) links += " 2:240/200";
   const std::string head = "Area FILES " + dir.path() + "files ";
-  const std::string area = head + std::string(800 - head.size() - links.size(), 'F') + links;
-  ASSERT_EQ(area.size(), 800u);
+  const std::string area =
+      head + std::string(kMaxConfigLine - head.size() - links.size(), 'F') + links;
+  ASSERT_EQ(area.size(), kMaxConfigLine);
   const std::string config = Config() + area + "\r\n";
   dir.Write("quarvelt.cfg", config);
   const ProcessResult r = Run({"-C" + configPath, "SORT"});
@@ -162,7 +164,8 @@ TEST_F(RunSequenceTest, RewriteThatTheReaderWouldCutIsNotMade) {
   EXPECT_EQ(dir.Read("quarvelt.cfg"), config);
   EXPECT_EQ(LogLines(), (std::vector<std::string>{
                             "Can't write configuration file " + configPath,
-                            "  a line would be longer than 800 characters: " +
+                            "  a line would be longer than " +
+                                std::to_string(kMaxConfigLine) + " characters: " +
                                 ("Area       FILES " + dir.path() + "files/").substr(0, 40) +
                                 "..."}));
 }

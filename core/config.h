@@ -176,6 +176,9 @@ struct Config {
   bool stripSeenBys = false;
   bool touchFiles = true;
   uint32_t maxArchiveSize = 0;
+  // The flags ADD and the robot give a new link when neither its area nor
+  // its user has default link flags; none given: each its own start value.
+  uint16_t newLinkFlags = kNoDefaultFlags;
   ConfigComments comments;
 
   // unique_ptr keeps every record at one address: links point at users.

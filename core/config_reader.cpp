@@ -138,6 +138,13 @@ bool ReadRaidAlias(ConfigReadState& state, ConfigValues values) {
   return true;
 }
 
+// The letters of a "-F" value; none stand for the plain link, as "-F" alone.
+bool ReadNewLinkLetters(ConfigReadState& state, ConfigValues values) {
+  if (values.size() > 1) return false;
+  state.config.newLinkFlags = LinkFlagsFromLetters(values.empty() ? "" : values[0], false);
+  return true;
+}
+
 bool ReadGroupLine(ConfigReadState& state, ConfigValues values) {
   if (values.size() != 1) return false;
   state.currentGroup = ConfigGroupNumber(state.config, values[0]);
@@ -179,6 +186,7 @@ const Keyword kKeywords[] = {
     {"LogFilesToSysop", &SetSwitch<&Config::logFilesToSysop, true>},
     {"StripSeenBys", &SetSwitch<&Config::stripSeenBys, true>},
     {"NoTouch", &SetSwitch<&Config::touchFiles, false>},
+    {"NewLinkLetters", &ReadNewLinkLetters},
     {"KillOnError", &ReadKillOnError},
     {"RaidAlias", &ReadRaidAlias},
     {"Group", &ReadGroupLine},

@@ -189,6 +189,13 @@ void AddGlobalSettings(ConfigText& out, const Config& config) {
   AddPaths(out, config);
   AddAnnouncementSettings(out, config);
   if (!config.touchFiles) AddSwitch(out, "NoTouch");
+  if (config.newLinkFlags != kNoDefaultFlags) {
+    const std::string letters = DefaultFlagLetters(config.newLinkFlags);
+    if (letters.empty())
+      AddSwitch(out, "NewLinkLetters");
+    else
+      AddSetting(out, "NewLinkLetters", letters);
+  }
   out.Line("");
 }
 

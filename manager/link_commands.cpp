@@ -48,7 +48,7 @@ void AddToArea(RunContext& run, User& user, const std::optional<uint16_t>& lette
       LogLineTooLong(run, area);
     return;
   }
-  const uint16_t flags = letters ? *letters : NewLinkFlags(area, user, kLinkLettersStart);
+  const uint16_t flags = letters ? *letters : NewLinkFlags(run.config, area, user, kLinkLettersStart);
   if (AddLink(run, area, user, flags) == LinkAddResult::kLineTooLong) {
     LogLineTooLong(run, area);
     return;

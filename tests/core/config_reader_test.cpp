@@ -54,6 +54,7 @@ TEST_F(ConfigReaderTest, ReadsEveryGlobalSetting) {
       "PointNet -2\n"
       "AfterError 4\nAfterAnnounce 3\nAfterRequest 5\n"
       "LogFilesToSysop\nStripSeenBys\nNoTouch\n"
+      "NewLinkLetters >S\n"
       "KillOnError unknownsystem BADCRC NoData\n");
   EXPECT_EQ(c.address, (NodeAddress{2, 240, 100, 0}));
   EXPECT_EQ(c.sysop, "Karl Meier");
@@ -90,6 +91,7 @@ TEST_F(ConfigReaderTest, ReadsEveryGlobalSetting) {
   EXPECT_TRUE(c.logFilesToSysop);
   EXPECT_TRUE(c.stripSeenBys);
   EXPECT_FALSE(c.touchFiles);
+  EXPECT_EQ(c.newLinkFlags, kLinkReceives | kLinkShortTic);
   const std::array<bool, kTicResultCount> kill = {true,  true,  false, false, false, false,
                                                   true,  false, false, false, true};
   EXPECT_EQ(c.killOnError, kill);
@@ -100,6 +102,9 @@ TEST_F(ConfigReaderTest, DefaultsWithoutOptionalSettings) {
   EXPECT_EQ(c.annCount, 20);
   EXPECT_EQ(c.pointNet, -1);
   EXPECT_TRUE(c.touchFiles);
+  EXPECT_EQ(c.newLinkFlags, kNoDefaultFlags);
+  // Without letters: the plain link, as "-F" alone.
+  EXPECT_EQ(ReadOk("NewLinkLetters\n").newLinkFlags, kLinkLettersStart);
   EXPECT_EQ(c.raidAliases, (std::vector<std::string>{"Quarvelt"}));
   EXPECT_TRUE(c.killOnError[0]);
   for (int i = 1; i < kTicResultCount; ++i) EXPECT_FALSE(c.killOnError[static_cast<size_t>(i)]);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/msg_base.h"
+#include "platform/env.h"
 #include "support/temp_dir.h"
 
 namespace qv::test {
@@ -69,6 +71,40 @@ TEST_F(ConfigFileTest, CommentsSurviveAddRemoveAndSort) {
   removed.erase(removed.find("2:240/100.7 \r\n#\t"), 12);
   EXPECT_EQ(dir.Read("QUARVELT.CFG"), removed);
   EXPECT_EQ(Run({"--check"}).exitCode, 0);
+}
+
+// NewLinkLetters gives the links ADD and the robot make the sysop's letters
+// when the area and the user have none; letters given to ADD still win.
+TEST_F(ConfigFileTest, NewLinkLettersGiveTheLinksOfAddAndTheRobot) {
+  const std::string root = dir.path();
+  dir.Write("QUARVELT.CFG",
+            "Address 2:240/100\nInbound " + root + "in/\nHoldDir " + root + "hold/\nNetmail " +
+                root + "netmail/\nNewLinkLetters >\n"
+                "User Two pw2 2:240/2 FIDO\nUser Three pw3 2:240/3 FIDO\n"
+                "User Four pw4 2:240/4 -FP FIDO\n"
+                "Group FIDO\nArea FILES " + root + "files/ Files\n");
+  {
+    auto area = MsgArea::Open(DefaultEnv(), root + "netmail/");
+    ASSERT_TRUE(area);
+    MsgHeader request;
+    request.attributes = kMsgPrivate | kMsgLocal;
+    request.fromName = "Sysop Three";
+    request.toName = "Quarvelt";
+    request.subject = "pw3";
+    request.origin = {2, 240, 3, 0};
+    request.destination = {2, 240, 100, 0};
+    auto message = area->CreateMsg();
+    const std::string text = "+FILES\r";
+    ASSERT_TRUE(message->Write(false, &request, text, static_cast<uint32_t>(text.size())));
+    ASSERT_TRUE(message->Close());
+  }
+  dir.Write("cmds.txt", "ADD 2:240/2 FILES\nADD 2:240/4 FILES\nREQUEST\n");
+  const ProcessResult r = Run({"@" + root + "cmds.txt"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string config = dir.Read("QUARVELT.CFG");
+  // The user's own -F letters come first; the setting is written back.
+  EXPECT_NE(config.find("Files >2:240/2 P2:240/4 >2:240/3 \r\n"), std::string::npos) << config;
+  EXPECT_NE(config.find("NewLinkLetters >\r\n"), std::string::npos) << config;
 }
 
 }  // namespace

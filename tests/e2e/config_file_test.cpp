@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "app/config_location.h"
 #include "core/msg_base.h"
 #include "platform/env.h"
 #include "support/temp_dir.h"
@@ -105,6 +108,53 @@ TEST_F(ConfigFileTest, NewLinkLettersGiveTheLinksOfAddAndTheRobot) {
   // The user's own -F letters come first; the setting is written back.
   EXPECT_NE(config.find("Files >2:240/2 P2:240/4 >2:240/3 \r\n"), std::string::npos) << config;
   EXPECT_NE(config.find("NewLinkLetters >\r\n"), std::string::npos) << config;
+}
+
+// Without -C: $QUARVELT_CONFIG, then beside the program, then the system
+// configuration directory (the install test shows that one); the check and
+// the error name the file used or every place tried, and no lock is made
+// beside a configuration that is not there.
+TEST_F(ConfigFileTest, ConfigurationIsLookedForInItsPlacesInTurn) {
+  if (::access(SystemConfigPath().c_str(), F_OK) == 0) GTEST_SKIP() << SystemConfigPath();
+  const std::string root = dir.path();
+  dir.MakeDir("bin");
+  ASSERT_EQ(::symlink(BinaryPath("quarvelt").c_str(), (dir / "bin/quarvelt").c_str()), 0);
+  const std::string config = "Address 2:240/100\nInbound " + root + "in/\nHoldDir " + root +
+                             "hold/\nNetmail " + root + "netmail/\nUser U pw 2:240/1\n"
+                             "Group G\nArea A " + root + "files/ A\n";
+  const std::string beside = root + "bin/QUARVELT.CFG";
+  const std::string named = root + "named.cfg";
+  auto run = [&](const std::string& variable, const std::vector<std::string>& words) {
+    std::vector<std::string> args{root + "bin/quarvelt"};
+    args.insert(args.end(), words.begin(), words.end());
+    return RunProgram(args, root, {"TZ=UTC", "QUARVELT_CONFIG=" + variable});
+  };
+
+  // Nothing anywhere: every place is named, and nothing is made.
+  const std::string tried =
+      "No configuration file; looked for " + named + ", " + beside + ", " + SystemConfigPath() + "\n";
+  const ProcessResult none = run(named, {"TICK"});
+  EXPECT_EQ(none.exitCode, 78);
+  EXPECT_EQ(none.err, tried);
+  EXPECT_EQ(run(named, {"--check"}).out, tried);
+  EXPECT_EQ(dir.List("bin"), std::vector<std::string>{"quarvelt"});
+  const ProcessResult missing = run("", {"-C" + named, "SORT"});
+  EXPECT_EQ(missing.exitCode, 78);
+  EXPECT_EQ(missing.err, "Can't read configuration file " + named + "\n");
+  EXPECT_FALSE(dir.Exists("named.cfg.lock"));
+
+  // Beside the program, when the variable names nothing there.
+  WriteFile(beside, config);
+  EXPECT_EQ(run(named, {"--check"}).out.rfind("Checking " + beside + "\n", 0), 0u);
+  // The variable's file first.
+  WriteFile(named, config);
+  const ProcessResult check = run(named, {"--check"});
+  EXPECT_EQ(check.out, "Checking " + named + "\nconfiguration OK\n");
+  ASSERT_EQ(run(named, {"SORT"}).exitCode, 0);
+  EXPECT_NE(dir.Read("named.cfg"), config);  // rewritten
+  EXPECT_EQ(ReadFile(beside), config);
+  // -C before all of them.
+  EXPECT_EQ(run(named, {"--check", "-C", beside}).out.rfind("Checking " + beside + "\n", 0), 0u);
 }
 
 }  // namespace

@@ -95,7 +95,8 @@ TEST_F(RunSequenceTest, CommandFileRunsAndLaterWordsAreIgnored) {
   dir.Write("quarvelt.cfg", Config() + "Area B /b B\r\n");
   dir.Write("cmds", "FOO\n\nSORT\nQUERY\n");
   const ProcessResult r = Run({"-C" + configPath, "@" + dir.path() + "cmds", "BAR"});
-  EXPECT_EQ(r.exitCode, 0);
+  // The QUERY line could not be carried out.
+  EXPECT_EQ(r.exitCode, 65);
   const std::string cmds = dir.path() + "cmds";
   EXPECT_EQ(LogLines(), (std::vector<std::string>{"Unknown command line argument 'FOO'",
                                                   "Syntax error in line 4 of cmd-file " + cmds}));
@@ -204,8 +205,9 @@ TEST_F(RunSequenceTest, HelpText) {
 TEST_F(RunSequenceTest, RefusedCommandOnTheCommandLineShowsItsUsage) {
   dir.Write("quarvelt.cfg", Config());
   const ProcessResult r = Run({"-C" + configPath, "query", "1:2/3", "TICK"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "Wrong words for query; usage: QUERY addr\n");
+  EXPECT_EQ(r.exitCode, 65);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Wrong words for query; usage: QUERY addr\n");
 }
 
 TEST_F(RunSequenceTest, LogThatCannotBeOpened) {

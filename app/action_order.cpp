@@ -4,6 +4,7 @@
 
 #include "archive/tick_unpack.h"
 #include "archive/zorp_scan.h"
+#include "core/stream_text.h"
 #include "core/text.h"
 #include "manager/request_robot.h"
 #include "platform/wildcard.h"
@@ -81,7 +82,7 @@ void ReportNoDirectories(Log& log, const RunEntry& entry) {
   if (log.IsOpen())
     log.Line(text);
   else
-    ReportError(entry, text);
+    PrintLineTo(entry.errors, text);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/buf_file.h"
 #include "core/run_context.h"
 #include "manager/command_outputs.h"
+#include "manager/command_result.h"
 
 namespace qv {
 
@@ -31,8 +32,10 @@ using CommandLineHandler =
 void ForEachCommandLine(BufFile& file, const CommandLineHandler& handle);
 
 // Carries out every line of the file; a line the interpreter refuses is
-// logged with its line number. A file that cannot be opened does nothing.
-void ExecuteCommandFile(RunContext& run, RunEntry& entry, const CommandOutputs& outputs,
-                        const std::string& fileName);
+// reported with its line number. A file that cannot be opened or read does
+// nothing more. OK when every line was carried out.
+[[nodiscard]] CommandResult ExecuteCommandFile(RunContext& run, RunEntry& entry,
+                                               const CommandOutputs& outputs,
+                                               const std::string& fileName);
 
 }  // namespace qv

@@ -24,7 +24,4 @@ struct RunEntry {
   uint16_t runFlags = 0;
 };
 
-// Writes line and a line feed to the entry's errors stream, when it has one.
-void ReportError(const RunEntry& entry, const std::string& line);
-
 }  // namespace qv

@@ -9,6 +9,9 @@
 #include "app/check_command.h"
 #include "app/command_file.h"
 #include "app/command_interpreter.h"
+#include "app/command_line.h"
+#include "app/config_location.h"
+#include "app/exit_codes.h"
 #include "app/run_entry.h"
 #include "archive/zrp_writer.h"
 #include "core/area_list.h"
@@ -16,12 +19,12 @@
 #include "core/config_writer.h"
 #include "core/run_context.h"
 #include "core/status_mail.h"
+#include "core/stream_text.h"
 #include "core/version.h"
 #include "manager/help_text.h"
 #include "manager/manager_commands.h"
 #include "manager/robot_replies.h"
 #include "platform/group_id.h"
-#include "platform/program_path.h"
 #include "tic/announce/announce_packet.h"
 #include "tic/announce/announce_queue.h"
 #include "tic/outbound/outbound_session.h"
@@ -32,65 +35,15 @@ namespace qv {
 
 namespace {
 
-constexpr const char* kConfigFileName = "QUARVELT.CFG";
-
 // How long a run waits for another run on the same node to finish. A run
 // that cannot get the lock ends without touching anything.
 constexpr std::chrono::seconds kRunLockWait{120};
-
-enum class CommandLineRequest { kRun, kHelp, kVersion };
-
-struct CommandLine {
-  CommandLineRequest request = CommandLineRequest::kRun;
-  std::string configPath;
-  int firstWord = 1;
-};
-
-std::string DefaultConfigPath(const char* argv0) {
-  const std::string program = ProgramPath(argv0);
-  const size_t cut = program.find_last_of("\\:/");
-  return (cut == std::string::npos ? std::string() : program.substr(0, cut + 1)) + kConfigFileName;
-}
-
-bool IsHelpOption(std::string_view word) {
-  return word == "-h" || word == "--help" || word == "-?";
-}
-
-// -C/path and -C /path name the configuration; -h, --help and --version
-// stand alone and need none.
-CommandLine ParseCommandLine(int argc, const char* const* argv) {
-  CommandLine line;
-  const std::string_view first = argc > 1 ? argv[1] : "";
-  if (IsHelpOption(first)) {
-    line.request = CommandLineRequest::kHelp;
-  } else if (first == "--version") {
-    line.request = CommandLineRequest::kVersion;
-  } else if (first.size() >= 2 && first[0] == '-' && (first[1] == 'C' || first[1] == 'c')) {
-    line.configPath = first.substr(2);
-    line.firstWord = 2;
-    if (line.configPath.empty() && argc > 2) {
-      line.configPath = argv[2];
-      line.firstWord = 3;
-    }
-  } else {
-    line.configPath = DefaultConfigPath(argc > 0 ? argv[0] : nullptr);
-  }
-  return line;
-}
 
 // The lock belongs to the file itself: a run started through a symbolic link
 // and one started with the real name lock the same file.
 std::string LockPathFor(Env& env, const std::string& configPath) {
   const std::optional<std::string> real = env.RealPath(configPath);
   return (real ? *real : configPath) + ".lock";
-}
-
-// Console writes whose reader went away are dropped: the run goes on.
-void PrintTo(std::FILE* stream, const std::string& text) {
-  if (!stream) return;
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-  std::clearerr(stream);
 }
 
 // A lock file that cannot even be created guards nothing (the configuration
@@ -113,7 +66,7 @@ std::string RunLockFailure(Env& env, const std::string& lockPath) {
 void OpenLog(RunContext& run, const RunEntry& entry) {
   if (run.config.logFile.empty()) return;
   if (!run.log.Open(run.config.logFile))
-    ReportError(entry, "Can't open logfile " + run.config.logFile + " (" + run.log.openFailure() +
+    PrintLineTo(entry.errors, "Can't open logfile " + run.config.logFile + " (" + run.log.openFailure() +
                          "); messages go to the console only");
 }
 
@@ -128,21 +81,20 @@ void ChooseSecretAccess(RunContext& run) {
 
 void ReportCommandLineSyntaxError(const RunEntry& entry, const std::string& command) {
   const auto usage = UsageLine(command);
-  if (!usage || !entry.console) return;
-  PrintTo(entry.console, "Wrong words for " + command + "; usage: " + *usage + "\n");
+  if (!usage) return;
+  PrintLineTo(entry.errors, "Wrong words for " + command + "; usage: " + *usage);
 }
 
-void DispatchCommands(RunContext& run, RunEntry& entry, const CommandOutputs& outputs, int argc,
-                      const char* const* argv, int firstWord) {
-  if (firstWord >= argc) return;
-  const std::string first = argv[firstWord];
-  if (!first.empty() && first[0] == '@') {
-    ExecuteCommandFile(run, entry, outputs, first.substr(1));
-    return;
-  }
-  const std::vector<std::string> words(argv + firstWord, argv + argc);
-  if (ExecuteCommand(run, entry, outputs, words) == kCommandSyntaxError)
-    ReportCommandLineSyntaxError(entry, first);
+// OK when every command was carried out.
+CommandResult DispatchCommands(RunContext& run, RunEntry& entry, const CommandOutputs& outputs,
+                               const std::vector<std::string>& words) {
+  if (words.empty()) return kCommandOk;
+  const std::string& first = words.front();
+  if (!first.empty() && first[0] == '@')
+    return ExecuteCommandFile(run, entry, outputs, first.substr(1));
+  const CommandResult result = ExecuteCommand(run, entry, outputs, words);
+  if (result == kCommandSyntaxError) ReportCommandLineSyntaxError(entry, first);
+  return result;
 }
 
 // Whether the configuration file holds what the run has in memory.
@@ -173,7 +125,9 @@ void ReleaseLists(Config& config) {
 
 }  // namespace
 
-int RunExitCode(const Config& config, uint16_t runFlags) {
+int RunExitCode(const Config& config, uint16_t runFlags, CommandResult commands) {
+  // Whatever else the run did: a script must see that a command failed.
+  if (commands != kCommandOk) return kCommandFailedExit;
   if ((runFlags & kRunAnnouncementsWritten) && config.afterAnnounce != 0)
     return config.afterAnnounce;
   if ((runFlags & kRunRequestsProcessed) && config.afterRequest != 0) return config.afterRequest;
@@ -183,28 +137,43 @@ int RunExitCode(const Config& config, uint16_t runFlags) {
 int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
                 std::FILE* errors) {
   RunEntry entry{console, errors, {}, 0};
-  RunContext run(env, console);
+  RunContext run(env, console, errors);
   const CommandLine commandLine = ParseCommandLine(argc, argv);
   switch (commandLine.request) {
+    case CommandLineRequest::kUsageError:
+      PrintTo(errors, "quarvelt: " + commandLine.error + "\n" + UsageText());
+      return kUsageExit;
     case CommandLineRequest::kHelp:
-      PrintHelp(console);
+      PrintTo(console, OptionsHelpText() + std::string(HelpText()));
       return 0;
     case CommandLineRequest::kVersion:
       PrintTo(console, std::string("Quarvelt ") + kVersionText + "\n");
       return 0;
+    case CommandLineRequest::kCheck:
     case CommandLineRequest::kRun:
       break;
   }
-  entry.configPath = commandLine.configPath;
-  if (IsCheckRequest(argc, argv, commandLine.firstWord))
-    return CheckNode(env, entry.configPath, console);
+  const ConfigLocation location =
+      FindConfigFile(env, commandLine.configPath, argc > 0 ? argv[0] : nullptr);
+  if (commandLine.request == CommandLineRequest::kCheck) return CheckNode(env, location, console);
+  if (location.path.empty()) {
+    PrintTo(entry.errors, NoConfigReport(location));
+    return kConfigErrorExit;
+  }
+  entry.configPath = location.path;
+  // A lock is made only beside a configuration that is there.
+  if (!IsConfigFile(env, entry.configPath)) {
+    PrintTo(entry.errors, ConfigErrorReport(entry.configPath, ConfigReadResult{}));
+    return kConfigErrorExit;
+  }
+  run.log.SetQuiet(commandLine.quiet);
 
   // One run at a time per node: a run that waited reads the configuration
   // only now, so it sees what the other run wrote.
   const std::string lockPath = LockPathFor(env, entry.configPath);
   std::unique_ptr<RunLock> lock;
   if (!TakeRunLock(env, lockPath, lock)) {
-    ReportError(entry, RunLockFailure(env, lockPath) + "; giving up");
+    PrintLineTo(entry.errors, RunLockFailure(env, lockPath) + "; giving up");
     return 0;
   }
 
@@ -223,14 +192,15 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
   AnnounceInit(run, announcements);
   RobotReplies replies;
 
+  CommandResult commands = kCommandOk;
   {
     // Everything this run sends goes through one session; leaving this block
     // closes its archives and then lets go of the nodes' busy flags, before
     // the status mail tells of what was sent.
     ZrpWriter packer;
     OutboundSession outbound(&packer);
-    DispatchCommands(run, entry, CommandOutputs{outbound, announcements, replies, console}, argc,
-                     argv, commandLine.firstWord);
+    commands = DispatchCommands(run, entry, CommandOutputs{outbound, announcements, replies, console, errors},
+                                commandLine.words);
     ReportWaitingSends(run);
   }
 
@@ -245,7 +215,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
   ReleaseLists(run.config);
   // Still under the run lock: the next run reads what this one used.
   run.clockNames.Flush();
-  return RunExitCode(run.config, entry.runFlags);
+  return RunExitCode(run.config, entry.runFlags, commands);
 }
 
 }  // namespace qv

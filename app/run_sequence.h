@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/config.h"
+#include "manager/command_result.h"
 #include "platform/env.h"
 
 namespace qv {
@@ -15,9 +16,10 @@ namespace qv {
 int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console = stdout,
                 std::FILE* errors = stderr);
 
-// The exit code a finished run ends with: AfterAnnounce when announcements
-// were written, else AfterRequest when requests were processed (runFlags,
-// see run_entry.h), a setting of 0 counting as not given; else 0.
-int RunExitCode(const Config& config, uint16_t runFlags);
+// The exit code a finished run ends with: kCommandFailedExit when a command
+// was not carried out; else AfterAnnounce when announcements were written,
+// else AfterRequest when requests were processed (runFlags, see
+// run_entry.h), a setting of 0 counting as not given; else 0.
+int RunExitCode(const Config& config, uint16_t runFlags, CommandResult commands = kCommandOk);
 
 }  // namespace qv

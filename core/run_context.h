@@ -22,8 +22,10 @@
 namespace qv {
 
 struct RunContext {
-  // The log echoes its lines to logEcho (none: to nothing).
-  explicit RunContext(Env& e, std::FILE* logEcho = stdout) : env(e), log(e, logEcho) {}
+  // The log echoes its lines to logEcho and its errors to logErrors (none:
+  // to nothing).
+  explicit RunContext(Env& e, std::FILE* logEcho = stdout, std::FILE* logErrors = stderr)
+      : env(e), log(e, logEcho, logErrors) {}
 
   Env& env;
   Config config;

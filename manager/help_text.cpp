@@ -1,5 +1,6 @@
 #include "manager/help_text.h"
 
+#include "core/stream_text.h"
 
 namespace qv {
 
@@ -33,22 +34,23 @@ constexpr std::string_view kHelpText =
     "    announces files younger than DATE from areas\n"
     "  REMOVE addr area_or_group+\n"
     "    remove ADDR from areas/groups\n"
-    "  [KILL] [TICK] [ZORP] [REQUEST] [UNPACK] [SORT]\n"
+    "  register area_or_group label\n"
+    "    prints the nodelist entries of the systems in the areas, for registering\n"
+    "  help\n"
+    "    prints this text\n"
+    "  [KILL] [TICK] [ZORP] [REQUEST] [UNPACK] [PATCH] [SORT]\n"
     "    KILL    kills files according to QUARVELT.CFG\n"
     "    TICK    processes inbound .TIC files\n"
     "    ZORP    processes inbound .ZRP archives\n"
     "    REQUEST processes netmail requests (RAID alike)\n"
     "    UNPACK  unpacks inbound TickPack and TickEcho archives\n"
+    "    PATCH   attaches the control files waiting in HoldDir again\n"
     "    SORT    sorts CFG file\n";
 
 }  // namespace
 
 std::string_view HelpText() { return kHelpText; }
 
-void PrintHelp(std::FILE* console) {
-  if (!console) return;
-  std::fwrite(kHelpText.data(), 1, kHelpText.size(), console);
-  std::fflush(console);
-}
+void PrintHelp(std::FILE* console) { PrintTo(console, kHelpText); }
 
 }  // namespace qv

@@ -14,9 +14,6 @@ namespace {
 
 constexpr size_t kAny = std::numeric_limits<size_t>::max();
 
-// register has no line of its own in the help text.
-constexpr std::string_view kRegisterUsage = "register area_or_group label";
-
 CommandResult HelpCommand(RunContext&, const CommandOutputs& outputs,
                           const std::vector<std::string>&) {
   PrintHelp(outputs.console);
@@ -53,8 +50,6 @@ const ManagerCommand* FindManagerCommand(std::string_view word) {
 
 std::optional<std::string> UsageLine(std::string_view command) {
   if (!FindManagerCommand(command)) return std::nullopt;
-  if (EqualsNoCase(command, "register")) return std::string(kRegisterUsage);
-  if (EqualsNoCase(command, "help")) return std::string("help");
   // A command line of the help text: two blanks, the command name, then a
   // blank or the end of the line.
   std::string_view rest = HelpText();

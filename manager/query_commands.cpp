@@ -1,28 +1,24 @@
 #include "manager/query_commands.h"
 
+#include "core/stream_text.h"
 #include "manager/area_entry.h"
+#include "manager/area_words.h"
 #include "manager/register_listing.h"
 
 namespace qv {
 
 namespace {
 
-void Print(std::FILE* console, const std::string& text) {
-  if (!console) return;
-  std::fwrite(text.data(), 1, text.size(), console);
-  std::fflush(console);
-}
-
-CommandResult ListAreas(const Config& config, std::FILE* console,
+CommandResult ListAreas(const Config& config, const CommandOutputs& outputs,
                         const std::vector<std::string>& words, AreaSelection selection) {
   const auto address = ParseAddress(words[1]);
   if (!address) return kCommandSyntaxError;
   const User* user = config.FindUser(*address);
   if (!user) {
-    Print(console, "Unknown user " + FormatAddress(*address) + "\n");
-    return kCommandOk;
+    PrintLineTo(outputs.errors, "Unknown user " + FormatAddress(*address));
+    return kCommandNotCarriedOut;
   }
-  Print(console, FormatAreaListing(config, *user, selection, kConsoleEntryWidth, "\n"));
+  PrintTo(outputs.console, FormatAreaListing(config, *user, selection, kConsoleEntryWidth, "\n"));
   return kCommandOk;
 }
 
@@ -30,22 +26,26 @@ CommandResult ListAreas(const Config& config, std::FILE* console,
 
 CommandResult QueryCommand(RunContext& run, const CommandOutputs& outputs,
                            const std::vector<std::string>& words) {
-  return ListAreas(run.config, outputs.console, words, AreaSelection::kConnected);
+  return ListAreas(run.config, outputs, words, AreaSelection::kConnected);
 }
 
 CommandResult ListCommand(RunContext& run, const CommandOutputs& outputs,
                           const std::vector<std::string>& words) {
-  return ListAreas(run.config, outputs.console, words, AreaSelection::kAvailable);
+  return ListAreas(run.config, outputs, words, AreaSelection::kAvailable);
 }
 
 CommandResult UnlinkedCommand(RunContext& run, const CommandOutputs& outputs,
                               const std::vector<std::string>& words) {
-  return ListAreas(run.config, outputs.console, words, AreaSelection::kAvailableNotConnected);
+  return ListAreas(run.config, outputs, words, AreaSelection::kAvailableNotConnected);
 }
 
 CommandResult RegisterCommand(RunContext& run, const CommandOutputs& outputs,
                               const std::vector<std::string>& words) {
-  Print(outputs.console, FormatRegisterListing(run, words[1], words[2]));
+  if (!AreasOfWord(run.config, words[1])) {
+    PrintLineTo(outputs.errors, "There is no area or group '" + words[1] + "'");
+    return kCommandNotCarriedOut;
+  }
+  PrintTo(outputs.console, FormatRegisterListing(run, words[1], words[2]));
   return kCommandOk;
 }
 

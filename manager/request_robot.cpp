@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/node_address.h"
+#include "core/stream_text.h"
 #include "manager/request_lines.h"
 #include "manager/request_sender.h"
 #include "manager/robot_answers.h"
@@ -16,10 +17,7 @@ constexpr uint32_t kMaxRequestText = 8192;
 constexpr uint32_t kReplyAttributes = kMsgPrivate | kMsgKillSent | kMsgLocal;
 
 RequestsProcessed Tell(std::FILE* console, const char* text) {
-  if (console) {
-    std::fprintf(console, "%s\n", text);
-    std::fflush(console);
-  }
+  PrintLineTo(console, text);
   return RequestsProcessed::kNone;
 }
 

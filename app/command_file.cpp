@@ -63,7 +63,8 @@ CommandResult ExecuteCommandFile(RunContext& run, RunEntry& entry, const Command
   CommandResult result = kCommandOk;
   ForEachCommandLine(file, [&](int lineNumber, const std::optional<std::vector<std::string>>& words) {
     if (words && words->empty()) return;
-    const CommandResult line = words ? ExecuteCommand(run, entry, outputs, *words) : kCommandSyntaxError;
+    const CommandResult line =
+        words ? ExecuteCommand(run, entry, outputs, *words) : kCommandSyntaxError;
     if (line == kCommandSyntaxError)
       run.log.Error("Syntax error in line %d of cmd-file %s", lineNumber, fileName.c_str());
     result = AllOf(result, line);

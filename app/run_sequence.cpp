@@ -66,8 +66,8 @@ std::string RunLockFailure(Env& env, const std::string& lockPath) {
 void OpenLog(RunContext& run, const RunEntry& entry) {
   if (run.config.logFile.empty()) return;
   if (!run.log.Open(run.config.logFile))
-    PrintLineTo(entry.errors, "Can't open logfile " + run.config.logFile + " (" + run.log.openFailure() +
-                         "); messages go to the console only");
+    PrintLineTo(entry.errors, "Can't open logfile " + run.config.logFile + " (" +
+                                  run.log.openFailure() + "); messages go to the console only");
 }
 
 void ChooseSecretAccess(RunContext& run) {
@@ -199,7 +199,8 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
     // the status mail tells of what was sent.
     ZrpWriter packer;
     OutboundSession outbound(&packer);
-    commands = DispatchCommands(run, entry, CommandOutputs{outbound, announcements, replies, console, errors},
+    commands = DispatchCommands(run, entry,
+                                CommandOutputs{outbound, announcements, replies, console, errors},
                                 commandLine.words);
     ReportWaitingSends(run);
   }

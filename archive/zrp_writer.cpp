@@ -297,7 +297,8 @@ bool ZrpWriter::HoldsFile(RunContext& run, OutboundSession& out, const User& use
 
 void ZrpWriter::RepairArchives(RunContext& run) {
   const std::string& holdDir = run.config.holdDir;
-  for (const DirEntry& entry : run.env.Search(holdDir, "*.ZRP", SearchKind::kFilesOnly))
+  for (const DirEntry& entry :
+       run.env.Search(holdDir, "*" + std::string(kArchiveExtension), SearchKind::kFilesOnly))
     if (IsOwnArchive(run.config, holdDir + entry.name))
       CutUnfinishedEntry(run.env, run.log, holdDir + entry.name);
 }

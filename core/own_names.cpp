@@ -39,16 +39,17 @@ bool IsOwnControlFileName(std::string_view name, std::string_view extension) {
 }
 
 std::string ArchiveFileName(uint64_t clockValue) {
-  return Format("%08llX.ZRP", static_cast<unsigned long long>(clockValue & 0xFFFFFFFFu));
+  return Format("%08llX", static_cast<unsigned long long>(clockValue & 0xFFFFFFFFu)) +
+         std::string(kArchiveExtension);
 }
 
 bool IsOwnArchiveName(std::string_view name) {
-  return name.size() == kStemLength + 4 && HasArchiveExtension(name) &&
+  return name.size() == kStemLength + kArchiveExtension.size() && HasArchiveExtension(name) &&
          std::all_of(name.begin(), name.begin() + kStemLength,
                      [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
 
-bool HasArchiveExtension(std::string_view name) { return EndsWithNoCase(name, ".ZRP"); }
+bool HasArchiveExtension(std::string_view name) { return EndsWithNoCase(name, kArchiveExtension); }
 
 std::string PacketFileName(uint64_t clockValue) {
   return Format("%08llX.PKT", static_cast<unsigned long long>(clockValue));

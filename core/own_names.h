@@ -24,6 +24,7 @@ namespace qv {
 inline constexpr std::string_view kControlFileExtension = ".TIC";
 inline constexpr std::string_view kSendRecordExtension = ".QVS";
 inline constexpr std::string_view kKeptExtension = ".BAD";
+inline constexpr std::string_view kArchiveExtension = ".ZRP";
 // The kinds of the clock counters behind the names (see ClockNameCounters).
 inline constexpr const char* kControlNameCounter = "tk";
 inline constexpr const char* kArchiveNameCounter = "zrp";

@@ -59,7 +59,8 @@ class Unpacker {
 
   bool ControlFile(const TicInfo& tic, const std::string& dataPath) {
     std::string name;
-    switch (WriteTicText(env_, names_, dir_, kControlFileExtension, FormatBadTic(tic), name, dataPath, FileAccess{true, {}})) {
+    switch (WriteTicText(env_, names_, dir_, kControlFileExtension, FormatBadTic(tic), name,
+                         dataPath, FileAccess{true, {}})) {
       case TicWriteStatus::kOk: return true;
       case TicWriteStatus::kCreateFailed: Say("Can't create file %s", name); break;
       case TicWriteStatus::kWriteFailed: Say("Disk full writing file '%s'", name); break;

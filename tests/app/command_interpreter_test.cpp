@@ -17,7 +17,9 @@ using Words = std::vector<std::string>;
 
 class CommandInterpreterTest : public ::testing::Test {
  protected:
-  CommandResult Execute(const Words& words) { return ExecuteCommand(t.run, t.entry, t.outputs, words); }
+  CommandResult Execute(const Words& words) {
+    return ExecuteCommand(t.run, t.entry, t.outputs, words);
+  }
   // Empty directories of a configuration that was read, so that the actions run.
   void ConfigureDirectories() {
     for (const char* d : {"in", "hold", "net"}) t.dir.MakeDir(d);

@@ -287,7 +287,8 @@ bool FakeEnv::AdoptAsNewFile(FileHandle& file, const std::string& dir,
 }
 
 HardLinkStatus FakeEnv::AddHardLink(FileHandle& file, const std::string& to) {
-  if (state_->failRenames || state_->Fails(kFaultRename, Key(to), "link")) return HardLinkStatus::kFailed;
+  if (state_->failRenames || state_->Fails(kFaultRename, Key(to), "link"))
+    return HardLinkStatus::kFailed;
   return real_.AddHardLink(RealFile(file), to);
 }
 

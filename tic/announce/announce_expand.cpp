@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/text.h"
+#include "platform/wildcard.h"
 
 namespace qv {
 
@@ -24,8 +25,6 @@ constexpr size_t kMaxWidth = 1 << 20;
 bool IsDescriptionBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string TwoDigits(int value) { return Format("%02d", value); }
 
@@ -119,7 +118,7 @@ std::optional<std::string> FileValue(char code, const TicInfo& file) {
 size_t PutFileCode(Output& out, std::string_view templ, size_t at, size_t width,
                    const TemplateRecord& record) {
   if (at >= templ.size()) return at;
-  const char code = Upper(templ[at]);
+  const char code = UpperCaseLetter(templ[at]);
   if (!record.file) return at + 1;
   if (code == 'D') {
     if (record.file->desc) PutDescription(out, *record.file->desc);
@@ -210,7 +209,7 @@ size_t PutCode(Output& out, std::string_view templ, size_t at, const TemplateRec
     width = std::min(kMaxWidth, width * 10 + static_cast<size_t>(templ[at] - '0'));
   if (at >= templ.size()) return at;
   const char letter = templ[at];
-  switch (Upper(letter)) {
+  switch (UpperCaseLetter(letter)) {
     case 'G':
       if (record.group) out.PutWidth(*record.group, width);
       return at + 1;

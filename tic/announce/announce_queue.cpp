@@ -9,12 +9,6 @@ namespace qv {
 
 namespace {
 
-std::string UpperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 // What makes two areas share one message.
 struct MessageKey {
   const std::string& echoTag;

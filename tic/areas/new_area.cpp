@@ -1,6 +1,5 @@
 #include "tic/areas/new_area.h"
 
-#include <cctype>
 #include <vector>
 
 #include "core/own_names.h"
@@ -35,11 +34,7 @@ std::string NameVariant(const std::string& shortName, int variant) {
   return shortName.substr(0, shortName.find('.')) + "." + std::to_string(variant);
 }
 
-std::string Folded(std::string_view text) {
-  std::string folded = WithTrailingSlash(text);
-  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return folded;
-}
+std::string Folded(std::string_view text) { return FoldedCase(WithTrailingSlash(text)); }
 
 bool StartsWith(const std::string& text, const std::string& start) {
   return text.compare(0, start.size(), start) == 0;

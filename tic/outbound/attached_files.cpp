@@ -10,7 +10,7 @@ AttachedRead FlowFileEntries(RunContext& run, const User& user, std::vector<std:
   AttachedRead read = AttachedRead::kAll;
   const std::string dir = FlowDirectory(run.config, user.via);
   for (const DirEntry& entry :
-       run.env.Search(dir, FlowBaseName(user.via) + ".?LO", SearchKind::kFilesOnly)) {
+       run.env.Search(dir, FlowFilePattern(FlowBaseName(user.via)), SearchKind::kFilesOnly)) {
     const FlowFile flow = ReadFlowFile(run.env, dir + entry.name);
     if (!flow.NamesKnown()) {
       LogUnreadFlowFile(run.log, flow.status, dir + entry.name);

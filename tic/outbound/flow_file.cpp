@@ -43,6 +43,8 @@ FlowFile ReadText(Env& env, const std::string& path) {
 
 }  // namespace
 
+std::string FlowFilePattern(std::string_view base) { return std::string(base) + ".?LO"; }
+
 FlowLine ParseFlowLine(std::string_view line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
   FlowLine parsed;

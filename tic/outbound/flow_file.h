@@ -13,6 +13,10 @@
 
 namespace qv {
 
+// The flow files of the node whose files are named base ("00f00064"), every
+// flavour; "*" for those of every node of a directory.
+std::string FlowFilePattern(std::string_view base = "*");
+
 enum class FlowMark {
   kKeep,      // no mark: sent and kept
   kDelete,    // "^": sent and deleted

@@ -66,7 +66,7 @@ NamesRead CollectOutboundNames(RunContext& run, OutboundSession& out, AttachedNa
     return Unread(run.log, "Can't read outbound in", run.config.mailerBase);
   NamesRead read = NamesRead::kComplete;
   for (const std::string& dir : OutboundDirectories(run.env, run.config))
-    for (const DirEntry& entry : run.env.Search(dir, "*.?LO", SearchKind::kFilesOnly))
+    for (const DirEntry& entry : run.env.Search(dir, FlowFilePattern(), SearchKind::kFilesOnly))
       read = Both(read, CollectFlowFileNames(run, out, dir + entry.name, names));
   return read;
 }

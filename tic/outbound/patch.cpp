@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "core/own_names.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
@@ -53,7 +54,8 @@ void PatchControlFile(RunContext& run, OutboundSession& out, const std::string& 
 
 void PatchScan(RunContext& run, OutboundSession& out) {
   const std::string& hold = run.config.holdDir;
-  for (const DirEntry& entry : run.env.Search(hold, "*.TIC", SearchKind::kFilesOnly))
+  for (const DirEntry& entry :
+       run.env.Search(hold, "*" + std::string(kControlFileExtension), SearchKind::kFilesOnly))
     PatchControlFile(run, out, hold + entry.name);
 }
 

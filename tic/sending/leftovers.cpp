@@ -27,7 +27,7 @@ std::optional<std::set<std::string>> NamedFiles(RunContext& run,
                                                 const std::vector<std::string>& outbounds) {
   std::set<std::string> named;
   for (const std::string& dir : outbounds) {
-    for (const DirEntry& entry : run.env.Search(dir, "*.?LO", SearchKind::kFilesOnly)) {
+    for (const DirEntry& entry : run.env.Search(dir, FlowFilePattern(), SearchKind::kFilesOnly)) {
       const FlowFile flow = ReadFlowFile(run.env, dir + entry.name);
       if (!flow.NamesKnown()) {
         LogUnreadFlowFile(run.log, flow.status, dir + entry.name);

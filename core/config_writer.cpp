@@ -48,9 +48,10 @@ bool NoTicKind(uint16_t flags) {
   return !(flags & (kLinkWithTic | kLinkNetmailAttach | kLinkShortTic));
 }
 
-// "  Keyword      value" lines: the keyword padded to 15 columns.
+// "Keyword        value" lines: the keyword padded to 15 columns, and a
+// blank after a longer one.
 void AddSetting(std::string& out, const char* keyword, std::string_view value) {
-  out += Format("%-15s", keyword);
+  out += Format("%-14s ", keyword);
   out += value;
   out += "\r\n";
 }
@@ -110,6 +111,10 @@ void AddPaths(std::string& out, const Config& config) {
   AddSettingIfSet(out, "PassThru", config.passThru);
   AddSettingIfSet(out, "AreaFile", config.areaFile);
   AddSettingIfSet(out, "AreaTemplate", config.areaTemplate);
+  AddSettingIfSet(out, "FileListDir", config.fileListDir);
+  AddSettingIfSet(out, "FileListUrl", config.fileListUrl);
+  AddSettingIfSet(out, "FileListCharset", config.fileListCharset);
+  if (config.fileListPerArea) out += "FileListPerArea\r\n";
 }
 
 void AddAnnouncementSettings(std::string& out, const Config& config) {

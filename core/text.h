@@ -27,6 +27,14 @@ std::string SwapChar(std::string_view text, char from, char to);
 // on the one line of a text file it is written to.
 std::string OnOneLine(std::string_view text);
 
+// Copy with a tab made a blank and every other control byte (below 0x20,
+// and 0x7F) left out, for a text from outside shown to people.
+std::string PrintableText(std::string_view text);
+
+// The text in lines of at most width bytes, broken at blanks (the blanks at
+// a break dropped) and cut inside a word longer than a whole line.
+std::vector<std::string> WrapText(std::string_view text, size_t width);
+
 // printf into a std::string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatList(const char* format, va_list args) __attribute__((format(printf, 1, 0)));

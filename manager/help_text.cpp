@@ -35,6 +35,8 @@ constexpr std::string_view kHelpText =
     "    announces files younger than DATE from areas\n"
     "  REMOVE addr area_or_group+\n"
     "    remove ADDR from areas/groups\n"
+    "  FILELIST [ALL|(area_or_group)+]\n"
+    "    writes lists of the areas' files (text, HTML) into FileListDir\n"
     "  [KILL] [TICK] [ZORP] [REQUEST] [UNPACK] [SORT]\n"
     "    KILL    kills files according to QUARVELT.CFG\n"
     "    TICK    processes inbound .TIC files\n"

@@ -83,10 +83,12 @@ struct FileInfo {
 };
 
 inline constexpr uint32_t kAttrDirectory = 0x10;
+// The entry is a symbolic link (size and times are those of what it leads to).
+inline constexpr uint32_t kAttrSymbolicLink = 0x400;
 
 struct DirEntry {
   std::string name;
-  uint32_t attributes = 0;  // kAttrDirectory for a directory
+  uint32_t attributes = 0;  // kAttrDirectory, kAttrSymbolicLink
   uint64_t size = 0;
   int64_t created = 0;      // clock values
   int64_t accessed = 0;

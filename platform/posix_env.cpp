@@ -362,6 +362,10 @@ std::vector<DirEntry> PosixEnv::Search(const std::string& dir, const std::string
     DirEntry entry;
     entry.name = name;
     entry.attributes = isDir ? kAttrDirectory : 0;
+    struct stat own;
+    if (e->d_type == DT_LNK ||
+        (e->d_type == DT_UNKNOWN && ::lstat(full.c_str(), &own) == 0 && S_ISLNK(own.st_mode)))
+      entry.attributes |= kAttrSymbolicLink;
     entry.size = static_cast<uint64_t>(st.st_size);
     entry.created = ClockOf(st.st_ctim);
     entry.accessed = ClockOf(st.st_atim);

@@ -30,9 +30,10 @@ TOOL_PACKAGES = g++:/usr/bin/g++ cmake:/usr/bin/cmake libgtest-dev:/usr/include/
                 libarchive-dev:/usr/include/archive.h
 # The interoperability tests run the real mailer and tosser.
 PEER_PACKAGES = binkd:/usr/sbin/binkd crashmail:/usr/bin/crashmail
-# The file list's page is opened in a real browser. Without root a missing
-# browser only skips that test, so it is named but not demanded.
-BROWSER_PACKAGES = chromium:/usr/bin/chromium
+# The file list's page is checked by an HTML validator and opened in a real
+# browser. Without root a missing one only skips those tests, so they are
+# named but not demanded.
+PAGE_PACKAGES = chromium:/usr/bin/chromium tidy:/usr/bin/tidy
 BENCH_PACKAGES = libbenchmark-dev:/usr/include/benchmark/benchmark.h
 CLANG_PACKAGES = clang:/usr/bin/clang++
 # The fuzz targets are built with clang and its libFuzzer runtime.
@@ -70,7 +71,7 @@ peers:
 	$(call install,$(PEER_PACKAGES))
 
 browser:
-	$(call offer,$(BROWSER_PACKAGES))
+	$(call offer,$(PAGE_PACKAGES))
 
 # cmake's own make runs as a fresh one, so it does not chatter about directories.
 CMAKE_BUILD = env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS cmake --build

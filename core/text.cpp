@@ -52,21 +52,14 @@ std::string PrintableText(std::string_view text) {
 
 std::vector<std::string> WrapText(std::string_view text, size_t width) {
   std::vector<std::string> lines;
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty()) {
-    if (text.size() <= width) {
-      lines.emplace_back(text);
-      break;
-    }
-    size_t cut = text.rfind(' ', width);
-    if (cut == std::string_view::npos || cut == 0) cut = width;
-    std::string_view piece = text.substr(0, cut);
-    while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
-    lines.emplace_back(piece);
-    text.remove_prefix(cut);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  }
+  ForEachWrappedLine(text, width, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
+}
+
+bool IsPrintableText(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return true;
 }
 
 std::string OnOneLine(std::string_view text) {

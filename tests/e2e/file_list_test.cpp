@@ -100,7 +100,7 @@ TEST_F(FileListRun, TheBrowserShowsEveryAreaFileAndLink) {
     std::string description;
   } rows[] = {
       {"https://files.example.org/fido/test/NODELIST.ZIP", "NODELIST.ZIP",
-       "Weekly nodelist<p class=\"more\">for zone 2</p><p class=\"more\">and the point list</p>"},
+       "Weekly nodelist<br>for zone 2<br>and the point list"},
       {"https://files.example.org/fido/test/A%26B%3C1%3E.ZIP", "A&amp;B&lt;1&gt;.ZIP",
        "&lt;script&gt;alert(1)&lt;/script&gt; &amp; \"quoted\""},
       {"https://files.example.org/fido/test/RU.ZIP", "RU.ZIP",
@@ -112,8 +112,7 @@ TEST_F(FileListRun, TheBrowserShowsEveryAreaFileAndLink) {
     const std::string shown = RowWith(dom, std::string(">") + row.name + "</a>");
     ASSERT_FALSE(shown.empty()) << dom;
     EXPECT_NE(shown.find(std::string("<a href=\"") + row.link + "\">"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("<td class=\"desc\">" + row.description + "</td>"), std::string::npos)
-        << shown;
+    EXPECT_NE(shown.find("<td>" + row.description + "</td></tr>"), std::string::npos) << shown;
   }
   // The index at the top leads to each area's section.
   EXPECT_NE(dom.find("<a href=\"#area-1\">TESTAREA</a>"), std::string::npos);

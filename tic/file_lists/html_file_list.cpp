@@ -1,5 +1,7 @@
 #include "tic/file_lists/html_file_list.h"
 
+#include <charconv>
+
 #include "core/text.h"
 #include "platform/file_ops.h"
 #include "tic/file_lists/html_text.h"
@@ -13,28 +15,31 @@ constexpr const char* kStyle =
     "body{font-family:sans-serif;margin:1em 2em}"
     "table{border-collapse:collapse;width:100%}"
     "th,td{text-align:left;vertical-align:top;padding:.2em .6em;border-bottom:1px solid #ddd}"
-    "td.size{text-align:right;white-space:nowrap}"
-    "td.date{white-space:nowrap}"
-    "p.more{margin:.2em 0 0;color:#444}";
+    "table.files td:nth-child(2),table.areas td:nth-child(n+3){text-align:right;white-space:nowrap}"
+    "table.files td:nth-child(3){white-space:nowrap}";
 
 std::string Number(uint64_t n) { return std::to_string(n); }
 
-void AddFileRow(std::string& out, HtmlListTexts& texts, const Area& area,
+// A row per file: name (linked), size, date, description; each line of the
+// long description on a line of its own below it. Kept small: a list of
+// many thousand files is one page.
+void AddFileRow(std::string& out, HtmlListTexts& texts, const std::string& hrefStart,
                 const ListedAreaFile& file) {
-  out += "<tr><td class=\"name\"><a href=\"";
-  out += HtmlText(texts.settings, FileHref(texts.baseUrl, area, file.name));
+  out += "<tr><td><a href=\"";
+  out += hrefStart;
+  AppendUrlSegment(out, file.name);
   out += "\">";
-  out += HtmlText(texts.descriptions, file.name);
-  out += "</a></td><td class=\"size\">";
-  out += Number(file.size);
-  const std::string date = ListDate(file.date);
-  out += "</td><td class=\"date\"><time datetime=\"" + date + "\">" + date + "</time></td>";
-  out += "<td class=\"desc\">";
-  out += HtmlText(texts.descriptions, file.description);
+  AppendHtmlText(out, texts.descriptions, file.name);
+  out += "</a></td><td>";
+  char size[24];
+  out.append(size, static_cast<size_t>(std::to_chars(size, size + sizeof size, file.size).ptr - size));
+  out += "</td><td>";
+  AppendListDate(out, file.date);
+  out += "</td><td>";
+  AppendHtmlText(out, texts.descriptions, file.description);
   for (const std::string& more : file.longDescription) {
-    out += "<p class=\"more\">";
-    out += HtmlText(texts.descriptions, more);
-    out += "</p>";
+    out += "<br>";
+    AppendHtmlText(out, texts.descriptions, more);
   }
   out += "</td></tr>\n";
 }
@@ -54,6 +59,15 @@ std::string FileHref(const std::string& baseUrl, const Area& area, const std::st
   if (!dir.empty()) href += UrlSegment(dir) + "/";
   return href + UrlSegment(name);
 }
+
+namespace {
+
+// What the link of every file of the area starts with, ready for the page.
+std::string HrefStart(HtmlListTexts& texts, const Area& area) {
+  return HtmlText(texts.settings, FileHref(texts.baseUrl, area, ""));
+}
+
+}  // namespace
 
 std::string HtmlPageStart(HtmlListTexts& texts, const std::string& title,
                           const std::string& backHref) {
@@ -80,8 +94,8 @@ std::string HtmlAreaIndex(HtmlListTexts& texts, const std::vector<AreaPlace>& pl
     out += "<tr><td><a href=\"" + HtmlText(texts.settings, place.href) + "\">";
     out += HtmlText(texts.descriptions, area.tag);
     out += "</a></td><td>" + HtmlText(texts.descriptions, area.description) + "</td>";
-    out += "<td class=\"size\">" + Number(place.area->files.size()) + "</td>";
-    out += "<td class=\"size\">" + Number(place.area->bytes) + "</td></tr>\n";
+    out += "<td>" + Number(place.area->files.size()) + "</td>";
+    out += "<td>" + Number(place.area->bytes) + "</td></tr>\n";
   }
   out += "</tbody>\n</table>\n";
   return out;
@@ -98,7 +112,8 @@ std::string HtmlAreaSection(HtmlListTexts& texts, const AreaPlace& place) {
   out +=
       "<table class=\"files\">\n<thead><tr><th>Name</th><th>Size</th><th>Date</th>"
       "<th>Description</th></tr></thead>\n<tbody>\n";
-  for (const ListedAreaFile& file : listed.files) AddFileRow(out, texts, *listed.area, file);
+  const std::string hrefStart = HrefStart(texts, *listed.area);
+  for (const ListedAreaFile& file : listed.files) AddFileRow(out, texts, hrefStart, file);
   out += "</tbody>\n</table>\n";
   out += "<p>" + Number(listed.files.size()) + " files, " + Number(listed.bytes) + " bytes</p>\n";
   out += "</section>\n";

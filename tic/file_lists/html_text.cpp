@@ -43,9 +43,27 @@ void AddEscaped(std::string& out, char c) {
   }
 }
 
-std::string EscapedValid(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size() + utf8.size() / 8);
+bool NeedsNoRecoding(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return false;
+  return true;
+}
+
+// Printable ASCII needs only its five characters escaped; the runs between
+// them are appended whole.
+void AppendAsciiEscaped(std::string& out, std::string_view text) {
+  size_t run = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '&' && c != '<' && c != '>' && c != '"' && c != '\'') continue;
+    out.append(text.substr(run, i - run));
+    AddEscaped(out, c);
+    run = i + 1;
+  }
+  out.append(text.substr(run));
+}
+
+void AppendEscapedValid(std::string& out, std::string_view utf8) {
   for (size_t at = 0; at < utf8.size();) {
     size_t length = 1;
     const uint32_t point = CodePointAt(utf8, at, length);
@@ -57,18 +75,31 @@ std::string EscapedValid(std::string_view utf8) {
     }
     at += length;
   }
-  return out;
 }
 
 }  // namespace
 
+void AppendHtmlText(std::string& out, CharsetRecoder& recoder, std::string_view text) {
+  if (NeedsNoRecoding(text))
+    AppendAsciiEscaped(out, text);
+  else
+    AppendEscapedValid(out, recoder.ToUtf8(text));
+}
+
 std::string HtmlText(CharsetRecoder& recoder, std::string_view text) {
-  return EscapedValid(recoder.ToUtf8(text));
+  std::string out;
+  AppendHtmlText(out, recoder, text);
+  return out;
 }
 
 std::string UrlSegment(std::string_view name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
+  AppendUrlSegment(out, name);
+  return out;
+}
+
+void AppendUrlSegment(std::string& out, std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
   for (const char c : name) {
     const auto b = static_cast<unsigned char>(c);
     if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
@@ -80,7 +111,6 @@ std::string UrlSegment(std::string_view name) {
       out += kHex[b & 15];
     }
   }
-  return out;
 }
 
 }  // namespace qv

@@ -14,9 +14,12 @@ namespace qv {
 // a blank) or noncharacters, with & < > " ' written as character references.
 // Settings and the program's own texts go through a recoder from UTF-8.
 std::string HtmlText(CharsetRecoder& recoder, std::string_view text);
+// The same, appended to out.
+void AppendHtmlText(std::string& out, CharsetRecoder& recoder, std::string_view text);
 
 // A name as one segment of a URL path: every byte but letters, digits and
 // "-._~" written as %XX, so the link names the file byte for byte.
 std::string UrlSegment(std::string_view name);
+void AppendUrlSegment(std::string& out, std::string_view name);
 
 }  // namespace qv

@@ -20,9 +20,12 @@ bool ListFileOutput::Open() {
 
 bool ListFileOutput::Append(std::string_view chunk) {
   if (failed_ || !file_) return false;
-  if (!chunk.empty() && file_->Write(chunk.data(), chunk.size()) != static_cast<int64_t>(chunk.size()))
-    failed_ = true;
-  return !failed_;
+  if (chunk.empty()) return true;
+  if (file_->Write(chunk.data(), chunk.size()) != static_cast<int64_t>(chunk.size())) return Fail();
+  // The disk takes this part while the next one is made; the flush at the
+  // end then waits only for the last.
+  file_->StartWriteback();
+  return true;
 }
 
 bool ListFileOutput::Finish() {

@@ -19,5 +19,6 @@ std::string TextListOfArea(const ListedArea& area);
 
 // "YYYY-MM-DD" of a clock value.
 std::string ListDate(int64_t clockValue);
+void AppendListDate(std::string& out, int64_t clockValue);
 
 }  // namespace qv

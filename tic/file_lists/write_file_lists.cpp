@@ -91,8 +91,8 @@ std::vector<std::string> AreaPageNames(const std::vector<const Area*>& areas) {
   return names;
 }
 
-FileListResult WriteFileLists(Env& env, Log& log, const Config& config,
-                              const std::vector<const Area*>& areas) {
+FileListResult WriteListedAreas(Env& env, Log& log, const Config& config,
+                                const std::vector<ListedArea>& listed) {
   const std::string& dir = config.fileListDir;
   if (dir.empty()) {
     log.Message("No FileListDir set; no file list written");
@@ -104,15 +104,13 @@ FileListResult WriteFileLists(Env& env, Log& log, const Config& config,
                 config.fileListCharset.c_str());
     return FileListResult::kUnknownCharset;
   }
-  std::vector<const Area*> withFiles;
-  for (const Area* area : areas)
-    if (area->path) withFiles.push_back(area);
-  const std::vector<ListedArea> listed = GatherListedAreas(env, log, withFiles);
   HtmlListTexts texts{*recoders.descriptions, *recoders.settings, config.fileListUrl};
   const std::string title = PageTitle(config);
+  std::vector<const Area*> areas;
+  for (const ListedArea& area : listed) areas.push_back(area.area);
   const bool written =
       WriteText(env, dir, listed) &&
-      (config.fileListPerArea ? WritePages(env, dir, texts, title, listed, AreaPageNames(withFiles))
+      (config.fileListPerArea ? WritePages(env, dir, texts, title, listed, AreaPageNames(areas))
                               : WriteOnePage(env, dir, texts, title, listed));
   if (!written) {
     log.Message("Couldn't write the file lists in %s (disk full?); the old ones stay", dir.c_str());
@@ -123,6 +121,15 @@ FileListResult WriteFileLists(Env& env, Log& log, const Config& config,
   log.Message("Wrote the file lists of %zu areas (%zu files) in %s", listed.size(), files,
               dir.c_str());
   return FileListResult::kWritten;
+}
+
+FileListResult WriteFileLists(Env& env, Log& log, const Config& config,
+                              const std::vector<const Area*>& areas) {
+  if (config.fileListDir.empty()) return WriteListedAreas(env, log, config, {});
+  std::vector<const Area*> withFiles;
+  for (const Area* area : areas)
+    if (area->path) withFiles.push_back(area);
+  return WriteListedAreas(env, log, config, GatherListedAreas(env, log, withFiles));
 }
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include "core/config.h"
 #include "core/log.h"
 #include "platform/env.h"
+#include "tic/file_lists/listed_areas.h"
 
 namespace qv {
 
@@ -25,6 +26,10 @@ enum class FileListResult {
 // Writes the lists of the areas, in their order; logged.
 [[nodiscard]] FileListResult WriteFileLists(Env& env, Log& log, const Config& config,
                                             const std::vector<const Area*>& areas);
+
+// The same for areas gathered already (GatherListedAreas).
+[[nodiscard]] FileListResult WriteListedAreas(Env& env, Log& log, const Config& config,
+                                              const std::vector<ListedArea>& listed);
 
 // The name of each area's page when there is one per area: the tag with
 // every byte but letters, digits, '-' and '_' made '_', and ".html"; a name

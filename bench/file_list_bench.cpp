@@ -7,8 +7,6 @@
 // written from the areas as read). Each step runs five times; the medians
 // are compared. The node is flushed to the disk before each timed step.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,8 +24,6 @@
 #include "tic/file_lists/listed_areas.h"
 #include "tic/file_lists/text_file_list.h"
 #include "tic/file_lists/write_file_lists.h"
-
-extern char** environ;
 
 namespace {
 
@@ -113,16 +109,8 @@ class ListNode {
   }
 
   bool Copy() {
-    const std::vector<std::string> args{"cp", (root_ / "www" / "files.txt").string(),
-                                        (root_ / "www" / "index.html").string(),
-                                        (root_ / "copy").string()};
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return qv::bench::Spawn({"cp", (root_ / "www" / "files.txt").string(),
+                             (root_ / "www" / "index.html").string(), (root_ / "copy").string()});
   }
 
   size_t Bytes() const {
@@ -153,17 +141,13 @@ class ListNode {
   std::vector<std::string> text_, page_;
 };
 
+using qv::bench::Median;
+
+// The node on the disk first, as a node's files are long before a run.
 template <typename Step>
 double Timed(Step step, bool& ok) {
   ::sync();
-  const auto start = std::chrono::steady_clock::now();
-  ok = step() && ok;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
+  return qv::bench::Timed(step, ok);
 }
 
 void BM_FileListAgainstFloor(benchmark::State& state) {

@@ -16,7 +16,9 @@ void AddOnce(std::vector<const Area*>& areas, const Area* area) {
   if (std::find(areas.begin(), areas.end(), area) == areas.end()) areas.push_back(area);
 }
 
-std::vector<const Area*> SelectedAreas(RunContext& run, const std::vector<std::string>& words) {
+// The areas the words name; whole is cleared for a word that names none.
+std::vector<const Area*> SelectedAreas(RunContext& run, const std::vector<std::string>& words,
+                                       bool& whole) {
   std::vector<const Area*> areas;
   if (words.size() == 1 || (words.size() == 2 && EqualsNoCase(words[1], "ALL"))) {
     for (const auto& area : run.config.areas)
@@ -26,7 +28,8 @@ std::vector<const Area*> SelectedAreas(RunContext& run, const std::vector<std::s
   for (size_t i = 1; i < words.size(); ++i) {
     const auto named = AreasOfWord(run.config, words[i]);
     if (!named) {
-      run.log.Message("Area %s is unknown", words[i].c_str());
+      run.log.Error("Area %s is unknown", words[i].c_str());
+      whole = false;
       continue;
     }
     const bool group = run.config.FindGroup(words[i]) != nullptr;
@@ -40,9 +43,11 @@ std::vector<const Area*> SelectedAreas(RunContext& run, const std::vector<std::s
 
 CommandResult FileListCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                               const std::vector<std::string>& words) {
-  // The outcome is in the log; the command itself went as asked.
-  (void)WriteFileLists(run.env, run.log, run.config, SelectedAreas(run, words));
-  return kCommandOk;
+  bool whole = true;
+  const std::vector<const Area*> areas = SelectedAreas(run, words, whole);
+  const bool written =
+      WriteFileLists(run.env, run.log, run.config, areas) == FileListResult::kWritten;
+  return written && whole ? kCommandOk : kCommandNotCarriedOut;
 }
 
 }  // namespace qv

@@ -14,7 +14,8 @@ namespace qv {
 
 // Without areas (or with ALL) every area with a directory that is not hidden
 // is listed; a group stands for its areas that are not hidden, and an area
-// named by its tag is listed even when hidden. An unknown name is logged.
+// named by its tag is listed even when hidden. An unknown name is logged and
+// the others are listed; the command is then not carried out whole.
 CommandResult FileListCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
                               const std::vector<std::string>& words);
 

@@ -122,8 +122,9 @@ TEST_F(FileListRun, TheBrowserShowsEveryAreaFileAndLink) {
 TEST_F(FileListRun, APagePerAreaOfTheNamedAreasWithAnIndex) {
   Configure("FileListPerArea\r\n");
   const ProcessResult run = node_.Run({"FILELIST", "SECRET", "UTILS", "NOSUCH"});
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_TRUE(HasLine(LogMessages(node_), "Area NOSUCH is unknown"));
+  // The other areas are listed, but the command is not carried out whole.
+  EXPECT_EQ(run.exitCode, 65) << run.err;
+  EXPECT_NE(run.err.find("Area NOSUCH is unknown"), std::string::npos) << run.err;
   EXPECT_EQ(node_.dir().List("www"),
             (std::vector<std::string>{"SECRET.html", "UTILS.html", "files.txt", "index.html"}));
   ExpectValid(Page("index.html"));
@@ -139,8 +140,9 @@ TEST_F(FileListRun, APagePerAreaOfTheNamedAreasWithAnIndex) {
 
 TEST_F(FileListRun, WithoutFileListDirNothingIsWritten) {
   node_.Configure();
-  ASSERT_EQ(node_.Run({"FILELIST"}).exitCode, 0);
-  EXPECT_TRUE(HasLine(LogMessages(node_), "No FileListDir set; no file list written"));
+  const ProcessResult run = node_.Run({"FILELIST"});
+  EXPECT_EQ(run.exitCode, 65);
+  EXPECT_NE(run.err.find("No FileListDir set; no file list written"), std::string::npos) << run.err;
   EXPECT_TRUE(node_.dir().List("www").empty());
 }
 

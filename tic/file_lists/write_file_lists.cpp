@@ -95,12 +95,12 @@ FileListResult WriteListedAreas(Env& env, Log& log, const Config& config,
                                 const std::vector<ListedArea>& listed) {
   const std::string& dir = config.fileListDir;
   if (dir.empty()) {
-    log.Message("No FileListDir set; no file list written");
+    log.Error("No FileListDir set; no file list written");
     return FileListResult::kNotConfigured;
   }
   Recoders recoders{CharsetRecoder::Open(config.fileListCharset), CharsetRecoder::Open("")};
   if (!recoders.descriptions || !recoders.settings) {
-    log.Message("FileListCharset %s is no character set known here; no file list written",
+    log.Error("FileListCharset %s is no character set known here; no file list written",
                 config.fileListCharset.c_str());
     return FileListResult::kUnknownCharset;
   }
@@ -113,7 +113,7 @@ FileListResult WriteListedAreas(Env& env, Log& log, const Config& config,
       (config.fileListPerArea ? WritePages(env, dir, texts, title, listed, AreaPageNames(areas))
                               : WriteOnePage(env, dir, texts, title, listed));
   if (!written) {
-    log.Message("Couldn't write the file lists in %s (disk full?); the old ones stay", dir.c_str());
+    log.Error("Couldn't write the file lists in %s (disk full?); the old ones stay", dir.c_str());
     return FileListResult::kWriteFailed;
   }
   size_t files = 0;

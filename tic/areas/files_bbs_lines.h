@@ -53,6 +53,17 @@ std::vector<ListEntry> ParseListEntries(std::string_view text);
 // case ignored) and a blank follows.
 bool FilesBbsLineBelongsTo(std::string_view line, std::string_view name);
 
+// An entry that names a file, with the lines that continue its description
+// (its long description): the lines right after it that begin with a blank
+// or '|', each without the blanks and the '|' it begins with. An empty line
+// ends them.
+struct DescribedEntry {
+  ListEntry entry;
+  std::vector<std::string> more;
+};
+
+std::vector<DescribedEntry> ParseDescribedEntries(std::string_view text);
+
 // FILES.BBS or FILES.BAK in any letter case: no entry makes either of them
 // go as a file of the area.
 bool IsListOrBackupName(std::string_view name);

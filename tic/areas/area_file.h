@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/buf_file.h"
-#include "core/run_context.h"
+#include "core/log.h"
 
 namespace qv {
 

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "core/run_context.h"
 #include "platform/env.h"
 #include "platform/file_ops.h"
 #include "tic/outbound/outbound_session.h"

@@ -7,8 +7,8 @@ CLANG     ?= build-clang
 BUILD_INSTALL ?= build-install
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test test-asan check-results demo tools install-tools peers bench fuzz \
-        fuzz-build clean install install-files uninstall
+.PHONY: all build test test-asan check-results demo tools install-tools peers browser bench \
+        fuzz fuzz-build clean install install-files uninstall
 
 # Where `make install` puts things, as GNU and Debian packaging expect:
 # PREFIX is where the programs will live, DESTDIR a staging root in front of it.
@@ -32,11 +32,16 @@ all: build
 # Debian packages, each with the file that shows it is there. Building the
 # programs needs the first ones; the tests also GoogleTest and man (a test
 # renders every manual and wants no warning).
-INSTALL_PACKAGES = g++:/usr/bin/g++ cmake:/usr/bin/cmake libdeflate-dev:/usr/include/libdeflate.h
+INSTALL_PACKAGES = g++:/usr/bin/g++ cmake:/usr/bin/cmake libdeflate-dev:/usr/include/libdeflate.h \
+                   libarchive-dev:/usr/include/archive.h
 TOOL_PACKAGES = $(INSTALL_PACKAGES) libgtest-dev:/usr/include/gtest/gtest.h \
                 libgmock-dev:/usr/include/gmock/gmock.h man-db:/usr/bin/man
 # The interoperability tests run the real mailer and tosser.
 PEER_PACKAGES = binkd:/usr/sbin/binkd crashmail:/usr/bin/crashmail
+# The file list's page is checked by an HTML validator and opened in a real
+# browser. Without root a missing one only skips those tests, so they are
+# named but not demanded.
+PAGE_PACKAGES = chromium:/usr/bin/chromium tidy:/usr/bin/tidy
 BENCH_PACKAGES = libbenchmark-dev:/usr/include/benchmark/benchmark.h
 CLANG_PACKAGES = clang:/usr/bin/clang++
 # The fuzz targets are built with clang and its libFuzzer runtime.
@@ -46,7 +51,9 @@ FUZZ          ?= build-fuzz
 FUZZ_SECONDS  ?= 60
 
 # $(call install,package:file ...) installs the packages whose file is missing.
-define install
+# Without root it says what to install and stops make; $(call offer,...)
+# says it and goes on, for packages whose tests skip without them.
+define install_missing
 	@missing=""; for entry in $(1); do \
 	  [ -e "$${entry#*:}" ] || missing="$$missing $${entry%%:*}"; \
 	done; \
@@ -56,12 +63,14 @@ define install
 	    (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing) \
 	      >/dev/null || exit 1; \
 	  else \
-	    echo "Missing:$$missing. Install with:"; \
+	    echo "Missing:$$missing$(2). Install with:"; \
 	    echo "  sudo apt-get install -y$$missing"; \
-	    exit 1; \
+	    $(3) \
 	  fi; \
 	fi
 endef
+install = $(call install_missing,$(1),,exit 1;)
+offer = $(call install_missing,$(1), (its tests are skipped),:;)
 
 tools:
 	$(call install,$(TOOL_PACKAGES))
@@ -72,6 +81,9 @@ install-tools:
 peers:
 	$(call install,$(PEER_PACKAGES))
 
+browser:
+	$(call offer,$(PAGE_PACKAGES))
+
 # cmake's own make runs as a fresh one, so it does not chatter about directories.
 CMAKE_BUILD = env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS cmake --build
 
@@ -79,10 +91,10 @@ build: tools
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@$(CMAKE_BUILD) $(BUILD) -j $(JOBS)
 
-test: peers build
+test: peers browser build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-asan: tools peers
+test-asan: tools peers browser
 	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BENCH=OFF >/dev/null
 	@$(CMAKE_BUILD) $(ASAN) -j $(JOBS)
 	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

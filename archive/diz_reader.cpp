@@ -123,15 +123,23 @@ std::optional<std::string> ReadMember(archive* a, archive_entry* entry, const Di
   return source.OutOfBounds() ? std::nullopt : std::optional<std::string>(text);
 }
 
-std::optional<std::string> FindDescriptionText(archive* a, const DizLimits& limits,
-                                               const ArchiveSource& source) {
+struct DescriptionText {
+  std::string member;
+  std::string text;
+};
+
+std::optional<DescriptionText> FindDescriptionText(archive* a, const DizLimits& limits,
+                                                   const ArchiveSource& source) {
   archive_entry* entry = nullptr;
   for (size_t n = 0; n < limits.members && !source.OutOfBounds(); ++n) {
     const int status = archive_read_next_header(a, &entry);
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return std::nullopt;
     const char* name = archive_entry_pathname(entry);
-    if (archive_entry_filetype(entry) == AE_IFREG && name && IsDescriptionMemberName(name))
-      return ReadMember(a, entry, limits, source);
+    if (archive_entry_filetype(entry) != AE_IFREG || !name || !IsDescriptionMemberName(name))
+      continue;
+    std::optional<std::string> text = ReadMember(a, entry, limits, source);
+    if (!text) return std::nullopt;
+    return DescriptionText{name, std::move(*text)};
   }
   return std::nullopt;
 }
@@ -150,9 +158,11 @@ std::optional<ArchiveDescription> ReadArchiveDescription(BufFile& data, uint64_t
   archive_read_set_seek_callback(a, SeekCallback);
   archive_read_set_skip_callback(a, SkipCallback);
   if (archive_read_open1(a) != ARCHIVE_OK) return std::nullopt;
-  const std::optional<std::string> text = FindDescriptionText(a, limits, source);
-  if (!text) return std::nullopt;
-  return DescriptionFromDiz(*text);
+  const std::optional<DescriptionText> found = FindDescriptionText(a, limits, source);
+  if (!found) return std::nullopt;
+  std::optional<ArchiveDescription> description = DescriptionFromDiz(found->text);
+  if (description) description->member = found->member;
+  return description;
 }
 
 #else

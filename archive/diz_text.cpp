@@ -30,7 +30,7 @@ std::optional<ArchiveDescription> DescriptionFromDiz(std::string_view text) {
     text.remove_prefix(next);
   }
   if (lines.empty()) return std::nullopt;
-  ArchiveDescription found{std::move(lines.front()), {}};
+  ArchiveDescription found{std::move(lines.front()), {}, {}};
   found.longLines.assign(std::make_move_iterator(lines.begin() + 1),
                          std::make_move_iterator(lines.end()));
   return found;

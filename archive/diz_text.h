@@ -17,6 +17,7 @@ inline constexpr size_t kDizMaxLineLength = 45;
 struct ArchiveDescription {
   std::string description;             // the first line
   std::vector<std::string> longLines;  // the lines after it, in order
+  std::string member;                  // the name of the member it came from
 };
 
 // The description in text: lines end at CR, LF or CR LF, and the text at a

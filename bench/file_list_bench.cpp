@@ -21,7 +21,7 @@
 #include "platform/charset.h"
 #include "platform/file_ops.h"
 #include "tic/file_lists/html_file_list.h"
-#include "tic/file_lists/listed_areas.h"
+#include "tic/file_lists/file_list_areas.h"
 #include "tic/file_lists/text_file_list.h"
 #include "tic/file_lists/write_file_lists.h"
 
@@ -77,7 +77,7 @@ class ListNode {
 
   bool Write() {
     qv::Log log(qv::DefaultEnv(), nullptr);
-    return qv::WriteListedAreas(qv::DefaultEnv(), log, config_, listed_) ==
+    return qv::WriteFileListAreas(qv::DefaultEnv(), log, config_, listed_) ==
            qv::FileListResult::kWritten;
   }
 
@@ -85,8 +85,8 @@ class ListNode {
   // timed steps.
   void Prepare() {
     qv::Log log(qv::DefaultEnv(), nullptr);
-    listed_ = qv::GatherListedAreas(qv::DefaultEnv(), log, areas_);
-    const std::vector<qv::ListedArea>& listed = listed_;
+    listed_ = qv::GatherFileListAreas(qv::DefaultEnv(), log, areas_);
+    const std::vector<qv::FileListArea>& listed = listed_;
     auto cp437 = qv::CharsetRecoder::Open("CP437");
     auto utf8 = qv::CharsetRecoder::Open("");
     qv::HtmlListTexts texts{*cp437, *utf8, config_.fileListUrl};
@@ -137,7 +137,7 @@ class ListNode {
   fs::path root_;
   qv::Config config_;
   std::vector<const qv::Area*> areas_;
-  std::vector<qv::ListedArea> listed_;
+  std::vector<qv::FileListArea> listed_;
   std::vector<std::string> text_, page_;
 };
 

@@ -58,8 +58,11 @@ TEST(ReadArchiveDescription, OnlyADescriptionAtTheTopCounts) {
                {"/etc/FILE_ID.DIZ", false}, {"FILE_ID.DIZ.txt", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(DescriptionOf(ArchiveBytes(ArchiveKind::kZipDeflate, {{c.name, kDiz}})).has_value(),
-              c.found);
+    const auto found = DescriptionOf(ArchiveBytes(ArchiveKind::kZipDeflate, {{c.name, kDiz}}));
+    EXPECT_EQ(found.has_value(), c.found);
+    if (found) {
+      EXPECT_EQ(found->member, c.name);
+    }
   }
 }
 

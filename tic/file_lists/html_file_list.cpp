@@ -24,7 +24,7 @@ std::string Number(uint64_t n) { return std::to_string(n); }
 // long description on a line of its own below it. Kept small: a list of
 // many thousand files is one page.
 void AddFileRow(std::string& out, HtmlListTexts& texts, const std::string& hrefStart,
-                const ListedAreaFile& file) {
+                const FileListEntry& file) {
   out += "<tr><td><a href=\"";
   out += hrefStart;
   AppendUrlSegment(out, file.name);
@@ -102,7 +102,7 @@ std::string HtmlAreaIndex(HtmlListTexts& texts, const std::vector<AreaPlace>& pl
 }
 
 std::string HtmlAreaSection(HtmlListTexts& texts, const AreaPlace& place) {
-  const ListedArea& listed = *place.area;
+  const FileListArea& listed = *place.area;
   std::string out;
   out.reserve(listed.files.size() * 256 + 512);
   out += "<section id=\"" + HtmlText(texts.settings, place.id) + "\">\n<h2>";
@@ -113,7 +113,7 @@ std::string HtmlAreaSection(HtmlListTexts& texts, const AreaPlace& place) {
       "<table class=\"files\">\n<thead><tr><th>Name</th><th>Size</th><th>Date</th>"
       "<th>Description</th></tr></thead>\n<tbody>\n";
   const std::string hrefStart = HrefStart(texts, *listed.area);
-  for (const ListedAreaFile& file : listed.files) AddFileRow(out, texts, hrefStart, file);
+  for (const FileListEntry& file : listed.files) AddFileRow(out, texts, hrefStart, file);
   out += "</tbody>\n</table>\n";
   out += "<p>" + Number(listed.files.size()) + " files, " + Number(listed.bytes) + " bytes</p>\n";
   out += "</section>\n";

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/charset.h"
-#include "tic/file_lists/listed_areas.h"
+#include "tic/file_lists/file_list_areas.h"
 
 namespace qv {
 
@@ -21,7 +21,7 @@ struct HtmlListTexts {
 // Where an area is shown: its page (one per area) or its section of the
 // one page ("#area-N").
 struct AreaPlace {
-  const ListedArea* area = nullptr;
+  const FileListArea* area = nullptr;
   std::string href;  // from the index or the top of the one page
   std::string id;    // of its section
 };

@@ -30,7 +30,7 @@ void AddDescriptionLines(std::string& out, std::string_view text, bool& first) {
   });
 }
 
-void AddFile(std::string& out, const ListedAreaFile& file) {
+void AddFile(std::string& out, const FileListEntry& file) {
   const std::string printable = IsPrintableText(file.name) ? std::string() : PrintableText(file.name);
   const std::string_view name = printable.empty() ? std::string_view(file.name) : printable;
   out += name;
@@ -79,13 +79,13 @@ std::string ListDate(int64_t clockValue) {
   return text;
 }
 
-std::string TextListOfArea(const ListedArea& area) {
+std::string TextListOfArea(const FileListArea& area) {
   std::string out;
   out.reserve(area.files.size() * 96 + 512);
   out += PrintableText(area.area->tag + "  " + area.area->description);
   out += "\r\n";
   AddRule(out, '=');
-  for (const ListedAreaFile& file : area.files) AddFile(out, file);
+  for (const FileListEntry& file : area.files) AddFile(out, file);
   if (area.files.empty()) out += "No files.\r\n";
   AddRule(out, '-');
   out += Format("%zu files, %llu bytes\r\n\r\n", area.files.size(),

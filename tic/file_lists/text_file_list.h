@@ -8,14 +8,14 @@
 #include <cstddef>
 #include <string>
 
-#include "tic/file_lists/listed_areas.h"
+#include "tic/file_lists/file_list_areas.h"
 
 namespace qv {
 
 inline constexpr size_t kTextListWidth = 79;
 
 // The lines of one area, an empty line after them.
-std::string TextListOfArea(const ListedArea& area);
+std::string TextListOfArea(const FileListArea& area);
 
 // "YYYY-MM-DD" of a clock value.
 std::string ListDate(int64_t clockValue);

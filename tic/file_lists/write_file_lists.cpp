@@ -7,7 +7,7 @@
 #include "platform/wildcard.h"
 #include "tic/file_lists/html_file_list.h"
 #include "tic/file_lists/list_file_output.h"
-#include "tic/file_lists/listed_areas.h"
+#include "tic/file_lists/file_list_areas.h"
 #include "tic/file_lists/text_file_list.h"
 
 namespace qv {
@@ -21,10 +21,10 @@ struct Recoders {
 
 std::string PageTitle(const Config& config) { return "Files at " + FormatAddress(config.address); }
 
-bool WriteText(Env& env, const std::string& dir, const std::vector<ListedArea>& listed) {
+bool WriteText(Env& env, const std::string& dir, const std::vector<FileListArea>& listed) {
   ListFileOutput out(env, dir + kTextListName);
   if (!out.Open()) return false;
-  for (const ListedArea& area : listed)
+  for (const FileListArea& area : listed)
     if (!out.Append(TextListOfArea(area))) return false;
   return out.Finish();
 }
@@ -32,7 +32,7 @@ bool WriteText(Env& env, const std::string& dir, const std::vector<ListedArea>& 
 // The index names every area: written last, so that it never links to a
 // page that is not there yet.
 bool WritePages(Env& env, const std::string& dir, HtmlListTexts& texts, const std::string& title,
-                const std::vector<ListedArea>& listed, const std::vector<std::string>& pages) {
+                const std::vector<FileListArea>& listed, const std::vector<std::string>& pages) {
   std::vector<AreaPlace> places;
   for (size_t i = 0; i < listed.size(); ++i) {
     places.push_back({&listed[i], pages[i], "files"});
@@ -50,7 +50,7 @@ bool WritePages(Env& env, const std::string& dir, HtmlListTexts& texts, const st
 }
 
 bool WriteOnePage(Env& env, const std::string& dir, HtmlListTexts& texts, const std::string& title,
-                  const std::vector<ListedArea>& listed) {
+                  const std::vector<FileListArea>& listed) {
   std::vector<AreaPlace> places;
   for (size_t i = 0; i < listed.size(); ++i) {
     const std::string id = "area-" + std::to_string(i + 1);
@@ -91,8 +91,8 @@ std::vector<std::string> AreaPageNames(const std::vector<const Area*>& areas) {
   return names;
 }
 
-FileListResult WriteListedAreas(Env& env, Log& log, const Config& config,
-                                const std::vector<ListedArea>& listed) {
+FileListResult WriteFileListAreas(Env& env, Log& log, const Config& config,
+                                const std::vector<FileListArea>& listed) {
   const std::string& dir = config.fileListDir;
   if (dir.empty()) {
     log.Error("No FileListDir set; no file list written");
@@ -107,7 +107,7 @@ FileListResult WriteListedAreas(Env& env, Log& log, const Config& config,
   HtmlListTexts texts{*recoders.descriptions, *recoders.settings, config.fileListUrl};
   const std::string title = PageTitle(config);
   std::vector<const Area*> areas;
-  for (const ListedArea& area : listed) areas.push_back(area.area);
+  for (const FileListArea& area : listed) areas.push_back(area.area);
   const bool written =
       WriteText(env, dir, listed) &&
       (config.fileListPerArea ? WritePages(env, dir, texts, title, listed, AreaPageNames(areas))
@@ -117,7 +117,7 @@ FileListResult WriteListedAreas(Env& env, Log& log, const Config& config,
     return FileListResult::kWriteFailed;
   }
   size_t files = 0;
-  for (const ListedArea& area : listed) files += area.files.size();
+  for (const FileListArea& area : listed) files += area.files.size();
   log.Message("Wrote the file lists of %zu areas (%zu files) in %s", listed.size(), files,
               dir.c_str());
   return FileListResult::kWritten;
@@ -125,11 +125,11 @@ FileListResult WriteListedAreas(Env& env, Log& log, const Config& config,
 
 FileListResult WriteFileLists(Env& env, Log& log, const Config& config,
                               const std::vector<const Area*>& areas) {
-  if (config.fileListDir.empty()) return WriteListedAreas(env, log, config, {});
+  if (config.fileListDir.empty()) return WriteFileListAreas(env, log, config, {});
   std::vector<const Area*> withFiles;
   for (const Area* area : areas)
     if (area->path) withFiles.push_back(area);
-  return WriteListedAreas(env, log, config, GatherListedAreas(env, log, withFiles));
+  return WriteFileListAreas(env, log, config, GatherFileListAreas(env, log, withFiles));
 }
 
 }  // namespace qv

@@ -9,7 +9,7 @@
 #include "core/config.h"
 #include "core/log.h"
 #include "platform/env.h"
-#include "tic/file_lists/listed_areas.h"
+#include "tic/file_lists/file_list_areas.h"
 
 namespace qv {
 
@@ -27,9 +27,9 @@ enum class FileListResult {
 [[nodiscard]] FileListResult WriteFileLists(Env& env, Log& log, const Config& config,
                                             const std::vector<const Area*>& areas);
 
-// The same for areas gathered already (GatherListedAreas).
-[[nodiscard]] FileListResult WriteListedAreas(Env& env, Log& log, const Config& config,
-                                              const std::vector<ListedArea>& listed);
+// The same for areas gathered already (GatherFileListAreas).
+[[nodiscard]] FileListResult WriteFileListAreas(Env& env, Log& log, const Config& config,
+                                              const std::vector<FileListArea>& listed);
 
 // The name of each area's page when there is one per area: the tag with
 // every byte but letters, digits, '-' and '_' made '_', and ".html"; a name

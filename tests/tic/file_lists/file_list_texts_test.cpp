@@ -61,7 +61,7 @@ TEST(TextListOfArea, ColumnsWrappingAndLongNames) {
   Area area;
   area.tag = "UTILS";
   area.description = "Tools";
-  ListedArea listed{&area, {}, 0};
+  FileListArea listed{&area, {}, 0};
   listed.files.push_back({"SHORT.ZIP", 12, 0,
                           "A description long enough that it has to be wrapped in its column",
                           {"second line"}});

@@ -1,4 +1,4 @@
-#include "tic/file_lists/listed_areas.h"
+#include "tic/file_lists/file_list_areas.h"
 
 #include <unordered_map>
 
@@ -36,8 +36,8 @@ class DirectoryFiles {
   std::unordered_map<std::string, std::string> folded_;
 };
 
-ListedArea GatherArea(Env& env, Log& log, const Area& area) {
-  ListedArea listed{&area, {}, 0};
+FileListArea GatherArea(Env& env, Log& log, const Area& area) {
+  FileListArea listed{&area, {}, 0};
   const std::string list = ExistingPathNoCase(env, *area.path, "FILES.BBS");
   ListText read = ReadFilesBbs(env, list);
   if (read.status == ListReadStatus::kMissing) return listed;
@@ -61,9 +61,9 @@ ListedArea GatherArea(Env& env, Log& log, const Area& area) {
 
 }  // namespace
 
-std::vector<ListedArea> GatherListedAreas(Env& env, Log& log,
+std::vector<FileListArea> GatherFileListAreas(Env& env, Log& log,
                                           const std::vector<const Area*>& areas) {
-  std::vector<ListedArea> listed;
+  std::vector<FileListArea> listed;
   listed.reserve(areas.size());
   for (const Area* area : areas)
     if (area->path) listed.push_back(GatherArea(env, log, *area));

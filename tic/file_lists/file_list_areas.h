@@ -13,7 +13,7 @@
 
 namespace qv {
 
-struct ListedAreaFile {
+struct FileListEntry {
   std::string name;  // as the directory has it
   uint64_t size = 0;
   int64_t date = 0;  // modification time, clock value
@@ -21,9 +21,9 @@ struct ListedAreaFile {
   std::vector<std::string> longDescription;
 };
 
-struct ListedArea {
+struct FileListArea {
   const Area* area = nullptr;
-  std::vector<ListedAreaFile> files;
+  std::vector<FileListEntry> files;
   uint64_t bytes = 0;  // of all its files
 };
 
@@ -31,6 +31,6 @@ struct ListedArea {
 // the directory (a subdirectory, a symbolic link, a heading of the list) is
 // no file of the list; an area whose FILES.BBS cannot be read is logged and
 // listed without files.
-std::vector<ListedArea> GatherListedAreas(Env& env, Log& log, const std::vector<const Area*>& areas);
+std::vector<FileListArea> GatherFileListAreas(Env& env, Log& log, const std::vector<const Area*>& areas);
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/check_command.h"
+#include "app/import_command.h"
 #include "archive/zrp_writer.h"
 #include "core/area_list.h"
 #include "core/config_reader.h"
@@ -192,6 +193,9 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
     case CommandLineRequest::kRun:
       break;
   }
+  // An import makes a configuration: it needs none, and no node's lock.
+  if (IsImportRequest(argc, argv, commandLine.firstWord))
+    return ImportFidoconfigCommand(env, argc, argv, commandLine.firstWord, console, errors);
   run.configPath = commandLine.configPath;
   if (IsCheckRequest(argc, argv, commandLine.firstWord))
     return CheckNode(env, run.configPath, console);

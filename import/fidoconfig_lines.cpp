@@ -239,6 +239,15 @@ void LineReader::Take(std::string line, const SourcePlace& place) {
 // The if family is followed inside blocks that do not hold too, so that
 // their nesting stays right.
 bool LineReader::Directive(std::string_view line, const SourcePlace& place) {
+  // Alone on its line, a word of the family still opens (or goes on with)
+  // its block, so that the nesting stays right; the error keeps anything
+  // from being written.
+  for (const char* word : {"if", "ifdef", "ifndef", "elseif", "elif"}) {
+    if (!EqualsNoCase(line, word)) continue;
+    notes_.Error(place, std::string(word) + " without its condition");
+    if (!StartsNoCase(line, "el")) Push(false, place);
+    return true;
+  }
   if (const auto rest = AfterWord(line, "if")) {
     If(*rest, place);
   } else if (const auto name = AfterWord(line, "ifdef")) {

@@ -123,7 +123,21 @@ void ConvertAreaLinks(ConvertState& state, const FidoFileArea& area, Area& conve
   }
 }
 
+// Tags, directories and group names are single words of Quarvelt's
+// configuration; a control byte the library lets through would split one.
+bool FitsAWord(ConvertState& state, const FidoFileArea& area, const std::string& what,
+               const std::string& value) {
+  if (IsConfigWord(value)) return true;
+  state.notes.Error(area.place, AreaKeyword(area) + ": its " + what +
+                                    " holds a character a word of Quarvelt's configuration cannot");
+  return false;
+}
+
 void ConvertArea(ConvertState& state, const FidoFileArea& area) {
+  if (!FitsAWord(state, area, "tag", area.tag) ||
+      (!area.passThrough && area.path && !FitsAWord(state, area, "directory", *area.path)) ||
+      (area.group && !FitsAWord(state, area, "group", *area.group)))
+    return;
   if (state.config.FindArea(area.tag)) {
     state.notes.Error(area.place, AreaKeyword(area) + ": a second area of that tag (letter case "
                                                       "aside)");

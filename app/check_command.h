@@ -4,20 +4,21 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "app/config_location.h"
+#include "app/exit_codes.h"
+#include "core/config.h"
 #include "platform/env.h"
 
 namespace qv {
 
-// The exit code of a run whose configuration is missing, unreadable or
-// broken, and of a check that found a problem (EX_CONFIG), so that cron and
-// scripts see it.
-inline constexpr int kConfigErrorExit = 78;
+// Names the file it checks (or every place it looked), then prints one line
+// per problem, or "configuration OK"; 0 or kConfigErrorExit.
+int CheckNode(Env& env, const ConfigLocation& location, std::FILE* console);
 
-// Whether the command words ask for the check.
-bool IsCheckRequest(int argc, const char* const* argv, int firstWord);
-
-// Prints one line per problem, or "configuration OK"; 0 or kConfigErrorExit.
-int CheckNode(Env& env, const std::string& configPath, std::FILE* console);
+// The AfterAnnounce and AfterRequest codes that a caller could not tell
+// from the program's own exit codes, or that no exit code can carry.
+std::vector<std::string> ExitCodeProblems(const Config& config);
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/exit_codes.h"
 #include "import/fidoconfig_import.h"
 #include "platform/environment.h"
 #include "platform/file_ops.h"
@@ -21,9 +22,9 @@ struct ImportWords {
   std::optional<std::string> out;
 };
 
-std::optional<ImportWords> ParseWords(int argc, const char* const* argv, int first) {
+std::optional<ImportWords> ParseWords(int argc, const char* const* argv) {
   ImportWords words;
-  for (int i = first + 1; i < argc; ++i) {
+  for (int i = 2; i < argc; ++i) {
     const std::string_view word = argv[i];
     if (word == "-o" && i + 1 < argc && !words.out) {
       words.out = argv[++i];
@@ -100,16 +101,16 @@ std::string Summary(const FidoconfigImport& result) {
 
 }  // namespace
 
-bool IsImportRequest(int argc, const char* const* argv, int firstWord) {
-  return firstWord < argc && std::string_view(argv[firstWord]) == kImportWord;
+bool IsImportRequest(int argc, const char* const* argv) {
+  return argc > 1 && std::string_view(argv[1]) == kImportWord;
 }
 
-int ImportFidoconfigCommand(Env& env, int argc, const char* const* argv, int firstWord,
-                            std::FILE* out, std::FILE* errors) {
-  const std::optional<ImportWords> words = ParseWords(argc, argv, firstWord);
+int ImportFidoconfigCommand(Env& env, int argc, const char* const* argv, std::FILE* out,
+                            std::FILE* errors) {
+  const std::optional<ImportWords> words = ParseWords(argc, argv);
   if (!words) {
     Print(errors, kUsage);
-    return kImportUsageExit;
+    return kUsageExit;
   }
   NodeFidoconfigFiles files(env, EnvironmentVariable);
   bool noRandom = false;
@@ -123,14 +124,14 @@ int ImportFidoconfigCommand(Env& env, int argc, const char* const* argv, int fir
   Print(errors, report);
   if (noRandom) {
     Print(errors, "No random source (/dev/urandom) for new passwords; nothing written\n");
-    return kImportSetupExit;
+    return kConfigErrorExit;
   }
   if (!result.ok) {
     size_t errorCount = 0;
     for (const ImportNote& note : result.notes) errorCount += note.kind == NoteKind::kError;
     Print(errors, std::to_string(errorCount) + (errorCount == 1 ? " error" : " errors") +
                       ": nothing written\n");
-    return kImportSetupExit;
+    return kConfigErrorExit;
   }
   if (words->out) {
     const int written = WriteOutput(env, *words->out, result.configText, errors);

@@ -14,16 +14,16 @@ namespace qv {
 
 inline constexpr const char* kImportWord = "import-fidoconfig";
 
-// Exit codes besides 0 (sysexits): wrong words, a setup that cannot be
-// imported, an output that cannot be written.
-inline constexpr int kImportUsageExit = 64;
-inline constexpr int kImportSetupExit = 78;
+// Exit codes besides those of every run (wrong words 64, a setup that
+// cannot be imported 78): an output file that cannot be made, standard
+// output that cannot be written (sysexits).
 inline constexpr int kImportCantCreateExit = 73;
 inline constexpr int kImportWriteExit = 74;
 
-bool IsImportRequest(int argc, const char* const* argv, int firstWord);
+// Whether the first word is the import's: the words after it are its own.
+bool IsImportRequest(int argc, const char* const* argv);
 
-int ImportFidoconfigCommand(Env& env, int argc, const char* const* argv, int firstWord,
-                            std::FILE* out, std::FILE* errors);
+int ImportFidoconfigCommand(Env& env, int argc, const char* const* argv, std::FILE* out,
+                            std::FILE* errors);
 
 }  // namespace qv

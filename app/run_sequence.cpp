@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "app/check_command.h"
+#include "app/command_line.h"
+#include "app/config_location.h"
+#include "app/exit_codes.h"
 #include "app/import_command.h"
 #include "archive/zrp_writer.h"
 #include "core/area_list.h"
@@ -20,7 +23,6 @@
 #include "manager/help_text.h"
 #include "manager/robot_replies.h"
 #include "platform/group_id.h"
-#include "platform/program_path.h"
 #include "tic/announce_packet.h"
 #include "tic/announce_queue.h"
 #include "tic/outbound_session.h"
@@ -30,51 +32,9 @@ namespace qv {
 
 namespace {
 
-constexpr const char* kConfigFileName = "QUARVELT.CFG";
-
 // How long a run waits for another run on the same node to finish. A run
 // that cannot get the lock ends without touching anything.
 constexpr std::chrono::seconds kRunLockWait{120};
-
-enum class CommandLineRequest { kRun, kHelp, kVersion };
-
-struct CommandLine {
-  CommandLineRequest request = CommandLineRequest::kRun;
-  std::string configPath;
-  int firstWord = 1;
-};
-
-std::string DefaultConfigPath(const char* argv0) {
-  const std::string program = ProgramPath(argv0);
-  const size_t cut = program.find_last_of("\\:/");
-  return (cut == std::string::npos ? std::string() : program.substr(0, cut + 1)) + kConfigFileName;
-}
-
-bool IsHelpOption(std::string_view word) {
-  return word == "-h" || word == "--help" || word == "-?";
-}
-
-// -C/path and -C /path name the configuration; -h, --help and --version
-// stand alone and need none.
-CommandLine ParseCommandLine(int argc, const char* const* argv) {
-  CommandLine line;
-  const std::string_view first = argc > 1 ? argv[1] : "";
-  if (IsHelpOption(first)) {
-    line.request = CommandLineRequest::kHelp;
-  } else if (first == "--version") {
-    line.request = CommandLineRequest::kVersion;
-  } else if (first.size() >= 2 && first[0] == '-' && (first[1] == 'C' || first[1] == 'c')) {
-    line.configPath = first.substr(2);
-    line.firstWord = 2;
-    if (line.configPath.empty() && argc > 2) {
-      line.configPath = argv[2];
-      line.firstWord = 3;
-    }
-  } else {
-    line.configPath = DefaultConfigPath(argc > 0 ? argv[0] : nullptr);
-  }
-  return line;
-}
 
 // The lock belongs to the file itself: a run started through a symbolic link
 // and one started with the real name lock the same file.
@@ -126,21 +86,19 @@ void ChooseSecretAccess(RunContext& run) {
 
 void ReportCommandLineSyntaxError(RunContext& run, const std::string& command) {
   const auto usage = UsageLine(command);
-  if (!usage || !run.console) return;
-  PrintTo(run.console, "Wrong words for " + command + "; usage: " + *usage + "\n");
+  if (!usage) return;
+  ReportError(run, "Wrong words for " + command + "; usage: " + *usage);
 }
 
-void DispatchCommands(RunContext& run, const ActionOutputs& outputs, int argc,
-                      const char* const* argv, int firstWord) {
-  if (firstWord >= argc) return;
-  const std::string first = argv[firstWord];
-  if (!first.empty() && first[0] == '@') {
-    ExecuteCommandFile(run, outputs, first.substr(1));
-    return;
-  }
-  const std::vector<std::string> words(argv + firstWord, argv + argc);
-  if (ExecuteCommand(run, outputs, words) == kCommandSyntaxError)
-    ReportCommandLineSyntaxError(run, first);
+// OK when every command was carried out.
+CommandResult DispatchCommands(RunContext& run, const ActionOutputs& outputs,
+                               const std::vector<std::string>& words) {
+  if (words.empty()) return kCommandOk;
+  const std::string& first = words.front();
+  if (!first.empty() && first[0] == '@') return ExecuteCommandFile(run, outputs, first.substr(1));
+  const CommandResult result = ExecuteCommand(run, outputs, words);
+  if (result == kCommandSyntaxError) ReportCommandLineSyntaxError(run, first);
+  return result;
 }
 
 // Whether the configuration file holds what the run has in memory.
@@ -171,7 +129,9 @@ void ReleaseLists(Config& config) {
 
 }  // namespace
 
-int RunExitCode(const RunContext& run) {
+int RunExitCode(const RunContext& run, CommandResult commands) {
+  // Whatever else the run did: a script must see that a command failed.
+  if (commands != kCommandOk) return kCommandFailedExit;
   if ((run.runFlags & kRunAnnouncementsWritten) && run.config.afterAnnounce != 0)
     return run.config.afterAnnounce;
   if ((run.runFlags & kRunRequestsProcessed) && run.config.afterRequest != 0)
@@ -181,24 +141,39 @@ int RunExitCode(const RunContext& run) {
 
 int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
                 std::FILE* errors) {
+  // An import makes a configuration: it needs none, takes no node's lock,
+  // and its words are its own.
+  if (IsImportRequest(argc, argv)) return ImportFidoconfigCommand(env, argc, argv, console, errors);
   RunContext run(env, console, errors);
   const CommandLine commandLine = ParseCommandLine(argc, argv);
   switch (commandLine.request) {
+    case CommandLineRequest::kUsageError:
+      PrintTo(errors, "quarvelt: " + commandLine.error + "\n" + UsageText());
+      return kUsageExit;
     case CommandLineRequest::kHelp:
-      PrintHelp(console);
+      PrintTo(console, OptionsHelpText() + std::string(HelpText()));
       return 0;
     case CommandLineRequest::kVersion:
       PrintTo(console, std::string("Quarvelt ") + kVersionText + "\n");
       return 0;
+    case CommandLineRequest::kCheck:
     case CommandLineRequest::kRun:
       break;
   }
-  // An import makes a configuration: it needs none, and no node's lock.
-  if (IsImportRequest(argc, argv, commandLine.firstWord))
-    return ImportFidoconfigCommand(env, argc, argv, commandLine.firstWord, console, errors);
-  run.configPath = commandLine.configPath;
-  if (IsCheckRequest(argc, argv, commandLine.firstWord))
-    return CheckNode(env, run.configPath, console);
+  const ConfigLocation location =
+      FindConfigFile(env, commandLine.configPath, argc > 0 ? argv[0] : nullptr);
+  if (commandLine.request == CommandLineRequest::kCheck) return CheckNode(env, location, console);
+  if (location.path.empty()) {
+    PrintTo(run.errors, NoConfigReport(location));
+    return kConfigErrorExit;
+  }
+  run.configPath = location.path;
+  // A lock is made only beside a configuration that is there.
+  if (!IsConfigFile(env, run.configPath)) {
+    PrintTo(run.errors, ConfigErrorReport(run.configPath, ConfigReadResult{}));
+    return kConfigErrorExit;
+  }
+  run.log.SetQuiet(commandLine.quiet);
 
   // One run at a time per node: a run that waited reads the configuration
   // only now, so it sees what the other run wrote.
@@ -220,14 +195,15 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
   AnnounceInit(run, announcements);
   RobotReplies replies;
 
+  CommandResult commands = kCommandOk;
   {
     // Everything this run sends goes through one session; leaving this block
     // closes its archives and then lets go of the nodes' busy flags, before
     // the status mail tells of what was sent.
     ZrpWriter packer;
     OutboundSession outbound(&packer);
-    DispatchCommands(run, ActionOutputs{outbound, announcements, replies}, argc, argv,
-                     commandLine.firstWord);
+    commands =
+        DispatchCommands(run, ActionOutputs{outbound, announcements, replies}, commandLine.words);
     ReportWaitingSends(run);
   }
 
@@ -241,7 +217,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
   ReleaseLists(run.config);
   // Still under the run lock: the next run reads what this one used.
   run.clockNames.Flush();
-  return RunExitCode(run);
+  return RunExitCode(run, commands);
 }
 
 }  // namespace qv

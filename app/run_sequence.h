@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/run_context.h"
+#include "manager/command_result.h"
 #include "platform/env.h"
 
 namespace qv {
@@ -14,9 +15,10 @@ namespace qv {
 int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console = stdout,
                 std::FILE* errors = stderr);
 
-// The exit code a finished run ends with: AfterAnnounce when announcements
-// were written, else AfterRequest when requests were processed, a setting of
-// 0 counting as not given; else 0.
-int RunExitCode(const RunContext& run);
+// The exit code a finished run ends with: kCommandFailedExit when a command
+// was not carried out; else AfterAnnounce when announcements were written,
+// else AfterRequest when requests were processed, a setting of 0 counting
+// as not given; else 0.
+int RunExitCode(const RunContext& run, CommandResult commands = kCommandOk);
 
 }  // namespace qv

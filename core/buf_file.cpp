@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <utility>
 
 #include "core/text.h"
 #include "platform/memory_file.h"
@@ -118,6 +119,36 @@ std::optional<std::string> BufFile::ReadLine(size_t maxLength) {
   if (!sawAny) return std::nullopt;
   if (lineEnded)
     while (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::optional<BufFile::WholeLine> BufFile::ReadWholeLine(size_t maxLength) {
+  if (!file_) return std::nullopt;
+  WholeLine line;
+  bool sawAny = false;
+  // Carriage returns are held back until a later byte shows they are inside
+  // the line; those right before its end belong to the line end.
+  size_t heldReturns = 0;
+  auto add = [&](char c, size_t count) {
+    if (line.text.size() + count > maxLength) {
+      line.tooLong = true;
+      count = line.text.size() < maxLength ? maxLength - line.text.size() : 0;
+    }
+    line.text.append(count, c);
+  };
+  while (true) {
+    if (readIndex_ >= fill_ && !Fill()) break;
+    const char c = buffer_[readIndex_++];
+    sawAny = true;
+    if (c == '\n') break;
+    if (c == '\r') {
+      ++heldReturns;
+      continue;
+    }
+    if (heldReturns) add('\r', std::exchange(heldReturns, 0));
+    add(c, 1);
+  }
+  if (!sawAny) return std::nullopt;
   return line;
 }
 

@@ -52,6 +52,15 @@ class BufFile {
   // are removed; the end of the file ends a last line the same way. None at
   // the end of the file.
   std::optional<std::string> ReadLine(size_t maxLength);
+  // A whole line, as ReadLine gives it, when it holds at most maxLength
+  // bytes without its line end. A longer one is read to its end all the
+  // same, so the next call starts on the next line, and comes back marked
+  // tooLong with its first maxLength bytes. None at the end of the file.
+  struct WholeLine {
+    std::string text;
+    bool tooLong = false;
+  };
+  std::optional<WholeLine> ReadWholeLine(size_t maxLength);
   // printf to the file; the formatted text is written whole.
   size_t Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/buf_file.h"
+#include "core/config_comments.h"
 #include "core/node_address.h"
 
 namespace qv {
@@ -90,6 +91,7 @@ struct User {
   uint16_t options = 0;
   uint16_t defaultLinkFlags = kNoDefaultFlags;
   uint32_t groups = 0;  // bit n: may use the areas of group number n
+  std::vector<std::string> comments;  // the comment lines above its line
 
   bool listed = false;
 
@@ -114,6 +116,7 @@ struct Area {
   NodeAddress aka;
   uint16_t defaultLinkFlags = kNoDefaultFlags;
   std::vector<Link> links;
+  std::vector<std::string> comments;  // the comment lines above its line
 
   bool passThrough() const { return !path.has_value(); }
   Link* FindLink(const User& user);
@@ -173,6 +176,10 @@ struct Config {
   bool stripSeenBys = false;
   bool touchFiles = true;
   uint32_t maxArchiveSize = 0;
+  // The flags ADD and the robot give a new link when neither its area nor
+  // its user has default link flags; none given: each its own start value.
+  uint16_t newLinkFlags = kNoDefaultFlags;
+  ConfigComments comments;
 
   // unique_ptr keeps every record at one address: links point at users.
   std::vector<std::unique_ptr<Area>> areas;

@@ -138,6 +138,13 @@ bool ReadRaidAlias(ConfigReadState& state, ConfigValues values) {
   return true;
 }
 
+// The letters of a "-F" value; none stand for the plain link, as "-F" alone.
+bool ReadNewLinkLetters(ConfigReadState& state, ConfigValues values) {
+  if (values.size() > 1) return false;
+  state.config.newLinkFlags = LinkFlagsFromLetters(values.empty() ? "" : values[0], false);
+  return true;
+}
+
 bool ReadGroupLine(ConfigReadState& state, ConfigValues values) {
   if (values.size() != 1) return false;
   state.currentGroup = ConfigGroupNumber(state.config, values[0]);
@@ -179,6 +186,7 @@ const Keyword kKeywords[] = {
     {"LogFilesToSysop", &SetSwitch<&Config::logFilesToSysop, true>},
     {"StripSeenBys", &SetSwitch<&Config::stripSeenBys, true>},
     {"NoTouch", &SetSwitch<&Config::touchFiles, false>},
+    {"NewLinkLetters", &ReadNewLinkLetters},
     {"KillOnError", &ReadKillOnError},
     {"RaidAlias", &ReadRaidAlias},
     {"Group", &ReadGroupLine},
@@ -186,14 +194,49 @@ const Keyword kKeywords[] = {
     {"Area", &ReadAreaLine},
 };
 
-bool ApplyLine(ConfigReadState& state, const std::vector<std::string>& words) {
+const Keyword* FindKeyword(std::string_view word) {
+  for (const Keyword& keyword : kKeywords)
+    if (EqualsNoCase(keyword.name, word)) return &keyword;
+  return nullptr;
+}
+
+bool ApplyLine(ConfigReadState& state, const Keyword& keyword,
+               const std::vector<std::string>& words) {
   // A NUL byte would silently cut a path or name wherever the system sees it.
   for (const std::string& word : words)
     if (word.find('\0') != std::string::npos) return false;
-  for (const Keyword& keyword : kKeywords)
-    if (EqualsNoCase(keyword.name, words.front()))
-      return keyword.apply(state, ConfigValues(words).subspan(1));
-  return false;
+  return keyword.apply(state, ConfigValues(words).subspan(1));
+}
+
+// Gives the comments read since the last setting to the line just read: to
+// its record (a User or Area line), or under the key of its line.
+void KeepComments(ConfigReadState& state, const Keyword& keyword, size_t values,
+                  std::vector<std::string>& comments) {
+  if (comments.empty()) return;
+  Config& config = state.config;
+  std::vector<std::string>* owner = nullptr;
+  const std::string_view name = keyword.name;
+  std::optional<size_t> index;
+  std::string key;
+  if (name == "User") {
+    owner = &config.users.back()->comments;
+  } else if (name == "Area") {
+    owner = &config.areas.back()->comments;
+  } else if (name == "Group") {
+    for (const Group& group : config.groups)
+      if (group.number == state.currentGroup) key = GroupKey(group.name);
+  } else if (name == "Origin") {
+    index = config.origins.size() - 1;
+  } else if (name == "Nodelist") {
+    index = config.nodelists.size() - 1;
+  } else if (name == "MailerBase" && values == 2) {
+    index = config.zoneOutbounds.size() - 1;
+  }
+  if (owner)
+    owner->insert(owner->end(), comments.begin(), comments.end());
+  else
+    config.comments.Add(key.empty() ? SettingKey(name, index) : key, comments);
+  comments.clear();
 }
 
 bool HasRequiredSettings(const Config& config) {
@@ -232,13 +275,27 @@ ConfigReadResult ReadConfigStream(BufFile& file, Config& config) {
   config = Config{};
   ConfigReadState state{config, std::nullopt, {}};
   int lineNumber = 0;
-  while (const auto line = file.ReadLine(kMaxConfigLine)) {
+  // Comment lines not yet given to the line below them.
+  std::vector<std::string> comments;
+  while (auto line = file.ReadWholeLine(kMaxConfigLine)) {
     if (file.ReadFailed()) break;
     ++lineNumber;
-    const auto words = SplitWords(*line, kConfigSeparators, kMaxConfigWords);
+    if (line->tooLong) {
+      config = Config{};
+      return ConfigReadResult{ConfigReadStatus::kLineTooLong, lineNumber, line->text};
+    }
+    if (IsCommentLine(line->text)) {
+      comments.push_back(std::move(line->text));
+      continue;
+    }
+    const auto words = SplitWords(line->text, kConfigSeparators, kMaxConfigWords);
     if (words.empty()) continue;
-    if (!ApplyLine(state, words)) return SyntaxError(config, lineNumber, *line);
+    const Keyword* keyword = FindKeyword(words.front());
+    if (!keyword || !ApplyLine(state, *keyword, words))
+      return SyntaxError(config, lineNumber, line->text);
+    KeepComments(state, *keyword, words.size() - 1, comments);
   }
+  config.comments.trailing = std::move(comments);
   // Part of a file is no configuration: a rewrite would drop the rest.
   if (file.ReadFailed()) {
     config = Config{};
@@ -256,6 +313,10 @@ std::string ConfigSyntaxErrorText(int line) {
 std::string ConfigErrorReport(const std::string& path, const ConfigReadResult& result) {
   if (result.status == ConfigReadStatus::kNotRead)
     return "Can't read configuration file " + path + "\n";
+  if (result.status == ConfigReadStatus::kLineTooLong)
+    return Format("Line %d of configuration file %s is longer than %zu characters\n", result.line,
+                  path.c_str(), kMaxConfigLine) +
+           "  " + OnOneLine(result.text.substr(0, 60)) + "...\n";
   std::string report = ConfigSyntaxErrorText(result.line) + " " + path + "\n";
   report += result.text.empty()
                 ? std::string("  it lacks Address, Inbound, HoldDir, Netmail, a User or an Area\n")

@@ -14,6 +14,7 @@ enum class ConfigReadStatus {
   kRead,         // the file was read and holds every required setting
   kNotRead,      // the file could not be opened or read: config holds the defaults
   kSyntaxError,  // line tells where; config is back at its defaults
+  kLineTooLong,  // line is longer than kMaxConfigLine; config is back at its defaults
 };
 
 struct ConfigReadResult {
@@ -23,8 +24,11 @@ struct ConfigReadResult {
   std::string text;
 };
 
-inline constexpr size_t kMaxConfigLine = 800;
-inline constexpr size_t kMaxConfigWords = 512;
+// A hub's busy area has hundreds of links on its line; no real node comes
+// near this. A longer line is refused as a whole, never read in pieces.
+inline constexpr size_t kMaxConfigLine = 65536;
+// As many words as a line of kMaxConfigLine can hold, so none is ever dropped.
+inline constexpr size_t kMaxConfigWords = kMaxConfigLine / 2 + 1;
 
 // Sets config to its defaults, then reads path into it. A file held by another
 // program is retried for a bounded time and then counts as not read.

@@ -1,6 +1,7 @@
 #include "core/config_writer.h"
 
 #include <algorithm>
+#include <set>
 #include <tuple>
 
 #include "core/config_reader.h"
@@ -48,18 +49,65 @@ bool NoTicKind(uint16_t flags) {
   return !(flags & (kLinkWithTic | kLinkNetmailAttach | kLinkShortTic));
 }
 
-// "  Keyword      value" lines: the keyword padded to 15 columns.
-void AddSetting(std::string& out, const char* keyword, std::string_view value) {
-  out += Format("%-15s", keyword);
-  out += value;
-  out += "\r\n";
+// The text of the file as it is made, with the comment lines of the file
+// read put back above the lines they stood above.
+class ConfigText {
+ public:
+  explicit ConfigText(const ConfigComments& comments) : comments_(comments) {}
+
+  // A line of global settings (without its line end) below the comments
+  // kept for key.
+  void Setting(const std::string& key, std::string_view line) {
+    const auto* lines = comments_.Find(key);
+    // Once only, should the key come twice: a rewrite must not multiply them.
+    if (lines && written_.insert(key).second) Comments(*lines);
+    written_.insert(key);
+    Line(line);
+  }
+  // A line of a record, below the record's comments.
+  void Record(const std::vector<std::string>& comments, std::string_view line) {
+    Comments(comments);
+    Line(line);
+  }
+  void Line(std::string_view line) {
+    body_ += line;
+    body_ += "\r\n";
+  }
+  // Comments whose line the file no longer has go on top, so none is lost;
+  // those after the last line stay at the end.
+  std::string Finish() const {
+    std::string text;
+    for (const ConfigComments::Block& block : comments_.settings)
+      if (!written_.count(block.key)) AddComments(text, block.lines);
+    text += body_;
+    AddComments(text, comments_.trailing);
+    return text;
+  }
+
+ private:
+  void Comments(const std::vector<std::string>& lines) { AddComments(body_, lines); }
+  static void AddComments(std::string& text, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) text += line + "\r\n";
+  }
+
+  const ConfigComments& comments_;
+  std::set<std::string> written_;
+  std::string body_;
+};
+
+// "Keyword        value" lines: the keyword padded to 15 columns.
+void AddSetting(ConfigText& out, const char* keyword, std::string_view value,
+                std::optional<size_t> index = std::nullopt) {
+  out.Setting(SettingKey(keyword, index), Format("%-15s", keyword) + std::string(value));
 }
 
-void AddSettingIfSet(std::string& out, const char* keyword, std::string_view value) {
+void AddSwitch(ConfigText& out, const char* keyword) { out.Setting(SettingKey(keyword), keyword); }
+
+void AddSettingIfSet(ConfigText& out, const char* keyword, std::string_view value) {
   if (!value.empty()) AddSetting(out, keyword, value);
 }
 
-void AddNumberIfSet(std::string& out, const char* keyword, int value) {
+void AddNumberIfSet(ConfigText& out, const char* keyword, int value) {
   if (value != 0) AddSetting(out, keyword, std::to_string(value));
 }
 
@@ -70,25 +118,25 @@ std::string ArchiveSizeText(uint32_t size) {
   return std::to_string(size);
 }
 
-void AddSwitchesAndLists(std::string& out, const Config& config) {
-  if (config.logFilesToSysop) out += "LogFilesToSysop\r\n";
-  if (config.stripSeenBys) out += "StripSeenBys\r\n";
+void AddSwitchesAndLists(ConfigText& out, const Config& config) {
+  if (config.logFilesToSysop) AddSwitch(out, "LogFilesToSysop");
+  if (config.stripSeenBys) AddSwitch(out, "StripSeenBys");
   if (std::find(config.killOnError.begin() + 1, config.killOnError.end(), true) !=
       config.killOnError.end()) {
-    out += "KillOnError   ";
+    std::string line = "KillOnError   ";
     for (int i = 1; i < kTicResultCount; ++i)
       if (config.killOnError[static_cast<size_t>(i)])
-        out += std::string(" ") + kKillOnErrorWords[i];
-    out += "\r\n";
+        line += std::string(" ") + kKillOnErrorWords[i];
+    out.Setting(SettingKey("KillOnError"), line);
   }
   if (config.raidAliases.size() > 1) {
-    out += "RaidAlias     ";
-    for (size_t i = 1; i < config.raidAliases.size(); ++i) out += " " + config.raidAliases[i];
-    out += "\r\n";
+    std::string line = "RaidAlias     ";
+    for (size_t i = 1; i < config.raidAliases.size(); ++i) line += " " + config.raidAliases[i];
+    out.Setting(SettingKey("RaidAlias"), line);
   }
 }
 
-void AddPaths(std::string& out, const Config& config) {
+void AddPaths(ConfigText& out, const Config& config) {
   AddSettingIfSet(out, "DupeDir", config.dupeDir);
   AddNumberIfSet(out, "DupeSize", config.dupeSize);
   if (config.maxDataWait != kDefaultMaxDataWait)
@@ -97,8 +145,10 @@ void AddPaths(std::string& out, const Config& config) {
   AddSettingIfSet(out, "PacketDir", config.packetDir);
   if (!config.mailerBase.empty())
     AddSetting(out, "MailerBase", config.mailerBase + config.outboundName);
-  for (const ZoneOutbound& zone : config.zoneOutbounds)
-    AddSetting(out, "MailerBase", Format("%s %d", zone.directory.c_str(), zone.zone));
+  for (size_t i = 0; i < config.zoneOutbounds.size(); ++i) {
+    const ZoneOutbound& zone = config.zoneOutbounds[i];
+    AddSetting(out, "MailerBase", Format("%s %d", zone.directory.c_str(), zone.zone), i);
+  }
   AddSettingIfSet(out, "MailerGroup", config.mailerGroup);
   AddSettingIfSet(out, "LogFile", config.logFile);
   AddSettingIfSet(out, "HelpFile", config.helpFile);
@@ -112,7 +162,7 @@ void AddPaths(std::string& out, const Config& config) {
   AddSettingIfSet(out, "AreaTemplate", config.areaTemplate);
 }
 
-void AddAnnouncementSettings(std::string& out, const Config& config) {
+void AddAnnouncementSettings(ConfigText& out, const Config& config) {
   AddSettingIfSet(out, "AnnHeader", config.annHeader);
   AddSettingIfSet(out, "AnnText", config.annText);
   AddSettingIfSet(out, "AnnFooter", config.annFooter);
@@ -120,14 +170,16 @@ void AddAnnouncementSettings(std::string& out, const Config& config) {
   AddSettingIfSet(out, "AnnSubj", Underscored(config.annSubj));
   AddSettingIfSet(out, "AnnPart", Underscored(config.annPart));
   AddSettingIfSet(out, "FileCount", Underscored(config.fileCount));
-  for (const std::string& origin : config.origins) AddSetting(out, "Origin", Underscored(origin));
+  for (size_t i = 0; i < config.origins.size(); ++i)
+    AddSetting(out, "Origin", Underscored(config.origins[i]), i);
   // Kept so that a rewrite never loses a setting the robot and the
   // register command use.
-  for (const std::string& nodelist : config.nodelists) AddSetting(out, "Nodelist", nodelist);
+  for (size_t i = 0; i < config.nodelists.size(); ++i)
+    AddSetting(out, "Nodelist", config.nodelists[i], i);
   if (config.pointNet != -1) AddSetting(out, "PointNet", std::to_string(config.pointNet));
 }
 
-void AddGlobalSettings(std::string& out, const Config& config) {
+void AddGlobalSettings(ConfigText& out, const Config& config) {
   AddSettingIfSet(out, "Sysop", Underscored(config.sysop));
   AddSetting(out, "Address", FormatAddress(config.address));
   AddSwitchesAndLists(out, config);
@@ -136,23 +188,31 @@ void AddGlobalSettings(std::string& out, const Config& config) {
   AddNumberIfSet(out, "AfterRequest", config.afterRequest);
   AddPaths(out, config);
   AddAnnouncementSettings(out, config);
-  if (!config.touchFiles) out += "NoTouch\r\n";
-  out += "\r\n";
+  if (!config.touchFiles) AddSwitch(out, "NoTouch");
+  if (config.newLinkFlags != kNoDefaultFlags) {
+    const std::string letters = DefaultFlagLetters(config.newLinkFlags);
+    if (letters.empty())
+      AddSwitch(out, "NewLinkLetters");
+    else
+      AddSetting(out, "NewLinkLetters", letters);
+  }
+  out.Line("");
 }
 
-void AddUserLine(std::string& out, const Config& config, const User& user) {
-  out += "User " + Underscored(user.name) + " " + user.password + " " + FormatAddress(user.address);
-  if (user.options & kUserInactive) out += " -I";
-  if (user.options & kUserCrash) out += " -C";
-  if (user.options & kUserHold) out += " -H";
-  if (user.options & kUserDirect) out += " -D";
-  if (!(user.via == user.address)) out += " -V" + FormatAddress(user.via);
+void AddUserLine(ConfigText& out, const Config& config, const User& user) {
+  std::string line =
+      "User " + Underscored(user.name) + " " + user.password + " " + FormatAddress(user.address);
+  if (user.options & kUserInactive) line += " -I";
+  if (user.options & kUserCrash) line += " -C";
+  if (user.options & kUserHold) line += " -H";
+  if (user.options & kUserDirect) line += " -D";
+  if (!(user.via == user.address)) line += " -V" + FormatAddress(user.via);
   if (user.defaultLinkFlags != kNoDefaultFlags)
-    out += " -F" + DefaultFlagLetters(user.defaultLinkFlags);
+    line += " -F" + DefaultFlagLetters(user.defaultLinkFlags);
   for (const Group& group : config.groups)
     if (group.number < 32 && (user.groups & (uint32_t{1} << group.number)))
-      out += " " + group.name;
-  out += "\r\n";
+      line += " " + group.name;
+  out.Record(user.comments, line);
 }
 
 bool GroupBefore(const Group& a, const Group& b) { return a.number < b.number; }
@@ -205,14 +265,15 @@ void NumberGroupsInFileOrder(Config& config) {
   std::stable_sort(config.groups.begin(), config.groups.end(), GroupBefore);
 }
 
-void AddAreas(std::string& out, const Config& config) {
+void AddAreas(ConfigText& out, const Config& config) {
   const Area* previous = nullptr;
   for (const auto& area : config.areas) {
     if (!previous || previous->group != area->group) {
       const Group* group = config.FindGroupByNumber(area->group);
-      out += "Group " + (group ? group->name : std::string(kDefaultGroupName)) + "\r\n";
+      const std::string name = group ? group->name : std::string(kDefaultGroupName);
+      out.Setting(GroupKey(name), "Group " + name);
     }
-    out += AreaLine(config, *area) + "\r\n";
+    out.Record(area->comments, AreaLine(config, *area));
     previous = area.get();
   }
 }
@@ -274,12 +335,12 @@ void SortConfig(Config& config) {
 }
 
 std::string FormatConfig(const Config& config) {
-  std::string out;
+  ConfigText out(config.comments);
   AddGlobalSettings(out, config);
   for (const auto& user : config.users) AddUserLine(out, config, *user);
-  out += "\r\n";
+  out.Line("");
   AddAreas(out, config);
-  return out;
+  return out.Finish();
 }
 
 std::optional<std::string> OverlongConfigLine(std::string_view text) {

@@ -37,20 +37,49 @@ void Log::Message(const char* format, ...) {
   Line(message);
 }
 
+namespace {
+
+// Nobody may be reading any more (a pipe into head, a job without a
+// terminal); the line is in the log all the same.
+void Show(std::FILE* stream, const std::string& message) {
+  if (!stream) return;
+  std::fwrite(message.data(), 1, message.size(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+  std::clearerr(stream);
+}
+
+// Names and texts from outside end up in messages; a line end among them
+// would start a line of its own, in the log and on the console.
+std::string OneMessageLine(const std::string& text) {
+  return OnOneLine(text.substr(0, kMaxLogMessage));
+}
+
+}  // namespace
+
+void Log::WriteToLog(const std::string& message) {
+  if (IsOpen()) stream_.Write(LogStamp(env_.Now()) + " " + message + "\r\n");
+}
+
 void Log::Line(const std::string& text) {
   if (!IsOpen() && !consoleOnly_) return;
-  // Names and texts from outside end up in messages; a line end among them
-  // would start a line of its own, in the log and on the console.
-  const std::string message = OnOneLine(text.substr(0, kMaxLogMessage));
-  if (IsOpen()) stream_.Write(LogStamp(env_.Now()) + " " + message + "\r\n");
-  if (console_) {
-    // Nobody may be reading any more (a pipe into head, a job without a
-    // terminal); the line is in the log all the same.
-    std::fwrite(message.data(), 1, message.size(), console_);
-    std::fputc('\n', console_);
-    std::fflush(console_);
-    std::clearerr(console_);
-  }
+  const std::string message = OneMessageLine(text);
+  WriteToLog(message);
+  if (!quiet_) Show(console_, message);
+}
+
+void Log::Error(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string message = FormatList(format, args);
+  va_end(args);
+  ErrorLine(message);
+}
+
+void Log::ErrorLine(const std::string& text) {
+  const std::string message = OneMessageLine(text);
+  WriteToLog(message);
+  Show(errors_, message);
 }
 
 void StatusText::Add(const char* format, ...) {

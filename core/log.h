@@ -1,9 +1,12 @@
 // The run's log and its status text. A log line carries a time stamp and goes
-// to the log file (CR LF) and the console (LF); without a log file configured
-// nothing is shown at all, while a log file that could not be opened leaves
-// every line on the console. A console that cannot be written (a closed pipe)
-// loses its copy of the line, never the run. Status lines collect the text of the sysop's status mail. A
-// message is always one line: a CR or LF inside it is written as a blank.
+// to the log file (CR LF) and the console (LF), unless the run is quiet;
+// without a log file configured nothing is shown at all, while a log file
+// that could not be opened leaves every line on the console. An error (a
+// command that could not be carried out) goes to the log file and to the
+// errors stream, with or without a log, quiet or not. A console that cannot
+// be written (a closed pipe) loses its copy of the line, never the run.
+// Status lines collect the text of the sysop's status mail. A message is
+// always one line: a CR or LF inside it is written as a blank.
 #pragma once
 
 #include <cstdio>
@@ -21,8 +24,13 @@ std::string LogStamp(int64_t clockValue);
 
 class Log {
  public:
-  // console receives the echo of every line; tests hand in a file of their own.
-  explicit Log(Env& env, std::FILE* console = stdout) : env_(env), console_(console) {}
+  // console receives the echo of every line, errors the errors; tests hand in
+  // files of their own.
+  explicit Log(Env& env, std::FILE* console = stdout, std::FILE* errors = nullptr)
+      : env_(env), console_(console), errors_(errors) {}
+
+  // Log lines are no longer echoed on the console; errors still are shown.
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
 
   // Opens path for appending (created when missing), repeating the open for a
   // bounded time while another program holds it. False when it cannot be had:
@@ -38,10 +46,16 @@ class Log {
   void Message(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // The same for a text that is already formatted.
   void Line(const std::string& message);
+  void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void ErrorLine(const std::string& message);
 
  private:
+  void WriteToLog(const std::string& message);
+
   Env& env_;
   std::FILE* console_;
+  std::FILE* errors_;
+  bool quiet_ = false;
   BufFile stream_;
   bool consoleOnly_ = false;
   std::string openFailure_;

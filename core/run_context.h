@@ -28,7 +28,7 @@ enum RunFlag : uint16_t {
 
 struct RunContext {
   explicit RunContext(Env& e, std::FILE* out = stdout, std::FILE* errorsOut = stderr)
-      : env(e), console(out), errors(errorsOut), log(e, out) {}
+      : env(e), console(out), errors(errorsOut), log(e, out, errorsOut) {}
 
   Env& env;
   // Where listings, help and the echo of the log go.

@@ -23,8 +23,9 @@ bool IsOwnAddress(const FidoNode& node, const NodeAddress& address) {
 std::string LinkKeyword(const FidoLink& link) { return "Link " + link.name; }
 
 // The TIC password, or a new one where there is none Quarvelt can use: it
-// takes no control file without a password, and holds no blank in one.
-std::string Password(ConvertState& state, const FidoLink& link) {
+// takes no control file without a password, and holds no blank in one. The
+// user line of a new one says so above it, for whoever reads the file later.
+std::string Password(ConvertState& state, const FidoLink& link, User& user) {
   const auto& given = link.ticPassword;
   if (given && !given->value.empty() && IsConfigWord(given->value) &&
       given->value.size() <= kMaxTextLength)
@@ -36,6 +37,8 @@ std::string Password(ConvertState& state, const FidoLink& link) {
   state.notes.Changed(given ? given->place : link.place, LinkKeyword(link),
                       why + "; it gets a new random one, in the configuration only: agree it "
                             "with the link before it sends files");
+  user.comments.push_back("# A new TIC password: in fidoconfig the link " + why +
+                          ". Agree it with the link.");
   return state.makePassword();
 }
 
@@ -93,7 +96,7 @@ void AddUser(ConvertState& state, size_t index, const FidoLink& link) {
   user.name = link.name;
   user.address = *link.aka;
   user.via = *link.aka;
-  user.password = Password(state, link);
+  user.password = Password(state, link, user);
   user.options = FlavourOptions(state, link);
   // Links the sysop or the robot adds later travel without control files too.
   if (link.noTic) user.defaultLinkFlags = kLinkReceives | kLinkSends;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/config_reader.h"
+#include "core/config_comments.h"
 #include "core/config_writer.h"
 #include "core/text.h"
 #include "import/fidoconfig_reader.h"
@@ -65,6 +66,10 @@ FidoconfigImport ImportFidoconfig(FidoconfigFiles& files, const std::string& pat
   // Read errors stop nothing here: the conversion notes what it can too.
   (void)ReadFidoconfig(files, path, node, notes);
   const bool converted = ConvertFidoNode(node, path, makePassword, config, notes);
+  // On top, as a comment of the first line the file gets.
+  config.comments.Add(SettingKey(config.sysop.empty() ? "Address" : "Sysop"),
+                      {OnOneLine("# Imported from " + path + " by quarvelt import-fidoconfig."),
+                       "# What it did not import, or changed, it listed on standard error."});
   if (converted && !notes.failed() && Written(config, path, notes, result.configText)) {
     result.ok = true;
     result.users = config.users.size();

@@ -52,19 +52,27 @@ void ForEachCommandLine(BufFile& file, const CommandLineHandler& handle) {
   }
 }
 
-void ExecuteCommandFile(RunContext& run, const ActionOutputs& outputs, const std::string& fileName) {
+CommandResult ExecuteCommandFile(RunContext& run, const ActionOutputs& outputs,
+                                 const std::string& fileName) {
   BufFile file = BufFile::Open(run.env, fileName, OpenMode::kReadFollowingLinks);
   if (!file.IsOpen()) {
-    run.log.Message("Can't open cmd-file %s (%s)", fileName.c_str(),
-                    OpenFailureText(file.status(), file.error()).c_str());
-    return;
+    run.log.Error("Can't open cmd-file %s (%s)", fileName.c_str(),
+                  OpenFailureText(file.status(), file.error()).c_str());
+    return kCommandNotCarriedOut;
   }
+  CommandResult result = kCommandOk;
   ForEachCommandLine(file, [&](int lineNumber, const std::optional<std::vector<std::string>>& words) {
     if (words && words->empty()) return;
-    if (!words || ExecuteCommand(run, outputs, *words) == kCommandSyntaxError)
-      run.log.Message("Syntax error in line %d of cmd-file %s", lineNumber, fileName.c_str());
+    const CommandResult line = words ? ExecuteCommand(run, outputs, *words) : kCommandSyntaxError;
+    if (line == kCommandSyntaxError)
+      run.log.Error("Syntax error in line %d of cmd-file %s", lineNumber, fileName.c_str());
+    result = AllOf(result, line);
   });
-  if (file.ReadFailed()) run.log.Message("Can't read cmd-file %s", fileName.c_str());
+  if (file.ReadFailed()) {
+    run.log.Error("Can't read cmd-file %s", fileName.c_str());
+    result = AllOf(result, kCommandNotCarriedOut);
+  }
+  return result;
 }
 
 }  // namespace qv

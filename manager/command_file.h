@@ -11,6 +11,7 @@
 #include "core/buf_file.h"
 #include "core/run_context.h"
 #include "manager/batch_actions.h"
+#include "manager/command_result.h"
 
 namespace qv {
 
@@ -30,7 +31,9 @@ using CommandLineHandler =
 void ForEachCommandLine(BufFile& file, const CommandLineHandler& handle);
 
 // Carries out every line of the file; a line the interpreter refuses is
-// logged with its line number. A file that cannot be opened does nothing.
-void ExecuteCommandFile(RunContext& run, const ActionOutputs& outputs, const std::string& fileName);
+// reported with its line number. A file that cannot be opened or read does
+// nothing more. OK when every line was carried out.
+[[nodiscard]] CommandResult ExecuteCommandFile(RunContext& run, const ActionOutputs& outputs,
+                                               const std::string& fileName);
 
 }  // namespace qv

@@ -9,6 +9,9 @@ namespace {
 // Latest start of a day that a 32-bit file date can still hold.
 constexpr int64_t kLastClockValue = 0xFFFFFFFFLL;
 constexpr size_t kMaxDigits = 6;
+// A year counted from 1900 is below it for every day the clock holds; the
+// year itself, written with four digits, is not.
+constexpr int kFirstFullYear = 1000;
 
 // Reads one run of decimal digits from text at pos; the run must be followed
 // by stop (or the end when stop is 0).
@@ -37,7 +40,7 @@ std::optional<int64_t> ParseDateWord(std::string_view word) {
   if (!month) return std::nullopt;
   const auto year = ReadNumber(word, pos, 0);
   if (!year) return std::nullopt;
-  const int fullYear = 1900 + *year;
+  const int fullYear = *year >= kFirstFullYear ? *year : 1900 + *year;
   if (fullYear < 1968 || !IsValidDate(fullYear, *month, *day)) return std::nullopt;
   const int64_t clock = DaysFrom1968(fullYear, *month, *day) * kSecondsPerDay;
   if (clock > kLastClockValue) return std::nullopt;

@@ -38,8 +38,8 @@ std::optional<HatchWords> ParseHatchWords(const std::vector<std::string>& words)
 }
 
 // The user the address word names. A word that is no address is a syntax
-// error (result kCommandSyntaxError); an address no user has is logged with
-// unknownFormat and the word as typed (no user, result kCommandOk).
+// error (result kCommandSyntaxError); an address no user has is reported
+// with unknownFormat and the word as typed (no user, kCommandNotCarriedOut).
 struct UserWord {
   CommandResult result = kCommandOk;
   User* user = nullptr;
@@ -49,7 +49,10 @@ UserWord FindUserWord(RunContext& run, const std::string& word, const char* unkn
   const auto address = ParseAddress(word);
   if (!address) return {kCommandSyntaxError, nullptr};
   User* user = run.config.FindUser(*address);
-  if (!user) run.log.Message(unknownFormat, word.c_str());
+  if (!user) {
+    run.log.Error(unknownFormat, word.c_str());
+    return {kCommandNotCarriedOut, nullptr};
+  }
   return {kCommandOk, user};
 }
 
@@ -73,8 +76,8 @@ CommandResult HatchCommand(RunContext& run, OutboundSession& out, AnnounceQueue&
   if (!hatch) return kCommandSyntaxError;
   Area* area = run.config.FindArea(words[1]);
   if (!area) {
-    run.log.Message("Can't hatch in unknown area '%s'", words[1].c_str());
-    return kCommandOk;
+    run.log.Error("Can't hatch in unknown area '%s'", words[1].c_str());
+    return kCommandNotCarriedOut;
   }
   HatchFile(run, out, announcements, *area, hatch->replaces, hatch->file);
   return kCommandOk;
@@ -100,10 +103,11 @@ CommandResult RescanCommand(RunContext& run, OutboundSession& out, AnnounceQueue
     return kCommandOk;
   }
   Area* area = run.config.FindArea(words[1]);
-  if (!area)
-    run.log.Message("Can't rescan unknown area '%s'", words[1].c_str());
-  else
-    RescanInto(run, out, *area, *to.user, *cutOff);
+  if (!area) {
+    run.log.Error("Can't rescan unknown area '%s'", words[1].c_str());
+    return kCommandNotCarriedOut;
+  }
+  RescanInto(run, out, *area, *to.user, *cutOff);
   return kCommandOk;
 }
 
@@ -116,13 +120,17 @@ CommandResult AnnounceCommand(RunContext& run, OutboundSession&, AnnounceQueue& 
     for (const auto& area : run.config.areas) AnnounceArea(run, announcements, *area, *cutOff);
     return kCommandOk;
   }
+  CommandResult result = kCommandOk;
   for (size_t i = 2; i < words.size(); ++i) {
-    if (const Area* area = run.config.FindArea(words[i]))
+    if (const Area* area = run.config.FindArea(words[i])) {
       AnnounceArea(run, announcements, *area, *cutOff);
-    else if (run.console)
-      std::fprintf(run.console, "There is no area '%s'\n", words[i].c_str());
+    } else {
+      // Not logged, as ever; shown where errors go.
+      ReportError(run, "There is no area '" + words[i] + "'");
+      result = kCommandNotCarriedOut;
+    }
   }
-  return kCommandOk;
+  return result;
 }
 
 }  // namespace qv

@@ -35,16 +35,18 @@ constexpr std::string_view kHelpText =
     "    announces files younger than DATE from areas\n"
     "  REMOVE addr area_or_group+\n"
     "    remove ADDR from areas/groups\n"
-    "  [KILL] [TICK] [ZORP] [REQUEST] [UNPACK] [SORT]\n"
+    "  register area_or_group label\n"
+    "    prints the nodelist entries of the systems in the areas, for registering\n"
+    "  help\n"
+    "    prints this text\n"
+    "  [KILL] [TICK] [ZORP] [REQUEST] [UNPACK] [PATCH] [SORT]\n"
     "    KILL    kills files according to QUARVELT.CFG\n"
     "    TICK    processes inbound .TIC files\n"
     "    ZORP    processes inbound .ZRP archives\n"
     "    REQUEST processes netmail requests (RAID alike)\n"
     "    UNPACK  unpacks inbound TickPack and TickEcho archives\n"
+    "    PATCH   attaches the control files waiting in HoldDir again\n"
     "    SORT    sorts CFG file\n";
-
-// register has no line of its own in the help text.
-constexpr std::string_view kRegisterUsage = "register area_or_group label";
 
 }  // namespace
 
@@ -58,8 +60,6 @@ void PrintHelp(std::FILE* console) {
 
 std::optional<std::string> UsageLine(std::string_view command) {
   if (!FindManagerCommand(command)) return std::nullopt;
-  if (EqualsNoCase(command, "register")) return std::string(kRegisterUsage);
-  if (EqualsNoCase(command, "help")) return std::string("help");
   // A command line of the help text: two blanks, the command name, then a
   // blank or the end of the line.
   std::string_view rest = kHelpText;

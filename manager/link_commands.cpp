@@ -33,50 +33,59 @@ std::optional<AddressWord> ReadAddressWord(std::string_view word) {
   return read;
 }
 
-void LogLineTooLong(RunContext& run, const Area& area) {
-  run.log.Message("Can't change area %s: its line would be longer than %zu characters",
-                  area.tag.c_str(), kMaxConfigLine);
+// The change is refused: the command is not carried out whole.
+bool RefuseLineTooLong(RunContext& run, const Area& area) {
+  run.log.Error("Can't change area %s: its line would be longer than %zu characters",
+                area.tag.c_str(), kMaxConfigLine);
+  return false;
 }
 
-void AddToArea(RunContext& run, User& user, const std::optional<uint16_t>& letters, Area& area) {
+// False when the change was refused.
+bool AddToArea(RunContext& run, User& user, const std::optional<uint16_t>& letters, Area& area) {
   const std::string address = FormatAddress(user.address);
   if (area.FindLink(user)) {
     run.log.Message("User %s already active in area %s", address.c_str(), area.tag.c_str());
     // Link letters replace the flags of a link there is; without them it
     // stays as it is.
     if (letters && ReplaceLinkFlags(run, area, user, *letters) == LinkFlagsResult::kLineTooLong)
-      LogLineTooLong(run, area);
-    return;
+      return RefuseLineTooLong(run, area);
+    return true;
   }
-  const uint16_t flags = letters ? *letters : NewLinkFlags(area, user, kLinkLettersStart);
-  if (AddLink(run, area, user, flags) == LinkAddResult::kLineTooLong) {
-    LogLineTooLong(run, area);
-    return;
-  }
+  const uint16_t flags = letters ? *letters : NewLinkFlags(run.config, area, user, kLinkLettersStart);
+  if (AddLink(run, area, user, flags) == LinkAddResult::kLineTooLong)
+    return RefuseLineTooLong(run, area);
   run.log.Message("Adding user %s to area %s", address.c_str(), area.tag.c_str());
+  return true;
 }
 
-void RemoveFromArea(RunContext& run, const User& user, Area& area) {
+bool RemoveFromArea(RunContext& run, const User& user, Area& area) {
   const std::string address = FormatAddress(user.address);
   if (RemoveLink(run, area, user) == LinkRemoveResult::kNotActive)
     run.log.Message("User %s not active in area %s", address.c_str(), area.tag.c_str());
   else
     run.log.Message("Removing user %s from area %s", address.c_str(), area.tag.c_str());
+  return true;
 }
 
+CommandResult CarriedOut(bool whole) { return whole ? kCommandOk : kCommandNotCarriedOut; }
+
 // Runs change on every area the words from first on stand for; a word that
-// stands for nothing is handed to unknown.
+// stands for nothing is handed to unknown. False when a word stood for
+// nothing or a change was refused.
 template <typename Change, typename Unknown>
-void ForEachAreaOfWords(RunContext& run, const std::vector<std::string>& words, size_t first,
+bool ForEachAreaOfWords(RunContext& run, const std::vector<std::string>& words, size_t first,
                         Change&& change, Unknown&& unknown) {
+  bool whole = true;
   for (size_t i = first; i < words.size(); ++i) {
     const auto areas = AreasOfWord(run.config, words[i]);
     if (!areas) {
       unknown(words[i]);
+      whole = false;
       continue;
     }
-    for (Area* area : *areas) change(*area);
+    for (Area* area : *areas) whole = change(*area) && whole;
   }
+  return whole;
 }
 
 // ADD and REMOVE: what is logged for an unknown user (its address) and for
@@ -89,42 +98,45 @@ struct LinkMessages {
 // Runs change for the user of address on every area the words from the third
 // on stand for.
 template <typename Change>
-void ForUserInAreas(RunContext& run, const std::vector<std::string>& words,
-                    const NodeAddress& address, const LinkMessages& messages, Change&& change) {
+CommandResult ForUserInAreas(RunContext& run, const std::vector<std::string>& words,
+                             const NodeAddress& address, const LinkMessages& messages,
+                             Change&& change) {
   const std::string text = FormatAddress(address);
   User* user = run.config.FindUser(address);
   if (!user) {
-    run.log.Line(Format(messages.unknownUser, text.c_str()));
-    return;
+    run.log.ErrorLine(Format(messages.unknownUser, text.c_str()));
+    return kCommandNotCarriedOut;
   }
-  ForEachAreaOfWords(
-      run, words, 2, [&](Area& area) { change(*user, area); },
+  return CarriedOut(ForEachAreaOfWords(
+      run, words, 2, [&](Area& area) { return change(*user, area); },
       [&](const std::string& word) {
-        run.log.Line(Format(messages.unknownArea, text.c_str(), word.c_str()));
-      });
+        run.log.ErrorLine(Format(messages.unknownArea, text.c_str(), word.c_str()));
+      }));
 }
 
 // ADDCRC, REMOVECRC and SETDAYS: ALL, or area-or-group words from first on.
 template <typename Setting>
-void SetForAreas(RunContext& run, const std::vector<std::string>& words, size_t first,
-                 Setting&& setting) {
+CommandResult SetForAreas(RunContext& run, const std::vector<std::string>& words, size_t first,
+                          Setting&& setting) {
   const auto apply = [&](Area& area) {
-    if (EditArea(run, area, setting) == AreaEditResult::kLineTooLong) LogLineTooLong(run, area);
+    if (EditArea(run, area, setting) == AreaEditResult::kLineTooLong)
+      return RefuseLineTooLong(run, area);
+    return true;
   };
   if (EqualsNoCase(words[first], "ALL")) {
-    for (const auto& area : run.config.areas) apply(*area);
-    return;
+    bool whole = true;
+    for (const auto& area : run.config.areas) whole = apply(*area) && whole;
+    return CarriedOut(whole);
   }
-  ForEachAreaOfWords(run, words, first, apply, [&](const std::string& word) {
-    run.log.Message("Area %s is unknown", word.c_str());
-  });
+  return CarriedOut(ForEachAreaOfWords(run, words, first, apply, [&](const std::string& word) {
+    run.log.Error("Area %s is unknown", word.c_str());
+  }));
 }
 
 CommandResult SetCrcCheck(RunContext& run, const std::vector<std::string>& words, bool on) {
-  SetForAreas(run, words, 1, [on](Area& area) {
+  return SetForAreas(run, words, 1, [on](Area& area) {
     area.options = on ? (area.options | kAreaCheckCrc) : (area.options & ~kAreaCheckCrc);
   });
-  return kCommandOk;
 }
 
 // Leading blanks, a sign and digits; no digits give 0. Kept within what an
@@ -153,9 +165,9 @@ CommandResult AddCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
   const auto word = ReadAddressWord(words[1]);
   if (!word) return kCommandSyntaxError;
   const LinkMessages messages{"Can't add unknown user %s", "Can't add user %s to unknown area %s"};
-  ForUserInAreas(run, words, word->address, messages,
-                 [&](User& user, Area& area) { AddToArea(run, user, word->letters, area); });
-  return kCommandOk;
+  return ForUserInAreas(run, words, word->address, messages, [&](User& user, Area& area) {
+    return AddToArea(run, user, word->letters, area);
+  });
 }
 
 CommandResult RemoveCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
@@ -164,23 +176,24 @@ CommandResult RemoveCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
   if (!address) return kCommandSyntaxError;
   const LinkMessages messages{"Can't remove unknown user %s",
                               "Can't remove user %s from unknown area %s"};
-  ForUserInAreas(run, words, *address, messages,
-                 [&](User& user, Area& area) { RemoveFromArea(run, user, area); });
-  return kCommandOk;
+  return ForUserInAreas(run, words, *address, messages,
+                        [&](User& user, Area& area) { return RemoveFromArea(run, user, area); });
 }
 
 CommandResult DescribeCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                               const std::vector<std::string>& words) {
   Area* area = run.config.FindArea(words[1]);
   if (!area) {
-    run.log.Message("Can't describe unknown area %s", words[1].c_str());
-    return kCommandOk;
+    run.log.Error("Can't describe unknown area %s", words[1].c_str());
+    return kCommandNotCarriedOut;
   }
   const std::string description = DescriptionAsRead(words[2]);
   if (EditArea(run, *area, [&](Area& a) { a.description = description; }) ==
-      AreaEditResult::kLineTooLong)
-    run.log.Message("Can't describe area %s: its line would be longer than %zu characters",
-                    area->tag.c_str(), kMaxConfigLine);
+      AreaEditResult::kLineTooLong) {
+    run.log.Error("Can't describe area %s: its line would be longer than %zu characters",
+                  area->tag.c_str(), kMaxConfigLine);
+    return kCommandNotCarriedOut;
+  }
   return kCommandOk;
 }
 
@@ -197,8 +210,7 @@ CommandResult RemoveCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&
 CommandResult SetDaysCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                              const std::vector<std::string>& words) {
   const uint16_t days = DaysOf(words[1]);
-  SetForAreas(run, words, 2, [days](Area& area) { area.maxAge = days; });
-  return kCommandOk;
+  return SetForAreas(run, words, 2, [days](Area& area) { area.maxAge = days; });
 }
 
 }  // namespace qv

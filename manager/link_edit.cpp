@@ -6,9 +6,10 @@
 
 namespace qv {
 
-uint16_t NewLinkFlags(const Area& area, const User& user, uint16_t fallback) {
+uint16_t NewLinkFlags(const Config& config, const Area& area, const User& user, uint16_t fallback) {
   if (area.defaultLinkFlags != kNoDefaultFlags) return area.defaultLinkFlags;
   if (user.defaultLinkFlags != kNoDefaultFlags) return user.defaultLinkFlags;
+  if (config.newLinkFlags != kNoDefaultFlags) return config.newLinkFlags;
   return fallback;
 }
 

@@ -10,9 +10,10 @@
 namespace qv {
 
 // The flags of a new link without link letters: the area's default link
-// flags when it has them, else the user's, else fallback (the manager
-// commands and the robot start from different values).
-uint16_t NewLinkFlags(const Area& area, const User& user, uint16_t fallback);
+// flags when it has them, else the user's, else the node's NewLinkLetters,
+// else fallback (the manager commands and the robot start from different
+// values).
+uint16_t NewLinkFlags(const Config& config, const Area& area, const User& user, uint16_t fallback);
 
 enum class LinkAddResult {
   kAdded,

@@ -1,6 +1,7 @@
 #include "manager/query_commands.h"
 
 #include "manager/area_entry.h"
+#include "manager/area_words.h"
 #include "manager/command_interpreter.h"
 #include "manager/register_listing.h"
 
@@ -20,8 +21,8 @@ CommandResult ListAreas(RunContext& run, const std::vector<std::string>& words,
   if (!address) return kCommandSyntaxError;
   const User* user = run.config.FindUser(*address);
   if (!user) {
-    Print(run, "Unknown user " + FormatAddress(*address) + "\n");
-    return kCommandOk;
+    ReportError(run, "Unknown user " + FormatAddress(*address));
+    return kCommandNotCarriedOut;
   }
   Print(run, FormatAreaListing(run.config, *user, selection, kConsoleEntryWidth, "\n"));
   return kCommandOk;
@@ -46,6 +47,10 @@ CommandResult UnlinkedCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
 
 CommandResult RegisterCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                               const std::vector<std::string>& words) {
+  if (!AreasOfWord(run.config, words[1])) {
+    ReportError(run, "There is no area or group '" + words[1] + "'");
+    return kCommandNotCarriedOut;
+  }
   Print(run, FormatRegisterListing(run, words[1], words[2]));
   return kCommandOk;
 }

@@ -41,7 +41,7 @@ std::optional<std::vector<Area*>> AreasOfName(const Config& config, const User& 
 
 void AddToArea(RunContext& run, User& user, Area& area, RobotReplies& replies) {
   const std::string address = FormatAddress(user.address);
-  const uint16_t flags = NewLinkFlags(area, user, kRequestLinkFlags);
+  const uint16_t flags = NewLinkFlags(run.config, area, user, kRequestLinkFlags);
   switch (AddLink(run, area, user, flags)) {
     case LinkAddResult::kAlreadyActive:
       run.log.Message("User %s already active in area %s", address.c_str(), area.tag.c_str());

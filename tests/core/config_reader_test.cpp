@@ -54,6 +54,7 @@ TEST_F(ConfigReaderTest, ReadsEveryGlobalSetting) {
       "PointNet -2\n"
       "AfterError 4\nAfterAnnounce 3\nAfterRequest 5\n"
       "LogFilesToSysop\nStripSeenBys\nNoTouch\n"
+      "NewLinkLetters >S\n"
       "KillOnError unknownsystem BADCRC NoData\n");
   EXPECT_EQ(c.address, (NodeAddress{2, 240, 100, 0}));
   EXPECT_EQ(c.sysop, "Karl Meier");
@@ -90,6 +91,7 @@ TEST_F(ConfigReaderTest, ReadsEveryGlobalSetting) {
   EXPECT_TRUE(c.logFilesToSysop);
   EXPECT_TRUE(c.stripSeenBys);
   EXPECT_FALSE(c.touchFiles);
+  EXPECT_EQ(c.newLinkFlags, kLinkReceives | kLinkShortTic);
   const std::array<bool, kTicResultCount> kill = {true,  true,  false, false, false, false,
                                                   true,  false, false, false, true};
   EXPECT_EQ(c.killOnError, kill);
@@ -100,6 +102,9 @@ TEST_F(ConfigReaderTest, DefaultsWithoutOptionalSettings) {
   EXPECT_EQ(c.annCount, 20);
   EXPECT_EQ(c.pointNet, -1);
   EXPECT_TRUE(c.touchFiles);
+  EXPECT_EQ(c.newLinkFlags, kNoDefaultFlags);
+  // Without letters: the plain link, as "-F" alone.
+  EXPECT_EQ(ReadOk("NewLinkLetters\n").newLinkFlags, kLinkLettersStart);
   EXPECT_EQ(c.raidAliases, (std::vector<std::string>{"Quarvelt"}));
   EXPECT_TRUE(c.killOnError[0]);
   for (int i = 1; i < kTicResultCount; ++i) EXPECT_FALSE(c.killOnError[static_cast<size_t>(i)]);
@@ -288,6 +293,9 @@ TEST_F(ConfigReaderTest, ErrorReportNamesTheFileTheLineAndItsText) {
       {{ConfigReadStatus::kSyntaxError, 2, "Bad\rline"},
        "Syntax error in line 2 of configuration file /n/Q.CFG\n  Bad line\n"},
       {{ConfigReadStatus::kNotRead, 0, {}}, "Can't read configuration file /n/Q.CFG\n"},
+      {{ConfigReadStatus::kLineTooLong, 3, std::string(100, 'x')},
+       "Line 3 of configuration file /n/Q.CFG is longer than 65536 characters\n  " +
+           std::string(60, 'x') + "...\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(ConfigErrorReport("/n/Q.CFG", c.result), c.report);
 }
@@ -433,14 +441,54 @@ TEST_F(ConfigReaderTest, HeldFileIsRetriedForABoundedTime) {
   EXPECT_LE(env.slept(), std::chrono::seconds(10));
 }
 
-TEST_F(ConfigReaderTest, LongLinesComeInPiecesOfEightHundred) {
-  // 800 blanks, then a keyword that starts the second piece of the line.
-  const std::string text = kRequiredSettings + std::string(800, ' ') + "DupeSize 9\n" +
-                           kOneUserAndArea;
-  ASSERT_EQ(ReadConfigText(dir, text, config).status, ConfigReadStatus::kRead);
-  EXPECT_EQ(config.dupeSize, 9);
-  // The pieces count as lines: the Bogus line is the seventh.
-  EXPECT_EQ(ErrorLine(kRequiredSettings + std::string(800, ' ') + "DupeSize 9\nBogus\n"), 7);
+TEST_F(ConfigReaderTest, LinesUpToTheBoundAreReadWholeLongerOnesRefused) {
+  // A line made to a length: the setting, then blanks up to it.
+  auto padded = [](const std::string& setting, size_t length) {
+    return setting + std::string(length - setting.size(), ' ');
+  };
+  const struct {
+    std::string line;  // the fifth line, without its line end
+    std::string end;
+    ConfigReadStatus status;
+  } cases[] = {
+      {padded("DupeSize 9", kMaxConfigLine), "\n", ConfigReadStatus::kRead},
+      // Carriage returns before the line feed belong to the line end.
+      {padded("DupeSize 9", kMaxConfigLine), "\r\r\n", ConfigReadStatus::kRead},
+      {padded("DupeSize 9", kMaxConfigLine), "", ConfigReadStatus::kRead},
+      {padded("DupeSize 9", kMaxConfigLine + 1), "\n", ConfigReadStatus::kLineTooLong},
+      // A carriage return inside the line counts.
+      {padded("DupeSize 9", kMaxConfigLine) + "\rx", "\n", ConfigReadStatus::kLineTooLong},
+      {std::string(3 * kMaxConfigLine, 'x'), "", ConfigReadStatus::kLineTooLong},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.size());
+    const std::string text = kRequiredSettings + c.line + c.end +
+                             (c.end.empty() ? std::string("\n") : std::string()) +
+                             kOneUserAndArea;
+    const ConfigReadResult r = ReadConfigText(dir, text, config);
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == ConfigReadStatus::kRead) {
+      EXPECT_EQ(config.dupeSize, 9);
+    } else {
+      EXPECT_EQ(r.line, 5);
+      EXPECT_TRUE(config.areas.empty());
+    }
+  }
+  // Lines are counted whole, however long: the Bogus line is the sixth.
+  EXPECT_EQ(ErrorLine(kRequiredSettings + padded("DupeSize 9", kMaxConfigLine) + "\nBogus\n"), 6);
+}
+
+TEST_F(ConfigReaderTest, AnAreaOfThousandsOfLinksKeepsEveryOne) {
+  std::string users, links;
+  for (int node = 1; node <= 5000; ++node) {
+    users += "User U pw 2:240/" + std::to_string(node) + "\n";
+    links += " 2:240/" + std::to_string(node);
+  }
+  ASSERT_LT(links.size(), kMaxConfigLine - 100);
+  const Config& c = ReadOk("", users + "Group G\nArea BUSY /node/busy/ Busy" + links + "\n");
+  ASSERT_EQ(c.areas.size(), 1u);
+  ASSERT_EQ(c.areas[0]->links.size(), 5000u);
+  EXPECT_EQ(c.areas[0]->links.back().user->address, (NodeAddress{2, 240, 5000, 0}));
 }
 
 TEST_F(ConfigReaderTest, BadInputEndsInASyntaxError) {
@@ -464,8 +512,11 @@ TEST_F(ConfigReaderTest, BadInputEndsInASyntaxError) {
   EXPECT_EQ(config.users.size(), 100000u);
 
   const std::string oneMiB(1 << 20, 'k');
-  EXPECT_EQ(ErrorLine(oneMiB + "\n"), 1);
-  EXPECT_EQ(ErrorLine("Area " + oneMiB + "\n"), 1);
+  for (const std::string& text : {oneMiB + "\n", "Area " + oneMiB + "\n"}) {
+    const ConfigReadResult r = ReadConfigText(dir, text, config);
+    EXPECT_EQ(r.status, ConfigReadStatus::kLineTooLong);
+    EXPECT_EQ(r.line, 1);
+  }
   // A NUL byte would cut the value wherever the system sees it.
   EXPECT_EQ(ErrorLine(kRequiredSettings + std::string("LogFile /a\0b\n", 13)), 5);
 }

@@ -25,7 +25,7 @@ const std::string kFullConfig =
     "Netmail /n/net\nPassThru /n/pass\nAreaFile /n/areas.bbs\nAreaTemplate /n/areas.tpl\n"
     "AnnHeader /n/h\nAnnText /n/t\nAnnFooter /n/f\nAnnCount 9\nAnnSubj New_files\n"
     "AnnPart Part\nFileCount [0]\nOrigin An_origin\nNodelist /nl/nodelist\nPointNet 999\n"
-    "NoTouch\n"
+    "NoTouch\nNewLinkLetters N>\n"
     "User Zed_Z zpw 2:240/300 -I -C -H -D -F<P Fido Net\n"
     "User Amy apw 2:240/200\n"
     "User Pete ppw 2:240/100.1 -V2:240/200\n"
@@ -77,6 +77,7 @@ const std::string kFullConfigWritten =
     "Nodelist       /nl/nodelist\r\n"
     "PointNet       999\r\n"
     "NoTouch\r\n"
+    "NewLinkLetters >N\r\n"
     "\r\n"
     "User Pete ppw 2:240/100.1 -V2:240/200\r\n"
     "User Amy apw 2:240/200\r\n"
@@ -345,34 +346,35 @@ TEST_F(ConfigWriterTest, ControlBytesInUnderscoredValuesReadBackAsBlanks) {
   ASSERT_EQ(again.areas[0]->links.size(), 1u);
 }
 
-TEST_F(ConfigWriterTest, LineTheReaderWouldCutKeepsTheOldFile) {
+TEST_F(ConfigWriterTest, LineTheReaderWouldRefuseKeepsTheOldFile) {
   const std::string original = kRequiredSettings + kOneUserAndArea;
   ReadConfigText(dir, original, config);
   // "Area       FILES /node/files/ Files " is 36 characters, every link
   // "1:1/1000 " another 9.
   Area& area = *config.areas[0];
   area.links.clear();
-  for (int i = 0; i < 85; ++i) {
+  const size_t links = (kMaxConfigLine - 36) / 9 + 1;
+  for (size_t i = 0; i < links; ++i) {
     User user;
     user.address = user.via = NodeAddress{1, 1, static_cast<int16_t>(1000 + i), 0};
     user.name = "U";
     user.password = "pw";
     Config::SetLink(area, config.AddUser(std::move(user)), kLinkLettersStart);
   }
-  // 36 + 85 * 9 = 801 characters.
+  ASSERT_GT(36 + links * 9, kMaxConfigLine);
   EXPECT_EQ(WriteConfig(DefaultEnv(), dir / "quarvelt.cfg", config),
             ConfigWriteResult::kLineTooLong);
   EXPECT_EQ(dir.Read("quarvelt.cfg"), original);
   const auto overlong = OverlongConfigLine(FormatConfig(config));
   ASSERT_TRUE(overlong.has_value());
-  EXPECT_EQ(overlong->size(), 801u);
+  EXPECT_EQ(overlong->size(), 36 + links * 9);
   EXPECT_EQ(overlong->substr(0, 17), "Area       FILES ");
   // One link less fits, and reads back whole.
   area.links.pop_back();
   ASSERT_EQ(WriteConfig(DefaultEnv(), dir / "quarvelt.cfg", config), ConfigWriteResult::kWritten);
   Config again;
   ASSERT_EQ(ReadConfig(DefaultEnv(), dir / "quarvelt.cfg", again).status, ConfigReadStatus::kRead);
-  EXPECT_EQ(again.areas[0]->links.size(), 84u);
+  EXPECT_EQ(again.areas[0]->links.size(), links - 1);
 }
 
 TEST_F(ConfigWriterTest, RewriteKeepsThePermissionBits) {

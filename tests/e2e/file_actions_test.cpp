@@ -25,12 +25,13 @@ time_t Age(const std::string& path, int daysOld) {
 }
 
 // The date word of the day daysAgo days back, the year counted from 1900.
-std::string DateWord(int daysAgo) {
+// The year counted from 1900, or in four digits.
+std::string DateWord(int daysAgo, bool fullYear = false) {
   const time_t when = std::time(nullptr) - static_cast<time_t>(daysAgo) * 86400;
   struct tm t;
   gmtime_r(&when, &t);
   return std::to_string(t.tm_mday) + "." + std::to_string(t.tm_mon + 1) + "." +
-         std::to_string(t.tm_year);
+         std::to_string(t.tm_year + (fullYear ? 1900 : 0));
 }
 
 // What one flow line of a link names: the file, and the control file sent
@@ -58,9 +59,10 @@ class ActionNode {
   void List(const std::string& dir, const std::string& text) const {
     node.dir().Write("areas/" + dir + "/FILES.BBS", text);
   }
-  void Run(const std::vector<std::string>& words) const {
+  // A command that names what is not there ends with 65.
+  void Run(const std::vector<std::string>& words, int exitCode = 0) const {
     const ProcessResult r = node.Run(words);
-    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    ASSERT_EQ(r.exitCode, exitCode) << r.out << r.err;
   }
   // What 2:240/n's flow file sends, in order.
   std::vector<Sent> SentTo(int n) const {
@@ -193,7 +195,9 @@ TEST(RescanAction, EveryListedFileOrThoseFromTheDateOn) {
   } cases[] = {
       {{}, {"NEW.ZIP", "OLD.ZIP"}},
       {{DateWord(5)}, {"NEW.ZIP"}},
+      {{DateWord(5, true)}, {"NEW.ZIP"}},
       {{DateWord(10)}, {"NEW.ZIP", "OLD.ZIP"}},  // from midnight of that day on
+      {{DateWord(10, true)}, {"NEW.ZIP", "OLD.ZIP"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dateWord.empty() ? "no date" : c.dateWord[0]);
@@ -293,9 +297,10 @@ TEST(HatchAction, WhatCannotBeHatchedIsNamedInTheLog) {
   const struct {
     std::vector<std::string> words;
     std::string says;
+    int exitCode = 0;
   } cases[] = {
       {{"HATCH", "TESTAREA", "NOPE.ZIP"}, "File NOPE.ZIP doesn't exist in area TESTAREA"},
-      {{"HATCH", "NOAREA", "NEW.ZIP"}, "Can't hatch in unknown area 'NOAREA'"},
+      {{"HATCH", "NOAREA", "NEW.ZIP"}, "Can't hatch in unknown area 'NOAREA'", 65},
       {{"HATCH", "OTHER", "NEW.ZIP"}, "Huh, no FILES.BBS in area OTHER"},
       {{"HATCH", "TESTAREA", "GONE.ZIP"}, "Can't open file @areas/test/GONE.ZIP"},
   };
@@ -304,7 +309,7 @@ TEST(HatchAction, WhatCannotBeHatchedIsNamedInTheLog) {
     ActionNode a;
     a.List("test", "NEW.ZIP      new\r\nGONE.ZIP     listed, not there\r\n");
     a.File("test", "NEW.ZIP");
-    a.Run(c.words);
+    a.Run(c.words, c.exitCode);
     std::string says = c.says;
     if (says.find('@') != std::string::npos) says.replace(says.find('@'), 1, a.node.dir().path());
     EXPECT_EQ(a.Log(), std::vector<std::string>{says});
@@ -323,14 +328,14 @@ TEST(FileCommands, WrongWordsAreSyntaxErrorsAndUnknownUsersAreNamed) {
                      "HATCH TESTAREA /R:OLD.ZIP\r\n"
                      "HATCH TESTAREA OLD.ZIP REPORT.ZIP\r\n"
                      "HATCH TESTAREA /R: REPORT.ZIP\r\n"
-                     "RESCAN TESTAREA 2:240/2 24.12.2026\r\n"
+                     "RESCAN TESTAREA 2:240/2 24.12.1967\r\n"
                      "RESCAN TESTAREA two 1.1.126\r\n"
                      "ANNOUNCE 32.1.126 TESTAREA\r\n"
                      "ANNOUNCE 1.1.126 ALL TESTAREA\r\n"
                      "SEND 2:240/77 REPORT.ZIP\r\n"
                      "RESCAN TESTAREA 2:240/77\r\n"
                      "RESCAN NOAREA 2:240/2\r\n");
-  a.Run({"@" + a.node.Path("commands.txt")});
+  a.Run({"@" + a.node.Path("commands.txt")}, 65);
   std::vector<std::string> expected;
   for (int line = 1; line <= 8; ++line)
     expected.push_back("Syntax error in line " + std::to_string(line) + " of cmd-file " +
@@ -347,7 +352,8 @@ TEST(AnnounceAction, AreaWithoutAnnounceTagsIsNamed) {
   a.List("test", kTestList);
   a.File("test", "REPORT.ZIP");
   const ProcessResult r = a.node.Run({"ANNOUNCE", "1.1.126", "TESTAREA", "NOAREA"});
-  EXPECT_EQ(r.out.find("There is no area 'NOAREA'\n") != std::string::npos, true) << r.out;
+  EXPECT_EQ(r.exitCode, 65);
+  EXPECT_EQ(r.err, "There is no area 'NOAREA'\n");
   EXPECT_EQ(a.Log(), std::vector<std::string>{"Don't know how to announce in area 'TESTAREA'"});
 }
 

@@ -110,7 +110,7 @@ TEST_F(HuskyNode, ImportedNodePassesCheckAndTicksFilesToItsLinks) {
 
   const ProcessResult check = Quarvelt({"-C" + (dir / "QUARVELT.CFG"), "--check"});
   EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
-  EXPECT_EQ(check.out, "configuration OK\n");
+  EXPECT_TRUE(check.out.ends_with("\nconfiguration OK\n")) << check.out;
 
   const std::string nodediff = TestBytes(3000, 1), hubfile = TestBytes(2000, 2);
   Arrive("2:5020/1", "UPPW", "NODELIST", "NODEDIFF.A30", nodediff);

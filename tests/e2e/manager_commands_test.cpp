@@ -181,10 +181,6 @@ const Scenario kScenarios[] = {
      "DESCRIBE NOAREA text\nDESCRIBE ALPHA\nDESCRIBE ALPHA two words\n",
      {"Can't describe unknown area NOAREA", Syntax(2), Syntax(3)},
      {}},
-    {"DescribeTooLongForTheReader",
-     "DESCRIBE ALPHA " + std::string(790, 'x') + "\n",
-     {"Can't describe area ALPHA: its line would be longer than 800 characters"},
-     {}},
     {"TwentyWordsOnALine",
      TwentyWords("ALPHA") + TwentyWords("ALPHA BETA"),
      [] {

@@ -67,12 +67,14 @@ TEST(ManagerListings, SelectionsWithTheirHeadingsMarkersAndWraps) {
             "   " + beta +
             "   GAMMA               Gamma files\n"
             "Areas available and not connected to 2:250/101:\n"
-            "\n"
+            "\n");
+  // What could not be carried out goes to standard error; the listing
+  // commands themselves log nothing.
+  EXPECT_EQ(run.err,
             "Unknown user 2:250/999\n"
-            // Only the log line goes to the console; the listing commands
-            // themselves log nothing.
             "Syntax error in line 10 of cmd-file " + node.dir().path() + "cmds.txt\n"
             "Syntax error in line 11 of cmd-file " + node.dir().path() + "cmds.txt\n");
+  EXPECT_EQ(run.exitCode, 65);
   EXPECT_EQ(run.log, (std::vector<std::string>{"Syntax error in line 10 of cmd-file @cmds.txt",
                                                "Syntax error in line 11 of cmd-file @cmds.txt"}));
 }
@@ -151,8 +153,11 @@ TEST_F(RegisterTest, GroupListsEverySystemOnceAndTheOwnEntryLast) {
 TEST_F(RegisterTest, NamesThatGiveNothing) {
   Lists(kNodelist);
   const ManagerRun run = node.Run("register NOAREA x\nregister Fido\nregister\n");
-  EXPECT_EQ(run.out, "Syntax error in line 2 of cmd-file " + node.dir().path() + "cmds.txt\n" +
-                         "Syntax error in line 3 of cmd-file " + node.dir().path() + "cmds.txt\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "There is no area or group 'NOAREA'\n"
+                     "Syntax error in line 2 of cmd-file " + node.dir().path() + "cmds.txt\n" +
+                     "Syntax error in line 3 of cmd-file " + node.dir().path() + "cmds.txt\n");
+  EXPECT_EQ(run.exitCode, 65);
   EXPECT_EQ(run.config, node.original());
 }
 

@@ -60,6 +60,8 @@ ManagerRun ManagerNode::Run(const std::string& commands) {
       dir_.path(), {"TZ=UTC"});
   ManagerRun run;
   run.out = result.out;
+  run.err = result.err;
+  run.exitCode = result.exitCode;
   const std::string log = dir_.Exists("quarvelt.log") ? dir_.Read("quarvelt.log") : "";
   for (const std::string& line : SplitCrLf(log))
     if (line.size() > 15) run.log.push_back(Rooted(line.substr(15)));

@@ -16,6 +16,8 @@ namespace qv::test {
 
 struct ManagerRun {
   std::string out;               // the console
+  std::string err;               // standard error: what could not be carried out
+  int exitCode = 0;
   std::vector<std::string> log;  // log messages without time stamps
   std::string config;            // the configuration after the run
 };

@@ -64,7 +64,7 @@ TEST_F(NodeCheck, DemoNodeIsOk) {
   const auto before = Snapshot(dir.path());
   const ProcessResult r = Check();
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_EQ(r.out, "configuration OK\n");
+  EXPECT_EQ(r.out, "Checking " + cfg + "\nconfiguration OK\n");
   EXPECT_EQ(Snapshot(dir.path()), before);
 }
 
@@ -83,7 +83,8 @@ TEST_F(NodeCheck, EveryProblemHasItsLineAndNothingChanges) {
   const auto before = Snapshot(dir.path());
   const ProcessResult r = Check();
   EXPECT_EQ(r.exitCode, 78) << r.out << r.err;
-  EXPECT_EQ(r.out, "HoldDir " + node + "hold/ is missing\n"
+  EXPECT_EQ(r.out, "Checking " + cfg + "\n"
+                   "HoldDir " + node + "hold/ is missing\n"
                    "LogFile " + node + "logs/quarvelt.log: its directory " + node +
                    "logs/ is missing\n"
                    "AreaTemplate " + node + "areas.tpl is missing\n"
@@ -100,9 +101,10 @@ TEST_F(NodeCheck, ConfigurationThatCannotBeReadIsAProblemToo) {
     std::string out;
   };
   const Case cases[] = {
-      {"no configuration", "", "Can't read configuration file " + cfg + "\n"},
+      {"no configuration", "", "Checking " + cfg + "\nCan't read configuration file " + cfg + "\n"},
       {"a line that is no setting", "Address 2:5020/1000\r\n; a comment\r\n",
-       "Syntax error in line 2 of configuration file " + cfg + "\n  ; a comment\n"},
+       "Checking " + cfg + "\nSyntax error in line 2 of configuration file " + cfg +
+           "\n  ; a comment\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/config_reader.h"
 #include "manager/help_text.h"
 #include "platform/env.h"
 #include "support/temp_dir.h"
@@ -94,7 +95,8 @@ TEST_F(RunSequenceTest, CommandFileRunsAndLaterWordsAreIgnored) {
   dir.Write("quarvelt.cfg", Config() + "Area B /b B\r\n");
   dir.Write("cmds", "FOO\n\nSORT\nQUERY\n");
   const ProcessResult r = Run({"-C" + configPath, "@" + dir.path() + "cmds", "BAR"});
-  EXPECT_EQ(r.exitCode, 0);
+  // The QUERY line could not be carried out.
+  EXPECT_EQ(r.exitCode, 65);
   const std::string cmds = dir.path() + "cmds";
   EXPECT_EQ(LogLines(), (std::vector<std::string>{"Unknown command line argument 'FOO'",
                                                   "Syntax error in line 4 of cmd-file " + cmds}));
@@ -151,10 +153,11 @@ TEST_F(RunSequenceTest, RewriteThatTheReaderWouldCutIsNotMade) {
   // An Area line the reader takes, which grows past its limit in the
   // writer's layout (wider keyword column, a slash after the path).
   std::string links;
-  while (links.size() + dir.path().size() + 40 < 800) links += " 2:240/200";
+  while (links.size() + dir.path().size() + 40 < kMaxConfigLine) links += " 2:240/200";
   const std::string head = "Area FILES " + dir.path() + "files ";
-  const std::string area = head + std::string(800 - head.size() - links.size(), 'F') + links;
-  ASSERT_EQ(area.size(), 800u);
+  const std::string area =
+      head + std::string(kMaxConfigLine - head.size() - links.size(), 'F') + links;
+  ASSERT_EQ(area.size(), kMaxConfigLine);
   const std::string config = Config() + area + "\r\n";
   dir.Write("quarvelt.cfg", config);
   const ProcessResult r = Run({"-C" + configPath, "SORT"});
@@ -162,7 +165,8 @@ TEST_F(RunSequenceTest, RewriteThatTheReaderWouldCutIsNotMade) {
   EXPECT_EQ(dir.Read("quarvelt.cfg"), config);
   EXPECT_EQ(LogLines(), (std::vector<std::string>{
                             "Can't write configuration file " + configPath,
-                            "  a line would be longer than 800 characters: " +
+                            "  a line would be longer than " +
+                                std::to_string(kMaxConfigLine) + " characters: " +
                                 ("Area       FILES " + dir.path() + "files/").substr(0, 40) +
                                 "..."}));
 }
@@ -201,8 +205,9 @@ TEST_F(RunSequenceTest, HelpText) {
 TEST_F(RunSequenceTest, RefusedCommandOnTheCommandLineShowsItsUsage) {
   dir.Write("quarvelt.cfg", Config());
   const ProcessResult r = Run({"-C" + configPath, "query", "1:2/3", "TICK"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "Wrong words for query; usage: QUERY addr\n");
+  EXPECT_EQ(r.exitCode, 65);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Wrong words for query; usage: QUERY addr\n");
 }
 
 TEST_F(RunSequenceTest, LogThatCannotBeOpened) {

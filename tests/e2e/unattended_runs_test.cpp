@@ -219,7 +219,8 @@ const std::vector<Scenario>& Scenarios() {
        {"--help"},
        [](const TickNode&, const ProcessResult& r) {
          EXPECT_EQ(r.exitCode, 0);
-         EXPECT_EQ(r.out.rfind("Available commands:\n", 0), 0u);
+         EXPECT_EQ(r.out.rfind("Usage: quarvelt ", 0), 0u);
+         EXPECT_NE(r.out.find("\nAvailable commands:\n"), std::string::npos);
          for (const char* option : {"-h", "--version"}) {
            const ProcessResult again = test::RunProgram({test::BinaryPath("quarvelt"), option});
            EXPECT_EQ(again.exitCode, 0);

@@ -3,6 +3,7 @@
 // setting has no counterpart, must be made up, or keeps anything from being
 // written.
 #include "import/fidoconfig_import.h"
+#include "import/fidoconfig_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,8 @@ std::vector<std::string> Notes(const FidoconfigImport& result, const std::string
 }
 
 const std::string kHuskyNodeConfig =
+    "# Imported from @/config by quarvelt import-fidoconfig.\r\n"
+    "# What it did not import, or changed, it listed on standard error.\r\n"
     "Sysop          John_Q_Sysop\r\n"
     "Address        2:5020/1000\r\n"
     "DupeDir        /fido/dupes/\r\n"
@@ -44,6 +47,7 @@ const std::string kHuskyNodeConfig =
     "\r\n"
     "User Uplink_Sysop UPPW 2:5020/1 -H NODELISTS Ungrouped HUB\r\n"
     "User Downlink_Two TIC2 2:5020/2 -C NODELISTS Ungrouped HUB\r\n"
+    "# A new TIC password: in fidoconfig the link has no TIC password. Agree it with the link.\r\n"
     "User Downlink_Three NEWPW1 2:5020/3 NODELISTS Ungrouped HUB\r\n"
     "User Point_Five PT5 2:5020/1000.5 -D NODELISTS Ungrouped\r\n"
     "\r\n"
@@ -90,7 +94,9 @@ TEST(FidoconfigImport, SmallHuskyNode) {
   });
   const FidoconfigImport result = ImportFidoconfig(files, dir + "config", CountingPasswords());
   ASSERT_TRUE(result.ok) << ::testing::PrintToString(Notes(result));
-  EXPECT_EQ(result.configText, kHuskyNodeConfig);
+  std::string expected = kHuskyNodeConfig;
+  expected.replace(expected.find("@/"), 2, dir);
+  EXPECT_EQ(result.configText, expected);
   EXPECT_EQ(Notes(result, dir), kHuskyNodeNotes);
   EXPECT_EQ(result.users, 4u);
   EXPECT_EQ(result.areas, 3u);
@@ -128,16 +134,6 @@ TEST_P(ImportCases, WriteAndTell) {
     EXPECT_NE(result.configText.find(part), std::string::npos) << part << "\n" << result.configText;
   for (const std::string& part : GetParam().inNotes)
     EXPECT_NE(notes.find(part), std::string::npos) << part << "\n" << notes;
-}
-
-std::string ManyLinks(int count) {
-  std::string text;
-  std::string area = "FileArea BIG /fido/big";
-  for (int i = 1; i <= count; ++i) {
-    text += "Link L" + std::to_string(i) + "\nAka 2:5021/" + std::to_string(i) + "\nticPwd P\n";
-    area += " 2:5021/" + std::to_string(i);
-  }
-  return text + area + "\n";
 }
 
 std::string ManyGroups(int count) {
@@ -216,8 +212,9 @@ const ImportCase kImportCases[] = {
     {"DirectoryTooLong",
      "Address 2:5020/1000\nProtInbound /" + std::string(90, 'd') + "\n" + kLink + kArea, false,
      {}, {"/c:2: error: ProtInbound: longer than the 79 characters"}},
-    {"AreaWithTooManyLinks", kNode + ManyLinks(90), false, {},
-     {"/c: error: the line of area BIG (too many links?) would be longer than the 800"}},
+    {"LinkNameLongerThanALine",
+     kNode + "Link " + std::string(kMaxFidoLineBytes - 10, 'n') + "\nAka 2:5020/1\nticPwd P\n" + kArea,
+     false, {}, {"/c: error: a User line (a link's name too long?) would be longer than the 65536"}},
     {"TooManyGroups", kNode + kLink + ManyGroups(31), false, {},
      {"/c: error: the file areas have 31 groups; Quarvelt holds 30"}},
     {"GroupsDifferingInCase",

@@ -44,21 +44,30 @@ TEST(SplitCommandLine, MoreThanTwentyWordsAreRefused) {
 
 class CommandFileTest : public ::testing::Test {
  protected:
-  void Execute(const std::string& text) {
+  CommandResult Execute(const std::string& text) {
     t.dir.Write("cmds.txt", text);
-    ExecuteCommandFile(t.run, t.outputs, t.dir / "cmds.txt");
+    return ExecuteCommandFile(t.run, t.outputs, t.dir / "cmds.txt");
   }
   test::InterpreterRun t;
 };
 
 TEST_F(CommandFileTest, SyntaxErrorsNameTheirLine) {
-  Execute("SORT\n\nhelp\nQUERY\r\nDESCRIBE only two\nQUERY 1:2/3 extra");
+  EXPECT_NE(Execute("SORT\n\nhelp\nQUERY\r\nDESCRIBE only two\nQUERY 1:2/3 extra"), kCommandOk);
   const std::string file = t.dir / "cmds.txt";
   EXPECT_EQ(t.LogLines(), (Words{"Syntax error in line 4 of cmd-file " + file,
                                  "Can't describe unknown area only",
                                  "Syntax error in line 6 of cmd-file " + file}));
   EXPECT_TRUE(t.run.configChanged);
   EXPECT_EQ(t.Console().rfind("Available commands:\n", 0), 0u);
+  // What could not be carried out is also shown on standard error.
+  EXPECT_EQ(t.Errors(), "Syntax error in line 4 of cmd-file " + file +
+                            "\nCan't describe unknown area only\nSyntax error in line 6 of cmd-file " +
+                            file + "\n");
+}
+
+TEST_F(CommandFileTest, FileOfCommandsThatWereCarriedOutIsOk) {
+  EXPECT_EQ(Execute("SORT\n\nhelp\n;remark\n"), kCommandOk);
+  EXPECT_EQ(t.Errors(), "");
 }
 
 TEST_F(CommandFileTest, SemicolonLinesAreWordsLikeAnyOther) {
@@ -91,14 +100,15 @@ TEST(CommandFileFaults, ReadErrorEndsTheFileWithoutItsCutLine) {
   ASSERT_EQ(text.find("SORTX") + 4, BufFile::kBufferSize);
   dir.Write("cmds.txt", text);
   test::FakeEnv env;
-  RunContext run(env, nullptr);
+  RunContext run(env, nullptr, nullptr);
   OutboundSession out;
   run.log.Open(dir / "quarvelt.log");
   env.Spare(dir / "quarvelt.log");
   env.FailOperation(2, test::FakeEnv::kFaultRead);
   AnnounceQueue announcements;
   RobotReplies replies;
-  ExecuteCommandFile(run, ActionOutputs{out, announcements, replies}, dir / "cmds.txt");
+  EXPECT_EQ(ExecuteCommandFile(run, ActionOutputs{out, announcements, replies}, dir / "cmds.txt"),
+            kCommandNotCarriedOut);
   EXPECT_TRUE(env.OperationFailed());
   EXPECT_FALSE(run.configChanged);
   const std::string log = dir.Read("quarvelt.log");
@@ -106,7 +116,7 @@ TEST(CommandFileFaults, ReadErrorEndsTheFileWithoutItsCutLine) {
 }
 
 TEST_F(CommandFileTest, MissingFileDoesNothingButIsLogged) {
-  ExecuteCommandFile(t.run, t.outputs, t.dir / "none.txt");
+  EXPECT_EQ(ExecuteCommandFile(t.run, t.outputs, t.dir / "none.txt"), kCommandNotCarriedOut);
   EXPECT_EQ(t.LogLines(), (Words{"Can't open cmd-file " + t.dir / "none.txt" + " (missing)"}));
 }
 

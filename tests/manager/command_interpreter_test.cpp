@@ -103,7 +103,7 @@ TEST(ManagerCommands, MatchedInAnyLetterCase) {
 }
 
 // Every manager command and action word has its line, and every line fits a
-// console 80 columns wide. PATCH and register have no line of their own.
+// console 80 columns wide.
 TEST(HelpText, NamesEveryCommandWithinTheWidth) {
   const std::string text(HelpText());
   ASSERT_TRUE(text.starts_with("Available commands:\n"));
@@ -123,17 +123,16 @@ TEST(HelpText, NamesEveryCommandWithinTheWidth) {
   };
   for (const char* command : {"ADD", "DESCRIBE", "ADDCRC", "REMOVECRC", "SETDAYS", "HATCH",
                               "SEND", "RESCAN", "QUERY", "LIST", "UNLINKED", "ANNOUNCE",
-                              "REMOVE"}) {
+                              "REMOVE", "register"}) {
     ASSERT_NE(FindManagerCommand(command), nullptr) << command;
     EXPECT_TRUE(hasLine("  " + std::string(command) + " ")) << command;
   }
-  for (const char* word : {"KILL", "TICK", "ZORP", "REQUEST", "UNPACK", "SORT"}) {
+  EXPECT_TRUE(hasLine("  help"));
+  for (const char* word : {"KILL", "TICK", "ZORP", "REQUEST", "UNPACK", "PATCH", "SORT"}) {
     ASSERT_TRUE(ActionWordBit(word)) << word;
     EXPECT_NE(text.find("[" + std::string(word) + "]"), std::string::npos) << word;
     EXPECT_TRUE(hasLine("    " + std::string(word) + " ")) << word;
   }
-  EXPECT_EQ(text.find("PATCH"), std::string::npos);
-  EXPECT_EQ(text.find("register"), std::string::npos);
 }
 
 TEST(HelpText, UsageLinesOfTheCommands) {

@@ -11,7 +11,7 @@ int64_t StartOfDay(int year, int month, int day) {
   return DaysFrom1968(year, month, day) * kSecondsPerDay;
 }
 
-TEST(ParseDateWord, DayMonthYearFrom1900) {
+TEST(ParseDateWord, DayMonthYearFrom1900OrInFourDigits) {
   const struct {
     const char* word;
     std::optional<int64_t> clock;
@@ -22,7 +22,12 @@ TEST(ParseDateWord, DayMonthYearFrom1900) {
       {"5.1.124", StartOfDay(2024, 1, 5)},
       {"1.1.68", 0},
       {"31.12.67", std::nullopt},     // before the clock starts
-      {"1.3.1993", std::nullopt},     // four-digit year: far past 32-bit dates
+      {"1.3.1993", StartOfDay(1993, 3, 1)},  // the year itself, in four digits
+      {"1.1.2027", StartOfDay(2027, 1, 1)},
+      {"6.2.2104", StartOfDay(2104, 2, 6)},
+      {"8.2.2104", std::nullopt},
+      {"31.12.1967", std::nullopt},
+      {"1.1.999", std::nullopt},      // 2899: far past 32-bit dates
       {"1.1.205", std::nullopt},
       {"29.2.97", std::nullopt},
       {"31.4.93", std::nullopt},

@@ -30,21 +30,25 @@ class LinkEditTest : public testing::Test {
   Area* files;
 };
 
-TEST(NewLinkFlags, AreaDefaultBeforeUserDefaultBeforeFallback) {
+TEST(NewLinkFlags, AreaDefaultBeforeUserDefaultBeforeNodeSettingBeforeFallback) {
   struct Case {
-    uint16_t area, user, expected;
+    uint16_t area, user, node, expected;
   } cases[] = {
-      {kNoDefaultFlags, kNoDefaultFlags, 0x0777},
-      {kNoDefaultFlags, kLinkReceives, kLinkReceives},
-      {kLinkSends, kLinkReceives, kLinkSends},
-      {kLinkSends, kNoDefaultFlags, kLinkSends},
+      {kNoDefaultFlags, kNoDefaultFlags, kNoDefaultFlags, 0x0777},
+      {kNoDefaultFlags, kNoDefaultFlags, kLinkWithTic, kLinkWithTic},
+      {kNoDefaultFlags, kLinkReceives, kLinkWithTic, kLinkReceives},
+      {kLinkSends, kLinkReceives, kLinkWithTic, kLinkSends},
+      {kLinkSends, kNoDefaultFlags, kNoDefaultFlags, kLinkSends},
   };
   for (const Case& c : cases) {
     Area area;
     area.defaultLinkFlags = c.area;
     User user;
     user.defaultLinkFlags = c.user;
-    EXPECT_EQ(NewLinkFlags(area, user, 0x0777), c.expected) << c.area << " " << c.user;
+    Config config;
+    config.newLinkFlags = c.node;
+    EXPECT_EQ(NewLinkFlags(config, area, user, 0x0777), c.expected)
+        << c.area << " " << c.user << " " << c.node;
   }
 }
 

@@ -26,11 +26,13 @@ inline User UserAt(const NodeAddress& address, uint32_t groups = 0) {
 
 class InterpreterRun {
  public:
-  InterpreterRun() : console_(std::tmpfile()), run(DefaultEnv(), console_) {
+  InterpreterRun()
+      : console_(std::tmpfile()), errors_(std::tmpfile()), run(DefaultEnv(), console_, errors_) {
     run.log.Open(dir / "quarvelt.log");
   }
   ~InterpreterRun() {
     if (console_) std::fclose(console_);
+    if (errors_) std::fclose(errors_);
   }
   InterpreterRun(const InterpreterRun&) = delete;
   InterpreterRun& operator=(const InterpreterRun&) = delete;
@@ -51,11 +53,14 @@ class InterpreterRun {
   }
 
   std::string Console() const { return ReadStream(console_); }
+  // What went to standard error: the commands that could not be carried out.
+  std::string Errors() const { return ReadStream(errors_); }
 
   TempDir dir;
 
  private:
   std::FILE* console_;
+  std::FILE* errors_;
 
  public:
   RunContext run;

@@ -80,10 +80,8 @@ void ConvertDupeCheck(ConvertState& state, const FidoFileArea& area, Area& conve
     if (const auto& dir = state.node.dupeHistoryDir) {
       if (const auto value = state.Directory(*dir, "DupeHistoryDir")) config.dupeDir = *value;
     } else {
-      config.dupeDir = SiblingDirectory(state, "dupes");
-      state.notes.Changed(state.setup, "DupeDir",
-                          "no DupeHistoryDir: the duplicate lists are kept in " + config.dupeDir +
-                              "; make that directory");
+      config.dupeDir = MadeUpDirectory(state, "dupes", "DupeDir",
+                                       "no DupeHistoryDir: the duplicate lists are kept in");
     }
     config.dupeSize = kImportedDupeSize;
     state.notes.Changed(area.place, AreaKeyword(area) + " -dupeCheck",

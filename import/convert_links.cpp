@@ -15,11 +15,6 @@ bool InAnyFileArea(const FidoNode& node, size_t link) {
   });
 }
 
-bool IsOwnAddress(const FidoNode& node, const NodeAddress& address) {
-  return std::any_of(node.addresses.begin(), node.addresses.end(),
-                     [&](const FidoAddress& a) { return a.address == address; });
-}
-
 std::string LinkKeyword(const FidoLink& link) { return "Link " + link.name; }
 
 // The TIC password, or a new one where there is none Quarvelt can use: it
@@ -68,7 +63,7 @@ bool Wanted(ConvertState& state, size_t index, const FidoLink& link) {
     state.notes.NotImported(link.place, LinkKeyword(link), "has no Aka; not imported");
     return false;
   }
-  if (IsOwnAddress(state.node, *link.aka)) {
+  if (state.node.IsOwnAddress(*link.aka)) {
     state.notes.NotImported(link.place, LinkKeyword(link),
                             "has one of the node's own addresses; not imported");
     return false;

@@ -80,10 +80,8 @@ void ConvertHoldDir(ConvertState& state) {
     if (const auto dir = state.Directory(*tics, "TicOutbound")) state.config.holdDir = *dir;
     return;
   }
-  state.config.holdDir = SiblingDirectory(state, "hold");
-  state.notes.Changed(state.setup, "HoldDir",
-                      "no TicOutbound: the control files to send wait in " +
-                          state.config.holdDir + "; make that directory");
+  state.config.holdDir = MadeUpDirectory(state, "hold", "HoldDir",
+                                         "no TicOutbound: the control files to send wait in");
 }
 
 // Quarvelt's netmail is a directory of *.msg files: the first netmail area
@@ -103,10 +101,8 @@ void ConvertNetmail(ConvertState& state) {
     taken = true;
   }
   if (taken) return;
-  state.config.netmail = SiblingDirectory(state, "netmail");
-  state.notes.Changed(state.setup, "Netmail",
-                      "no netmail area of *.msg files: Quarvelt's netmail is " +
-                          state.config.netmail + "; make that directory");
+  state.config.netmail = MadeUpDirectory(state, "netmail", "Netmail",
+                                         "no netmail area of *.msg files: Quarvelt's netmail is");
 }
 
 void ConvertPassThru(ConvertState& state) {
@@ -118,10 +114,9 @@ void ConvertPassThru(ConvertState& state) {
   const bool needed = std::any_of(state.node.fileAreas.begin(), state.node.fileAreas.end(),
                                   [](const FidoFileArea& area) { return area.passThrough; });
   if (!needed) return;
-  state.config.passThru = SiblingDirectory(state, "passthru");
-  state.notes.Changed(state.setup, "PassThru",
-                      "no PassFileAreaDir: the files of pass-through areas wait in " +
-                          state.config.passThru + "; make that directory");
+  state.config.passThru =
+      MadeUpDirectory(state, "passthru", "PassThru",
+                      "no PassFileAreaDir: the files of pass-through areas wait in");
 }
 
 void ConvertLog(ConvertState& state) {
@@ -157,14 +152,17 @@ std::optional<std::string> ConvertState::Directory(const FidoSetting& setting,
   return dir;
 }
 
-std::string SiblingDirectory(const ConvertState& state, const std::string& name) {
+std::string MadeUpDirectory(ConvertState& state, const std::string& name,
+                            const std::string& keyword, const std::string& what) {
   const std::optional<FidoSetting>& beside =
       state.node.outbound ? state.node.outbound
                           : state.node.protInbound ? state.node.protInbound : state.node.inbound;
-  if (!beside) return "/" + name + "/";
-  const std::string dir = WithoutTrailingSlash(beside->value);
-  const size_t slash = dir.rfind('/');
-  return (slash == std::string::npos ? std::string() : dir.substr(0, slash + 1)) + name + "/";
+  const std::string parent = beside ? WithoutTrailingSlash(beside->value) : std::string();
+  const size_t slash = parent.rfind('/');
+  const std::string dir =
+      (slash == std::string::npos ? std::string("/") : parent.substr(0, slash + 1)) + name + "/";
+  state.notes.Changed(state.setup, keyword, what + " " + dir + "; make that directory");
+  return dir;
 }
 
 void ConvertSettings(ConvertState& state) {

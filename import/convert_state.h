@@ -34,7 +34,8 @@ void ConvertAreas(ConvertState& state);
 void ConvertFileBoxes(ConvertState& state);
 
 // A directory beside the outbound (or the inbound) for a setting the setup
-// has nothing for.
-std::string SiblingDirectory(const ConvertState& state, const std::string& name);
+// has nothing for, noted as "WHAT DIR; make that directory".
+std::string MadeUpDirectory(ConvertState& state, const std::string& name,
+                            const std::string& keyword, const std::string& what);
 
 }  // namespace qv

@@ -117,9 +117,7 @@ bool AreaLineReader::Option(const std::string& option) {
   } else if (option == "a") {
     const std::optional<std::string> word = Next();
     const std::optional<NodeAddress> aka = word ? ParseFidoAddress(*word) : std::nullopt;
-    const auto& ours = state_.node.addresses;
-    if (!aka || std::none_of(ours.begin(), ours.end(),
-                             [&](const FidoAddress& a) { return a.address == *aka; }))
+    if (!aka || !state_.node.IsOwnAddress(*aka))
       return Fail("-a names none of the node's addresses");
     area_.useAka = *aka;
   } else if (option == "lr" || option == "lw") {

@@ -86,7 +86,8 @@ class LineReader {
   std::optional<std::string> LogicalLine(OpenFile& file);
   void Take(std::string line, const SourcePlace& place);
   bool Directive(std::string_view line, const SourcePlace& place);
-  std::optional<std::string> Expanded(std::string_view line, const SourcePlace& place);
+  std::optional<std::string> Expanded(std::string_view line, const SourcePlace& place,
+                                      const std::string* keyword = nullptr);
   void If(std::string_view expression, const SourcePlace& place);
   void IfDefined(std::string_view rest, bool negate, const SourcePlace& place);
   void ElseIf(std::string_view expression, const SourcePlace& place);
@@ -214,26 +215,9 @@ void LineReader::Take(std::string line, const SourcePlace& place) {
     CommentChar(*body, place);
     return;
   }
-  const FidoVariables::Expansion expansion = variables_.Expand(line, kMaxFidoLineBytes);
   const std::string keyword = line.substr(0, line.find_first_of(" \t"));
-  switch (expansion.status) {
-    case FidoVariables::ExpandStatus::kExpanded:
-      lines_.push_back(FidoLine{expansion.text, place});
-      return;
-    case FidoVariables::ExpandStatus::kCommand:
-      // Which command would have given the value is nobody's business here.
-      notes_.NotImported(place, keyword,
-                         "holds a command in backquotes, which the import never runs; not imported");
-      return;
-    case FidoVariables::ExpandStatus::kUndefined:
-      notes_.Error(place, "variable [" + expansion.name +
-                              "] is not defined (set it with set or in the environment)");
-      return;
-    case FidoVariables::ExpandStatus::kTooLong:
-      Fatal(place, "line longer than " + std::to_string(kMaxFidoLineBytes) +
-                       " bytes with its variables put in");
-      return;
-  }
+  if (const auto expanded = Expanded(line, place, &keyword))
+    lines_.push_back(FidoLine{*expanded, place});
 }
 
 // The if family is followed inside blocks that do not hold too, so that
@@ -268,13 +252,21 @@ bool LineReader::Directive(std::string_view line, const SourcePlace& place) {
   return true;
 }
 
-std::optional<std::string> LineReader::Expanded(std::string_view line, const SourcePlace& place) {
+// A line of a keyword (keyword given) with a command in it is left out; a
+// directive with one is an error, as nothing after it could be read right.
+std::optional<std::string> LineReader::Expanded(std::string_view line, const SourcePlace& place,
+                                                const std::string* keyword) {
   const FidoVariables::Expansion expansion = variables_.Expand(std::string(line), kMaxFidoLineBytes);
   switch (expansion.status) {
     case FidoVariables::ExpandStatus::kExpanded:
       return expansion.text;
     case FidoVariables::ExpandStatus::kCommand:
-      notes_.Error(place, "holds a command in backquotes, which the import never runs");
+      // Which command would have given the value is nobody's business here.
+      if (keyword)
+        notes_.NotImported(place, *keyword,
+                           "holds a command in backquotes, which the import never runs; not imported");
+      else
+        notes_.Error(place, "holds a command in backquotes, which the import never runs");
       break;
     case FidoVariables::ExpandStatus::kUndefined:
       notes_.Error(place, "variable [" + expansion.name +

@@ -79,9 +79,7 @@ void ReadSwitch(FidoReadState& state, bool& value, std::string_view rest) {
 }
 
 void ReadAka(FidoReadState& state, FidoLink& link, std::string_view rest) {
-  FidoWords words(rest);
-  const std::optional<std::string> word = words.Next();
-  const std::optional<NodeAddress> aka = word ? ParseFidoAddress(*word) : std::nullopt;
+  const std::optional<NodeAddress> aka = ParseFirstFidoAddress(rest);
   if (aka)
     link.aka = *aka;
   else
@@ -89,12 +87,8 @@ void ReadAka(FidoReadState& state, FidoLink& link, std::string_view rest) {
 }
 
 void ReadOurAka(FidoReadState& state, FidoLink& link, std::string_view rest) {
-  FidoWords words(rest);
-  const std::optional<std::string> word = words.Next();
-  const std::optional<NodeAddress> aka = word ? ParseFidoAddress(*word) : std::nullopt;
-  const auto& ours = state.node.addresses;
-  if (!aka || std::none_of(ours.begin(), ours.end(),
-                           [&](const FidoAddress& a) { return a.address == *aka; })) {
+  const std::optional<NodeAddress> aka = ParseFirstFidoAddress(rest);
+  if (!aka || !state.node.IsOwnAddress(*aka)) {
     state.Error("not one of the node's addresses");
     return;
   }

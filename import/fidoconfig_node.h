@@ -109,6 +109,12 @@ struct FidoNode {
   std::vector<FidoLink> links;
   std::vector<FidoFileArea> fileAreas;
   std::vector<FidoUnread> unread;
+
+  bool IsOwnAddress(const NodeAddress& address) const {
+    for (const FidoAddress& own : addresses)
+      if (own.address == address) return true;
+    return false;
+  }
 };
 
 }  // namespace qv

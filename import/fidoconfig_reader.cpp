@@ -9,9 +9,7 @@ namespace qv {
 namespace {
 
 void ReadAddress(FidoReadState& state, std::string_view rest) {
-  FidoWords words(rest);
-  const std::optional<std::string> word = words.Next();
-  const std::optional<NodeAddress> address = word ? ParseFidoAddress(*word) : std::nullopt;
+  const std::optional<NodeAddress> address = ParseFirstFidoAddress(rest);
   if (!address) {
     state.Error("not an address (or one with a number above 32767)");
     return;

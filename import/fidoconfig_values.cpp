@@ -55,6 +55,12 @@ std::optional<NodeAddress> ParseFidoAddress(std::string_view text) {
                       std::string(point));
 }
 
+std::optional<NodeAddress> ParseFirstFidoAddress(std::string_view text) {
+  FidoWords words(text);
+  const std::optional<std::string> word = words.Next();
+  return word ? ParseFidoAddress(*word) : std::nullopt;
+}
+
 std::string FidoAddressText(const NodeAddress& address) { return FormatAddress(address); }
 
 std::optional<long> ParseFidoNumber(std::string_view text, int base) {

@@ -27,6 +27,9 @@ class FidoWords {
 // other text and for numbers a configuration of Quarvelt cannot hold.
 std::optional<NodeAddress> ParseFidoAddress(std::string_view text);
 
+// The first word of text as ParseFidoAddress reads it.
+std::optional<NodeAddress> ParseFirstFidoAddress(std::string_view text);
+
 // The text form the library matches link masks and ReadOnly and WriteOnly
 // against: "z:n/f", or "z:n/f.p" for a point.
 std::string FidoAddressText(const NodeAddress& address);

@@ -34,8 +34,6 @@
 #include "platform/env.h"
 #include "platform/file_ops.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -168,7 +166,7 @@ class Node {
       std::vector<std::string> args{"cp"};
       for (int n = a; n < shape_.files; n += shape_.areas) args.push_back(Dir("in") + FileName(n));
       args.push_back(Dir("copies/" + AreaTag(a)));
-      if (!Spawn(args)) return false;
+      if (!qv::bench::Spawn(args)) return false;
     }
     return true;
   }
@@ -190,32 +188,14 @@ class Node {
     return out.IsOpen() && env.CopyData(*in.handle(), *out.handle(), size) == size;
   }
 
-  static bool Spawn(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& s : args) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
 
   Shape shape_;
   fs::path root_;
   std::vector<uint32_t> crcs_;
 };
 
-template <typename Step>
-double Timed(Step step, bool& ok) {
-  const auto start = std::chrono::steady_clock::now();
-  ok = step() && ok;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
+using qv::bench::Median;
+using qv::bench::Timed;
 
 // The arrived files are on the disk before each timed step, as the mailer's
 // files are long before a run: TICK's flush then writes out what TICK wrote,

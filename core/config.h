@@ -160,6 +160,14 @@ struct Config {
   std::string helpFile;
   std::string areaFile;
   std::string areaTemplate;
+  // The lists of the areas' files for people (FILELIST): the directory they
+  // are written into, what the links to the files start with, the character
+  // set the descriptions are written in (empty: UTF-8), and one page per
+  // area with an index rather than one page for all.
+  std::string fileListDir;
+  std::string fileListUrl;
+  std::string fileListCharset;
+  bool fileListPerArea = false;
   std::string annHeader, annText, annFooter;
   std::string annSubj, annPart;
   uint16_t annCount = 20;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/text.h"
+#include "platform/charset.h"
 #include "platform/file_ops.h"
 
 namespace qv {
@@ -107,6 +108,7 @@ class Checker {
     WritableDir("PassThru", config_.passThru);
     WritableDir("NewAreas", config_.newAreas);
     WritableDir("DupeDir", config_.dupeDir);
+    WritableDir("FileListDir", config_.fileListDir);
     Outbound("MailerBase", config_.mailerBase);
     for (const ZoneOutbound& zone : config_.zoneOutbounds)
       Outbound("MailerBase of zone " + std::to_string(zone.zone), zone.directory);
@@ -121,6 +123,8 @@ class Checker {
     ReadFileNamed("AnnText", config_.annText);
     ReadFileNamed("AnnFooter", config_.annFooter);
     for (const std::string& nodelist : config_.nodelists) Nodelist(nodelist);
+    if (!config_.fileListCharset.empty() && !IsKnownCharset(config_.fileListCharset))
+      Problem("FileListCharset " + config_.fileListCharset + " is no character set known here");
   }
 
   void Areas() {

@@ -95,10 +95,11 @@ class ConfigText {
   std::string body_;
 };
 
-// "Keyword        value" lines: the keyword padded to 15 columns.
+// "Keyword        value" lines: the keyword padded to 15 columns, and a
+// blank after a longer one.
 void AddSetting(ConfigText& out, const char* keyword, std::string_view value,
                 std::optional<size_t> index = std::nullopt) {
-  out.Setting(SettingKey(keyword, index), Format("%-15s", keyword) + std::string(value));
+  out.Setting(SettingKey(keyword, index), Format("%-14s ", keyword) + std::string(value));
 }
 
 void AddSwitch(ConfigText& out, const char* keyword) { out.Setting(SettingKey(keyword), keyword); }
@@ -160,6 +161,10 @@ void AddPaths(ConfigText& out, const Config& config) {
   AddSettingIfSet(out, "PassThru", config.passThru);
   AddSettingIfSet(out, "AreaFile", config.areaFile);
   AddSettingIfSet(out, "AreaTemplate", config.areaTemplate);
+  AddSettingIfSet(out, "FileListDir", config.fileListDir);
+  AddSettingIfSet(out, "FileListUrl", config.fileListUrl);
+  AddSettingIfSet(out, "FileListCharset", config.fileListCharset);
+  if (config.fileListPerArea) AddSwitch(out, "FileListPerArea");
 }
 
 void AddAnnouncementSettings(ConfigText& out, const Config& config) {

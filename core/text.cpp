@@ -38,6 +38,30 @@ std::string SwapChar(std::string_view text, char from, char to) {
   return out;
 }
 
+std::string PrintableText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\t')
+      out += ' ';
+    else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+      out += c;
+  }
+  return out;
+}
+
+std::vector<std::string> WrapText(std::string_view text, size_t width) {
+  std::vector<std::string> lines;
+  ForEachWrappedLine(text, width, [&](std::string_view line) { lines.emplace_back(line); });
+  return lines;
+}
+
+bool IsPrintableText(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
 std::string OnOneLine(std::string_view text) {
   std::string out(text);
   for (char& c : out)

@@ -27,6 +27,34 @@ std::string SwapChar(std::string_view text, char from, char to);
 // on the one line of a text file it is written to.
 std::string OnOneLine(std::string_view text);
 
+// Copy with a tab made a blank and every other control byte (below 0x20,
+// and 0x7F) left out, for a text from outside shown to people.
+std::string PrintableText(std::string_view text);
+
+// The text in lines of at most width bytes, broken at blanks (the blanks at
+// a break dropped) and cut inside a word longer than a whole line.
+std::vector<std::string> WrapText(std::string_view text, size_t width);
+// Calls line with each line WrapText would give, without copying them.
+template <typename LineFunction>
+void ForEachWrappedLine(std::string_view text, size_t width, LineFunction line) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty()) {
+    if (text.size() <= width) {
+      line(text);
+      return;
+    }
+    size_t cut = text.rfind(' ', width);
+    if (cut == std::string_view::npos || cut == 0) cut = width;
+    std::string_view piece = text.substr(0, cut);
+    while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+    line(piece);
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+}
+// Whether PrintableText would leave text as it is.
+bool IsPrintableText(std::string_view text);
+
 // printf into a std::string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatList(const char* format, va_list args) __attribute__((format(printf, 1, 0)));

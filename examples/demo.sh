@@ -70,6 +70,10 @@ printf '%s\r\n' "Area DEMOFILES" "Origin 2:5020/1" "From 2:5020/1" "File DEMO.TX
 show "cat in/DEMO.TIC"
 tr -d '\r' < "$NODE/in/DEMO.TIC" | sed 's/^/   | /'
 run "$BIN/quarvelt" "-C$CFG" TICK
+if [ "$code" = 1 ]; then
+  echo "   (1 is the configuration's AfterAnnounce: the run wrote an announcement packet,"
+  echo "    so a batch file would start the tosser now; a run with nothing to announce ends with 0)"
+fi
 for dir in in files/demofiles; do
   show "ls $dir/"
   ls "$NODE/$dir" | sed 's/^/   | /'

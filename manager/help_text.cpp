@@ -35,6 +35,8 @@ constexpr std::string_view kHelpText =
     "    announces files younger than DATE from areas\n"
     "  REMOVE addr area_or_group+\n"
     "    remove ADDR from areas/groups\n"
+    "  FILELIST [ALL|(area_or_group)+]\n"
+    "    writes lists of the areas' files (text, HTML) into FileListDir\n"
     "  register area_or_group label\n"
     "    prints the nodelist entries of the systems in the areas, for registering\n"
     "  help\n"

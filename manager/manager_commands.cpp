@@ -4,6 +4,7 @@
 
 #include "manager/command_interpreter.h"
 #include "manager/file_commands.h"
+#include "manager/file_list_command.h"
 #include "manager/help_text.h"
 #include "manager/link_commands.h"
 #include "manager/query_commands.h"
@@ -38,6 +39,7 @@ constexpr ManagerCommand kManagerCommands[] = {
     {"ANNOUNCE", 3, kAny, &AnnounceCommand},    // file actions; 3 words when the third is ALL
     {"REMOVE", 2, kAny, &RemoveCommand},        // link management
     {"register", 3, kAny, &RegisterCommand},    // queries
+    {"FILELIST", 1, kAny, &FileListCommand},    // lists of the areas' files
     {"help", 1, kAny, &HelpCommand},
 };
 

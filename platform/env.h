@@ -60,6 +60,9 @@ class FileHandle {
   [[nodiscard]] virtual bool Truncate(int64_t length) = 0;
   // Flushes to stable storage; false on error.
   [[nodiscard]] virtual bool Sync() = 0;
+  // Starts handing what was written so far to the disk without waiting for
+  // it, so that the Sync() after more writes waits less. Only a hint.
+  virtual void StartWriteback() {}
   // Whether this is a plain file of data, not a pipe or a device: only such a
   // file has the length its size says and nobody else decides what it reads.
   virtual bool IsRegularFile() = 0;
@@ -83,10 +86,12 @@ struct FileInfo {
 };
 
 inline constexpr uint32_t kAttrDirectory = 0x10;
+// The entry is a symbolic link (size and times are those of what it leads to).
+inline constexpr uint32_t kAttrSymbolicLink = 0x400;
 
 struct DirEntry {
   std::string name;
-  uint32_t attributes = 0;  // kAttrDirectory for a directory
+  uint32_t attributes = 0;  // kAttrDirectory, kAttrSymbolicLink
   uint64_t size = 0;
   int64_t created = 0;      // clock values
   int64_t accessed = 0;

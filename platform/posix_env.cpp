@@ -63,6 +63,7 @@ class PosixFile : public FileHandle {
   }
   bool Truncate(int64_t length) override { return ::ftruncate(fd_, length) == 0; }
   bool Sync() override { return ::fsync(fd_) == 0; }
+  void StartWriteback() override { ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE); }
   bool IsRegularFile() override { return regular_; }
   int NativeHandle() const override { return fd_; }
 
@@ -354,14 +355,19 @@ std::vector<DirEntry> PosixEnv::Search(const std::string& dir, const std::string
     if (name == "." || name == "..") continue;
     if (!WildcardMatch(pattern, name)) continue;
     struct stat st;
-    const std::string full = base + (base.back() == '/' ? "" : "/") + name;
-    if (::stat(full.c_str(), &st) != 0) continue;
+    // Looked up in the open directory: no walk down the whole path per entry.
+    if (::fstatat(::dirfd(d), e->d_name, &st, 0) != 0) continue;
     const bool isDir = S_ISDIR(st.st_mode);
     if (!isDir && !S_ISREG(st.st_mode)) continue;
     if (isDir && kind == SearchKind::kFilesOnly) continue;
     DirEntry entry;
     entry.name = name;
     entry.attributes = isDir ? kAttrDirectory : 0;
+    struct stat own;
+    if (e->d_type == DT_LNK ||
+        (e->d_type == DT_UNKNOWN &&
+         ::fstatat(::dirfd(d), e->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode)))
+      entry.attributes |= kAttrSymbolicLink;
     entry.size = static_cast<uint64_t>(st.st_size);
     entry.created = ClockOf(st.st_ctim);
     entry.accessed = ClockOf(st.st_atim);

@@ -6,13 +6,6 @@ namespace qv {
 
 namespace {
 
-bool IsPlainName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (const unsigned char c : name)
-    if (c < 0x20 || c == '/' || c == '\\' || c == ':') return false;
-  return true;
-}
-
 bool LiesInside(Env& env, const std::string& dir, const std::string& path) {
   const auto realDir = env.RealPath(dir);
   const auto real = env.RealPath(path);
@@ -23,8 +16,15 @@ bool LiesInside(Env& env, const std::string& dir, const std::string& path) {
 
 }  // namespace
 
+bool IsPlainAreaFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (const unsigned char c : name)
+    if (c < 0x20 || c == '/' || c == '\\' || c == ':') return false;
+  return true;
+}
+
 AreaFile FindAreaFile(Env& env, const std::string& dir, std::string_view name) {
-  if (!IsPlainName(name)) return {AreaFileStatus::kBadName, {}};
+  if (!IsPlainAreaFileName(name)) return {AreaFileStatus::kBadName, {}};
   AreaFile file{AreaFileStatus::kMissing, ExistingPathNoCase(env, dir, std::string(name))};
   const auto info = env.Stat(file.path);
   if (!info) return file;

@@ -29,6 +29,10 @@ struct AreaFile {
   std::string path;  // the directory and the name as found
 };
 
+// Whether an entry's name can name a file of the area at all: not empty,
+// ".", "..", and without a directory part or a control byte.
+bool IsPlainAreaFileName(std::string_view name);
+
 // Looks name up in the area directory dir (ending in '/'); the exact name
 // wins, else one that differs only in letter case.
 [[nodiscard]] AreaFile FindAreaFile(Env& env, const std::string& dir, std::string_view name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
@@ -64,6 +65,42 @@ std::vector<ListEntry> ParseListEntries(std::string_view text) {
     if (line.empty()) entries.push_back({});
     for (size_t at = 0; at < line.size(); at += kEntryLineLength)
       entries.push_back(EntryOf(std::string_view(line).substr(at, kEntryLineLength)));
+  }
+  return entries;
+}
+
+namespace {
+
+// The text a continuation line adds, or none for a line that is no
+// continuation: the reader gives a line that begins with a blank as one
+// without a name, and one that begins with '|' as one whose name does.
+std::optional<std::string> ContinuedText(const ListEntry& line) {
+  std::string text;
+  if (!line.namesFile())
+    text = line.rest;
+  else if (line.fileName.front() == '|')
+    text = line.fileName + (line.rest.empty() ? "" : " " + line.rest);
+  else
+    return std::nullopt;
+  if (!text.empty() && text.front() == '|') text.erase(0, text.find_first_not_of(' ', 1));
+  return text;
+}
+
+}  // namespace
+
+std::vector<DescribedEntry> ParseDescribedEntries(std::string_view text) {
+  std::vector<DescribedEntry> entries;
+  bool continuing = false;
+  for (ListEntry& line : ParseListEntries(text)) {
+    const std::optional<std::string> more = ContinuedText(line);
+    if (!more) {
+      entries.push_back({std::move(line), {}});
+      continuing = true;
+    } else if (!line.namesFile() && line.rest.empty()) {
+      continuing = false;  // an empty line
+    } else if (continuing && !more->empty()) {
+      entries.back().more.push_back(*more);
+    }
   }
   return entries;
 }

@@ -49,6 +49,17 @@ inline constexpr size_t kEntryLineLength = 500;
 
 std::vector<ListEntry> ParseListEntries(std::string_view text);
 
+// An entry that names a file, with the lines that continue its description
+// (its long description): the lines right after it that begin with a blank
+// or '|', each without the blanks and the '|' it begins with. An empty line
+// ends them.
+struct DescribedEntry {
+  ListEntry entry;
+  std::vector<std::string> more;
+};
+
+std::vector<DescribedEntry> ParseDescribedEntries(std::string_view text);
+
 // FILES.BBS or FILES.BAK in any letter case: no entry makes either of them
 // go as a file of the area.
 bool IsListOrBackupName(std::string_view name);

@@ -46,6 +46,7 @@ TEST_F(ConfigReaderTest, ReadsEveryGlobalSetting) {
       "HelpFile /node/help.txt\n"
       "AreaFile /node/areas.bbs\n"
       "AreaTemplate /node/areas.tpl\n"
+      "FileListDir /srv/www\nFileListUrl http://x.org/a_b/\nFileListCharset cp866\nFileListPerArea\n"
       "AnnHeader /node/h.tpl\nAnnText /node/t.tpl\nAnnFooter /node/f.tpl\n"
       "AnnSubj New_files\nAnnPart Part_%d\nAnnCount 7\n"
       "FileCount [00]_\n"
@@ -75,6 +76,10 @@ TEST_F(ConfigReaderTest, ReadsEveryGlobalSetting) {
   EXPECT_EQ(c.helpFile, "/node/help.txt");
   EXPECT_EQ(c.areaFile, "/node/areas.bbs");
   EXPECT_EQ(c.areaTemplate, "/node/areas.tpl");
+  EXPECT_EQ(c.fileListDir, "/srv/www/");
+  EXPECT_EQ(c.fileListUrl, "http://x.org/a_b/");
+  EXPECT_EQ(c.fileListCharset, "cp866");
+  EXPECT_TRUE(c.fileListPerArea);
   EXPECT_EQ(c.annHeader, "/node/h.tpl");
   EXPECT_EQ(c.annText, "/node/t.tpl");
   EXPECT_EQ(c.annFooter, "/node/f.tpl");

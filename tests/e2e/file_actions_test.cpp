@@ -188,6 +188,20 @@ TEST(SendAction, UserWithoutReceivesStillGetsIt) {
   EXPECT_TRUE(sent[1].tic.empty());
 }
 
+// The status mail counts each file they send to a link, as it counts
+// forwards, but no file as taken in.
+TEST(SendAction, StatusMailCountsTheSendsAndNoFileTakenIn) {
+  ActionNode a;
+  a.List("test", kTestList);
+  a.List("other", kTestList);
+  a.File("test", "REPORT.ZIP");
+  a.File("other", "REPORT.ZIP");
+  a.Run({"SEND", "2:240/5", "REPORT.ZIP"});
+  const std::string mail = a.node.StatusMail();
+  EXPECT_NE(mail.find("    Files sent to downlinks     : 2\r"), std::string::npos) << mail;
+  EXPECT_EQ(mail.find("Errorfree files"), std::string::npos) << mail;
+}
+
 TEST(RescanAction, EveryListedFileOrThoseFromTheDateOn) {
   const struct {
     std::vector<std::string> dateWord;

@@ -76,7 +76,8 @@ TEST_F(NodeCheck, EveryProblemHasItsLineAndNothingChanges) {
   std::string text = ReadFile(cfg);
   // A later LogFile line stands for the one before.
   text += "AreaTemplate " + node + "areas.tpl\r\nNodelist " + node + "nodelist/nodelist.*\r\n" +
-          "LogFile " + node + "logs/quarvelt.log\r\n";
+          "LogFile " + node + "logs/quarvelt.log\r\nFileListDir " + node + "www/\r\n" +
+          "FileListCharset CP-NONE\r\n";
   WriteFile(cfg, text);
   ASSERT_EQ(::chmod(cfg.c_str(), 0600), 0);
 
@@ -85,11 +86,13 @@ TEST_F(NodeCheck, EveryProblemHasItsLineAndNothingChanges) {
   EXPECT_EQ(r.exitCode, 78) << r.out << r.err;
   EXPECT_EQ(r.out, "Checking " + cfg + "\n"
                    "HoldDir " + node + "hold/ is missing\n"
+                   "FileListDir " + node + "www/ is missing\n"
                    "LogFile " + node + "logs/quarvelt.log: its directory " + node +
                    "logs/ is missing\n"
                    "AreaTemplate " + node + "areas.tpl is missing\n"
                    "Nodelist " + node + "nodelist/nodelist.*: its directory " + node +
                    "nodelist/ is missing\n"
+                   "FileListCharset CP-NONE is no character set known here\n"
                    "Directory of area DEMOFILES: " + node + "files/demofiles/ is not writable\n");
   EXPECT_EQ(Snapshot(dir.path()), before);
 }

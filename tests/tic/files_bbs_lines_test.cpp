@@ -63,3 +63,34 @@ TEST(NameColumnLine, ShortNamesInTheColumnLongOnesWhole) {
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv {
+namespace {
+
+TEST(ParseDescribedEntries, LinesRightAfterAnEntryContinueItsDescription) {
+  const auto entries = ParseDescribedEntries(
+      "Heading of the list\r\n"
+      "\r\n"
+      "  not after an entry\r\n"
+      "NODELIST.ZIP Weekly nodelist\r\n"
+      "             for zone 2\r\n"
+      "|  and its point list\r\n"
+      " | with a bar after a blank\r\n"
+      "\r\n"
+      "  after an empty line\r\n"
+      "TOOL.ZIP     A tool\n"
+      "|\n"
+      "+ another program's mark\n");
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0].entry.fileName, "Heading");
+  EXPECT_EQ(entries[1].entry.fileName, "NODELIST.ZIP");
+  EXPECT_EQ(entries[1].entry.rest, "Weekly nodelist");
+  EXPECT_EQ(entries[1].more, (std::vector<std::string>{"for zone 2", "and its point list",
+                                                       "with a bar after a blank"}));
+  EXPECT_EQ(entries[2].entry.fileName, "TOOL.ZIP");
+  EXPECT_TRUE(entries[2].more.empty());
+  EXPECT_EQ(entries[3].entry.fileName, "+");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,104 @@
+// Every file-changing call of writing the file lists made to fail in turn,
+// alone or with every call after it (a run killed there): each list is
+// always either the old one or the whole new one, a failure is logged, and
+// the next run writes them all.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "support/fake_env.h"
+#include "support/temp_dir.h"
+#include "tic/file_lists/write_file_lists.h"
+
+namespace qv {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+struct ListNode {
+  explicit ListNode(bool perArea) {
+    dir.MakeDir("www");
+    config.fileListDir = dir / "www/";
+    config.fileListPerArea = perArea;
+    config.address = {2, 240, 100, 0};
+    for (const char* tag : {"NODELIST", "UTILS"}) {
+      const std::string sub = std::string("areas/") + tag + "/";
+      dir.MakeDir(sub);
+      dir.Write(sub + "FILES.BBS", "A.ZIP First file\r\n  more about it\r\nB.ZIP Second\r\n");
+      dir.Write(sub + "A.ZIP", "a");
+      dir.Write(sub + "B.ZIP", "bb");
+      Area area;
+      area.tag = tag;
+      area.path = dir / sub;
+      area.description = "Files";
+      config.AddArea(std::move(area));
+    }
+    for (const auto& area : config.areas) areas.push_back(area.get());
+    for (const char* name : {"files.txt", "index.html", "NODELIST.html", "UTILS.html"})
+      dir.Write("www/" + std::string(name), "old " + std::string(name));
+    log.Open(dir / "run.log");
+    env.Spare(dir / "run.log");
+  }
+
+  FileListResult Write() { return WriteFileLists(env, log, config, areas); }
+
+  Files Lists() const {
+    Files files;
+    for (const std::string& name : dir.List("www")) files[name] = dir.Read("www/" + name);
+    return files;
+  }
+
+  test::TempDir dir;
+  test::FakeEnv env;
+  Log log{env, nullptr};
+  Config config;
+  std::vector<const Area*> areas;
+};
+
+void Sweep(bool perArea) {
+  Files written;
+  int calls = 0;
+  {
+    ListNode clean(perArea);
+    clean.env.FailOperation(0);
+    ASSERT_EQ(clean.Write(), FileListResult::kWritten);
+    calls = clean.env.OperationsCounted();
+    written = clean.Lists();
+  }
+  ASSERT_GT(calls, 6);
+  int refused = 0;
+  for (const bool killed : {false, true}) {
+    for (int n = 1; n <= calls; ++n) {
+      ListNode node(perArea);
+      node.env.FailOperation(n, test::FakeEnv::kFaultAnyKind, killed);
+      const FileListResult result = node.Write();
+      const std::string failed = node.env.FailedOperation() + (killed ? " (killed)" : "");
+      for (const auto& [name, text] : node.Lists()) {
+        if (name.ends_with(".qv-new")) {
+          // Only a run killed there, or a failed removal, leaves one.
+          EXPECT_TRUE(killed || failed.starts_with("remove")) << failed << ": " << name;
+          continue;
+        }
+        EXPECT_TRUE(text == "old " + name || text == written[name]) << failed << ": " << name;
+      }
+      const bool logged =
+          node.dir.Read("run.log").find("Couldn't write the file lists") != std::string::npos;
+      EXPECT_EQ(result == FileListResult::kWritten, !logged) << failed;
+      refused += result != FileListResult::kWritten;
+
+      node.env.ClearFailures();
+      node.env.FailOperation(0);
+      ASSERT_EQ(node.Write(), FileListResult::kWritten) << failed;
+      Files again = node.Lists();
+      EXPECT_EQ(again, written) << failed;
+    }
+  }
+  // Every call but the removal of a leftover that is not there counts.
+  EXPECT_GT(refused, calls);
+}
+
+TEST(FileListFaultSweep, OnePageEveryCallFailedInTurn) { Sweep(false); }
+TEST(FileListFaultSweep, PagePerAreaEveryCallFailedInTurn) { Sweep(true); }
+
+}  // namespace
+}  // namespace qv

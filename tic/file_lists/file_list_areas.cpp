@@ -1,0 +1,73 @@
+#include "tic/file_lists/file_list_areas.h"
+
+#include <unordered_map>
+
+#include "platform/file_ops.h"
+#include "platform/wildcard.h"
+#include "tic/area_file.h"
+#include "tic/files_bbs_lines.h"
+
+namespace qv {
+
+namespace {
+
+// The plain files of a directory by name, read in one pass: a stat of each
+// listed name on its own would cost a lookup of the whole path per file.
+class DirectoryFiles {
+ public:
+  DirectoryFiles(Env& env, const std::string& dir) {
+    for (DirEntry& entry : env.Search(dir, "*", SearchKind::kFilesOnly)) {
+      if (entry.attributes & (kAttrDirectory | kAttrSymbolicLink)) continue;
+      folded_.emplace(FoldedCase(entry.name), entry.name);
+      std::string name = entry.name;
+      exact_.emplace(std::move(name), std::move(entry));
+    }
+  }
+
+  // The exact name wins, else one that differs only in letter case.
+  const DirEntry* Find(const std::string& name) const {
+    if (const auto at = exact_.find(name); at != exact_.end()) return &at->second;
+    const auto folded = folded_.find(FoldedCase(name));
+    return folded == folded_.end() ? nullptr : &exact_.at(folded->second);
+  }
+
+ private:
+  std::unordered_map<std::string, DirEntry> exact_;
+  std::unordered_map<std::string, std::string> folded_;
+};
+
+FileListArea GatherArea(Env& env, Log& log, const Area& area) {
+  FileListArea listed{&area, {}, 0};
+  const std::string list = ExistingPathNoCase(env, *area.path, "FILES.BBS");
+  ListText read = ReadFilesBbs(env, list);
+  if (read.status == ListReadStatus::kMissing) return listed;
+  if (read.status != ListReadStatus::kRead) {
+    log.Message("Couldn't read %s for the file list (%s)", list.c_str(),
+                read.status == ListReadStatus::kHeld ? "in use" : "not readable");
+    return listed;
+  }
+  const DirectoryFiles files(env, *area.path);
+  for (DescribedEntry& described : ParseDescribedEntries(read.text)) {
+    const std::string& name = described.entry.fileName;
+    if (!IsPlainAreaFileName(name) || IsListOrBackupName(name)) continue;
+    const DirEntry* found = files.Find(described.entry.fileName);
+    if (!found) continue;
+    listed.bytes += found->size;
+    listed.files.push_back({found->name, found->size, found->written,
+                            std::move(described.entry.rest), std::move(described.more)});
+  }
+  return listed;
+}
+
+}  // namespace
+
+std::vector<FileListArea> GatherFileListAreas(Env& env, Log& log,
+                                          const std::vector<const Area*>& areas) {
+  std::vector<FileListArea> listed;
+  listed.reserve(areas.size());
+  for (const Area* area : areas)
+    if (area->path) listed.push_back(GatherArea(env, log, *area));
+  return listed;
+}
+
+}  // namespace qv

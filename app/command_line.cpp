@@ -89,10 +89,10 @@ std::string OptionsHelpText() {
          "  --version            prints the version\n"
          "  --                   the words after it are command words, also those\n"
          "                       that begin with '-'\n"
-         "Without -C the configuration is the first there of $" +
+         "Without -C the configuration is the first file there of $" +
          std::string(kConfigVariable) +
-         ", QUARVELT.CFG\n"
-         "beside the program, and " +
+         ",\n"
+         "QUARVELT.CFG beside the program, and " +
          SystemConfigPath() + ".\n\n";
 }
 

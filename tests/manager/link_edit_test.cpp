@@ -102,10 +102,17 @@ TEST_F(LinkEditTest, FlagsThatWriteTheSameChangeNothing) {
 }
 
 TEST_F(LinkEditTest, ALinkThatWouldMakeTheLineTooLongIsNotAdded) {
-  for (int16_t node = 1000; Line().size() + 16 <= kMaxConfigLine; ++node)
-    ASSERT_EQ(AddLink(t.run, *files, t.run.config.AddUser(test::UserAt({2, 240, node, 0})),
-                      kLinkLettersStart),
-              LinkAddResult::kAdded);
+  // The line is filled directly up to one link short of the end, each link
+  // "2:240/NNNN " 11 characters; the last one that fits is added by AddLink.
+  size_t length = Line().size();
+  int16_t node = 1000;
+  for (; length + 11 + 16 <= kMaxConfigLine; ++node, length += 11)
+    Config::SetLink(*files, t.run.config.AddUser(test::UserAt({2, 240, node, 0})),
+                    kLinkLettersStart);
+  ASSERT_EQ(Line().size(), length);
+  ASSERT_EQ(AddLink(t.run, *files, t.run.config.AddUser(test::UserAt({2, 240, node, 0})),
+                    kLinkLettersStart),
+            LinkAddResult::kAdded);
   t.run.configChanged = false;
   const std::string before = Line();
   User& last = t.run.config.AddUser(test::UserAt({32000, 32000, 32000, 32000}));

@@ -7,26 +7,30 @@
 #include <vector>
 
 #include "app/check_command.h"
+#include "app/command_file.h"
+#include "app/command_interpreter.h"
 #include "app/command_line.h"
 #include "app/config_location.h"
 #include "app/exit_codes.h"
 #include "app/import_command.h"
+#include "app/run_entry.h"
 #include "archive/zrp_writer.h"
 #include "core/area_list.h"
 #include "core/config_reader.h"
 #include "core/config_writer.h"
 #include "core/run_context.h"
 #include "core/status_mail.h"
+#include "core/stream_text.h"
 #include "core/version.h"
-#include "manager/command_file.h"
-#include "manager/command_interpreter.h"
 #include "manager/help_text.h"
+#include "manager/manager_commands.h"
 #include "manager/robot_replies.h"
 #include "platform/group_id.h"
-#include "tic/announce_packet.h"
-#include "tic/announce_queue.h"
-#include "tic/outbound_session.h"
-#include "tic/send_steps.h"
+#include "tic/announce/announce_packet.h"
+#include "tic/announce/announce_queue.h"
+#include "tic/outbound/outbound_session.h"
+#include "tic/sending/leftovers.h"
+#include "tic/sending/send_steps.h"
 
 namespace qv {
 
@@ -41,14 +45,6 @@ constexpr std::chrono::seconds kRunLockWait{120};
 std::string LockPathFor(Env& env, const std::string& configPath) {
   const std::optional<std::string> real = env.RealPath(configPath);
   return (real ? *real : configPath) + ".lock";
-}
-
-// Console writes whose reader went away are dropped: the run goes on.
-void PrintTo(std::FILE* stream, const std::string& text) {
-  if (!stream) return;
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-  std::clearerr(stream);
 }
 
 // A lock file that cannot even be created guards nothing (the configuration
@@ -68,11 +64,11 @@ std::string RunLockFailure(Env& env, const std::string& lockPath) {
   return "Process " + std::to_string(*holder) + " holds " + lockPath;
 }
 
-void OpenLog(RunContext& run) {
+void OpenLog(RunContext& run, const RunEntry& entry) {
   if (run.config.logFile.empty()) return;
   if (!run.log.Open(run.config.logFile))
-    ReportError(run, "Can't open logfile " + run.config.logFile + " (" + run.log.openFailure() +
-                         "); messages go to the console only");
+    PrintLineTo(entry.errors, "Can't open logfile " + run.config.logFile + " (" +
+                                  run.log.openFailure() + "); messages go to the console only");
 }
 
 void ChooseSecretAccess(RunContext& run) {
@@ -84,35 +80,36 @@ void ChooseSecretAccess(RunContext& run) {
                     group.c_str());
 }
 
-void ReportCommandLineSyntaxError(RunContext& run, const std::string& command) {
+void ReportCommandLineSyntaxError(const RunEntry& entry, const std::string& command) {
   const auto usage = UsageLine(command);
   if (!usage) return;
-  ReportError(run, "Wrong words for " + command + "; usage: " + *usage);
+  PrintLineTo(entry.errors, "Wrong words for " + command + "; usage: " + *usage);
 }
 
 // OK when every command was carried out.
-CommandResult DispatchCommands(RunContext& run, const ActionOutputs& outputs,
+CommandResult DispatchCommands(RunContext& run, RunEntry& entry, const CommandOutputs& outputs,
                                const std::vector<std::string>& words) {
   if (words.empty()) return kCommandOk;
   const std::string& first = words.front();
-  if (!first.empty() && first[0] == '@') return ExecuteCommandFile(run, outputs, first.substr(1));
-  const CommandResult result = ExecuteCommand(run, outputs, words);
-  if (result == kCommandSyntaxError) ReportCommandLineSyntaxError(run, first);
+  if (!first.empty() && first[0] == '@')
+    return ExecuteCommandFile(run, entry, outputs, first.substr(1));
+  const CommandResult result = ExecuteCommand(run, entry, outputs, words);
+  if (result == kCommandSyntaxError) ReportCommandLineSyntaxError(entry, first);
   return result;
 }
 
 // Whether the configuration file holds what the run has in memory.
-[[nodiscard]] bool RewriteConfig(RunContext& run) {
+[[nodiscard]] bool RewriteConfig(RunContext& run, const std::string& configPath) {
   if (!run.configChanged) return true;
-  const ConfigWriteResult written = WriteConfig(run.env, run.configPath, run.config);
+  const ConfigWriteResult written = WriteConfig(run.env, configPath, run.config);
   if (written != ConfigWriteResult::kWritten) {
-    run.log.Message("Can't write configuration file %s", run.configPath.c_str());
+    run.log.Message("Can't write configuration file %s", configPath.c_str());
     if (written == ConfigWriteResult::kLineTooLong)
       run.log.Message("  a line would be longer than %zu characters: %.40s...", kMaxConfigLine,
                       OverlongConfigLine(FormatConfig(run.config))->c_str());
     return false;
   }
-  const AreaListResult list = GenerateAreaList(run.env, run.config, run.configPath);
+  const AreaListResult list = GenerateAreaList(run.env, run.config, configPath);
   if (list == AreaListResult::kWriteFailed)
     run.log.Message("Can't write area list file %s", run.config.areaFile.c_str());
   if (list == AreaListResult::kTemplateUnreadable)
@@ -129,13 +126,12 @@ void ReleaseLists(Config& config) {
 
 }  // namespace
 
-int RunExitCode(const RunContext& run, CommandResult commands) {
+int RunExitCode(const Config& config, uint16_t runFlags, CommandResult commands) {
   // Whatever else the run did: a script must see that a command failed.
   if (commands != kCommandOk) return kCommandFailedExit;
-  if ((run.runFlags & kRunAnnouncementsWritten) && run.config.afterAnnounce != 0)
-    return run.config.afterAnnounce;
-  if ((run.runFlags & kRunRequestsProcessed) && run.config.afterRequest != 0)
-    return run.config.afterRequest;
+  if ((runFlags & kRunAnnouncementsWritten) && config.afterAnnounce != 0)
+    return config.afterAnnounce;
+  if ((runFlags & kRunRequestsProcessed) && config.afterRequest != 0) return config.afterRequest;
   return 0;
 }
 
@@ -144,6 +140,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
   // An import makes a configuration: it needs none, takes no node's lock,
   // and its words are its own.
   if (IsImportRequest(argc, argv)) return ImportFidoconfigCommand(env, argc, argv, console, errors);
+  RunEntry entry{console, errors, {}, 0};
   RunContext run(env, console, errors);
   const CommandLine commandLine = ParseCommandLine(argc, argv);
   switch (commandLine.request) {
@@ -164,32 +161,36 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
       FindConfigFile(env, commandLine.configPath, argc > 0 ? argv[0] : nullptr);
   if (commandLine.request == CommandLineRequest::kCheck) return CheckNode(env, location, console);
   if (location.path.empty()) {
-    PrintTo(run.errors, NoConfigReport(location));
+    PrintTo(entry.errors, NoConfigReport(location));
     return kConfigErrorExit;
   }
-  run.configPath = location.path;
+  entry.configPath = location.path;
   // A lock is made only beside a configuration that is there.
-  if (!IsConfigFile(env, run.configPath)) {
-    PrintTo(run.errors, ConfigErrorReport(run.configPath, ConfigReadResult{}));
+  if (!IsConfigFile(env, entry.configPath)) {
+    PrintTo(entry.errors, ConfigErrorReport(entry.configPath, ConfigReadResult{}));
     return kConfigErrorExit;
   }
   run.log.SetQuiet(commandLine.quiet);
 
   // One run at a time per node: a run that waited reads the configuration
   // only now, so it sees what the other run wrote.
-  const std::string lockPath = LockPathFor(env, run.configPath);
+  const std::string lockPath = LockPathFor(env, entry.configPath);
   std::unique_ptr<RunLock> lock;
   if (!TakeRunLock(env, lockPath, lock)) {
-    ReportError(run, RunLockFailure(env, lockPath) + "; giving up");
+    PrintLineTo(entry.errors, RunLockFailure(env, lockPath) + "; giving up");
     return 0;
   }
 
-  const ConfigReadResult read = ReadConfig(env, run.configPath, run.config);
+  const ConfigReadResult read = ReadConfig(env, entry.configPath, run.config);
   if (read.status != ConfigReadStatus::kRead) {
-    PrintTo(run.errors, ConfigErrorReport(run.configPath, read));
+    PrintTo(entry.errors, ConfigErrorReport(entry.configPath, read));
     return kConfigErrorExit;
   }
-  OpenLog(run);
+  OpenLog(run, entry);
+  // A new version of the configuration or the area list beside it that a
+  // killed run never put in place is nobody's: only runs under the lock
+  // write them.
+  ClearNewVersionsIn(run.env, run.log, DirectoryOf(entry.configPath));
   ChooseSecretAccess(run);
   AnnounceQueue announcements;
   AnnounceInit(run, announcements);
@@ -202,22 +203,24 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
     // the status mail tells of what was sent.
     ZrpWriter packer;
     OutboundSession outbound(&packer);
-    commands =
-        DispatchCommands(run, ActionOutputs{outbound, announcements, replies}, commandLine.words);
+    commands = DispatchCommands(run, entry,
+                                CommandOutputs{outbound, announcements, replies, console, errors},
+                                commandLine.words);
     ReportWaitingSends(run);
   }
 
-  const bool configSaved = RewriteConfig(run);
+  const bool configSaved = RewriteConfig(run, entry.configPath);
   // The robot's replies, once what they tell is on disk.
   replies.Deliver(run, configSaved);
-  WriteAnnouncements(run, announcements);
+  if (WriteAnnouncements(run, announcements) == PacketsWritten::kSome)
+    entry.runFlags |= kRunAnnouncementsWritten;
   WriteStatusMail(run);
   CloseNetmailArea(run);
   run.log.Close();
   ReleaseLists(run.config);
   // Still under the run lock: the next run reads what this one used.
   run.clockNames.Flush();
-  return RunExitCode(run, commands);
+  return RunExitCode(run.config, entry.runFlags, commands);
 }
 
 }  // namespace qv

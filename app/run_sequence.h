@@ -1,9 +1,10 @@
 // One whole run of Quarvelt: configuration, log, commands, end of run.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
-#include "core/run_context.h"
+#include "core/config.h"
 #include "manager/command_result.h"
 #include "platform/env.h"
 
@@ -17,8 +18,8 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console 
 
 // The exit code a finished run ends with: kCommandFailedExit when a command
 // was not carried out; else AfterAnnounce when announcements were written,
-// else AfterRequest when requests were processed, a setting of 0 counting
-// as not given; else 0.
-int RunExitCode(const RunContext& run, CommandResult commands = kCommandOk);
+// else AfterRequest when requests were processed (runFlags, see
+// run_entry.h), a setting of 0 counting as not given; else 0.
+int RunExitCode(const Config& config, uint16_t runFlags, CommandResult commands = kCommandOk);
 
 }  // namespace qv

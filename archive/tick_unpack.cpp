@@ -23,16 +23,19 @@ constexpr ArchiveKind kTickPack{kTickPackPattern, "TickPack", true};
 
 // The progress line of one member goes to the console only. A name is shown
 // with its control bytes as '?', so that it stays on its line.
-void PrintMemberName(RunContext& run, const std::string& name) {
+void PrintMemberName(std::FILE* console, const std::string& name) {
+  if (!console) return;
   std::string shown = name;
   for (char& c : shown)
     if (static_cast<unsigned char>(c) < 0x20) c = '?';
-  std::fprintf(run.console, "  %s", shown.c_str());
+  std::fprintf(console, "  %s", shown.c_str());
 }
 
-void EndProgressLine(RunContext& run) {
-  std::fputc('\n', run.console);
-  std::fflush(run.console);
+void EndProgressLine(std::FILE* console, MemberResult result) {
+  if (!console) return;
+  if (result == MemberResult::kDiskFull) std::fputs(" --- not enough diskspace", console);
+  std::fputc('\n', console);
+  std::fflush(console);
 }
 
 bool ReadBytes(FileHandle& file, unsigned char* buffer, size_t count) {
@@ -52,10 +55,9 @@ bool HeaderFits(FileHandle& archive, uint64_t size) {
 
 // Ends the progress line of a member and tells what became of it; true when
 // the member is in the inbound.
-bool ReportMember(RunContext& run, MemberResult result, const Member& member,
+bool ReportMember(Log& log, std::FILE* console, MemberResult result, const Member& member,
                   const std::string& target, const std::string& path) {
-  if (result == MemberResult::kDiskFull) std::fputs(" --- not enough diskspace", run.console);
-  EndProgressLine(run);
+  EndProgressLine(console, result);
   switch (result) {
     case MemberResult::kUnpacked:
     case MemberResult::kAlreadyThere:
@@ -63,26 +65,26 @@ bool ReportMember(RunContext& run, MemberResult result, const Member& member,
     case MemberResult::kDiskFull:
       break;
     case MemberResult::kBadName:
-      run.log.Message("  Refused file name '%s'", OnOneLine(member.name).c_str());
+      log.Message("  Refused file name '%s'", OnOneLine(member.name).c_str());
       break;
     case MemberResult::kNameTaken:
-      run.log.Message("  File '%s' is in the inbound already", target.c_str());
+      log.Message("  File '%s' is in the inbound already", target.c_str());
       break;
     case MemberResult::kCreateFailed:
-      run.log.Message("Can't create target file %s", target.c_str());
+      log.Message("Can't create target file %s", target.c_str());
       break;
     case MemberResult::kCutOff:
-      run.log.Message("  file has errors");
+      log.Message("  file has errors");
       break;
     case MemberResult::kReadError:
-      run.log.Message("  Can't read archive '%s'", path.c_str());
+      log.Message("  Can't read archive '%s'", path.c_str());
       break;
   }
   return false;
 }
 
 // The number of members that are not in the inbound now.
-unsigned UnpackMembers(RunContext& run, FileHandle& archive, uint64_t size,
+unsigned UnpackMembers(RunContext& run, std::FILE* console, FileHandle& archive, uint64_t size,
                        const std::string& path) {
   unsigned errors = 0;
   for (;;) {
@@ -100,11 +102,11 @@ unsigned UnpackMembers(RunContext& run, FileHandle& archive, uint64_t size,
     }
     const MemberHeader parsed = ParseMemberHeader(header);
     const Member member{parsed.name, parsed.length};
-    PrintMemberName(run, member.name);
+    PrintMemberName(console, member.name);
     std::string target;
     const MemberResult result =
         UnpackMember(run.env, archive, size, run.config.inbound, member, target);
-    if (!ReportMember(run, result, member, target, path)) ++errors;
+    if (!ReportMember(run.log, console, result, member, target, path)) ++errors;
     if (!ArchiveGoesOn(result)) return errors;
   }
 }
@@ -119,7 +121,8 @@ void RemoveUnpackedArchive(RunContext& run, const std::string& path) {
   if (!RemoveIfThere(run.env, path)) run.log.Message("Couldn't remove archive '%s'", path.c_str());
 }
 
-void UnpackArchive(RunContext& run, const ArchiveKind& kind, const std::string& name) {
+void UnpackArchive(RunContext& run, std::FILE* console, const ArchiveKind& kind,
+                   const std::string& name) {
   const std::string path = run.config.inbound + name;
   OpenResult opened = OpenRetrying(run.env, path, OpenMode::kRead);
   if (!opened.ok()) {
@@ -141,7 +144,7 @@ void UnpackArchive(RunContext& run, const ArchiveKind& kind, const std::string& 
     run.log.Message("  file has errors");
     return;
   }
-  const unsigned errors = UnpackMembers(run, archive, static_cast<uint64_t>(size), path);
+  const unsigned errors = UnpackMembers(run, console, archive, static_cast<uint64_t>(size), path);
   opened.file.reset();
   if (errors == 0) {
     RemoveUnpackedArchive(run, path);
@@ -150,20 +153,20 @@ void UnpackArchive(RunContext& run, const ArchiveKind& kind, const std::string& 
   run.log.Message("  %u file(s) not unpacked; archive '%s' kept", errors, path.c_str());
 }
 
-void UnpackAll(RunContext& run, const ArchiveKind& kind) {
+void UnpackAll(RunContext& run, std::FILE* console, const ArchiveKind& kind) {
   for (const DirEntry& entry :
        run.env.Search(run.config.inbound, kind.pattern, SearchKind::kFilesOnly))
-    UnpackArchive(run, kind, entry.name);
+    UnpackArchive(run, console, kind, entry.name);
 }
 
 }  // namespace
 
-void UnpackScan(RunContext& run) {
-  TickEchoUnpack(run);
-  TickPackUnpack(run);
+void UnpackScan(RunContext& run, std::FILE* console) {
+  TickEchoUnpack(run, console);
+  TickPackUnpack(run, console);
 }
 
-void TickEchoUnpack(RunContext& run) { UnpackAll(run, kTickEcho); }
-void TickPackUnpack(RunContext& run) { UnpackAll(run, kTickPack); }
+void TickEchoUnpack(RunContext& run, std::FILE* console) { UnpackAll(run, console, kTickEcho); }
+void TickPackUnpack(RunContext& run, std::FILE* console) { UnpackAll(run, console, kTickPack); }
 
 }  // namespace qv

@@ -4,19 +4,22 @@
 // examined.
 #pragma once
 
+#include <cstdio>
+
 #include "core/run_context.h"
 
 namespace qv {
 
-// TickEchoUnpack, then TickPackUnpack.
-void UnpackScan(RunContext& run);
+// TickEchoUnpack, then TickPackUnpack. The name of each member goes to
+// console (none: nowhere) as it is unpacked.
+void UnpackScan(RunContext& run, std::FILE* console);
 
 // Each archive ends deleted once every member is in the inbound, or stays
 // where it is when one could not be unpacked (a name taken by another file, a
 // full disk, a damaged archive, a TickPack header that does not fit), so the
 // next UNPACK tries it again; members unpacked before are then found there
 // already. An archive another program holds is left for a later run.
-void TickEchoUnpack(RunContext& run);
-void TickPackUnpack(RunContext& run);
+void TickEchoUnpack(RunContext& run, std::FILE* console);
+void TickPackUnpack(RunContext& run, std::FILE* console);
 
 }  // namespace qv

@@ -4,18 +4,18 @@
 #include <string>
 
 #include "archive/zrp_format.h"
+#include "core/refused_symlink.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
-#include "tic/bad_name.h"
-#include "tic/file_helpers.h"
-#include "tic/inbound_file.h"
-#include "tic/inbound_scan.h"
-#include "tic/intake_dirs.h"
-#include "tic/kept_pair.h"
-#include "tic/refused_link.h"
-#include "tic/send_record.h"
-#include "tic/send_steps.h"
-#include "tic/tic_writer.h"
+#include "tic/areas/data_file.h"
+#include "tic/control/send_record.h"
+#include "tic/control/tic_writer.h"
+#include "core/own_names.h"
+#include "tic/intake/inbound_file.h"
+#include "tic/intake/inbound_scan.h"
+#include "tic/intake/intake_dirs.h"
+#include "tic/intake/kept_pair.h"
+#include "tic/sending/send_steps.h"
 
 namespace qv {
 
@@ -46,7 +46,7 @@ bool KeepEntry(RunContext& run, BufFile& archive, const TicInfo& tic, const std:
     run.log.Message("  kept in %s", dir->c_str());
     return true;
   }
-  RemoveKeptDirectory(run, *dir);
+  RemoveKeptDirectory(run.env, *dir);
   return false;
 }
 
@@ -80,11 +80,12 @@ bool RefuseSender(RunContext& run, TicResult result, RefusedEntries& refused) {
 }
 
 // One line for all of them, however many there are.
-void LogRefusedEntries(RunContext& run, const std::string& path, const RefusedEntries& refused) {
+void LogRefusedEntries(Log& log, const std::string& path, const RefusedEntries& refused) {
   if (refused.total() == 0) return;
-  run.log.Message("Archive '%s': %u entries from unknown systems and %u with wrong passwords "
-                  "not taken in",
-                  path.c_str(), refused.unknownSystem, refused.wrongPassword);
+  log.Message(
+      "Archive '%s': %u entries from unknown systems and %u with wrong passwords "
+      "not taken in",
+      path.c_str(), refused.unknownSystem, refused.wrongPassword);
 }
 
 ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
@@ -144,7 +145,7 @@ ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& a
 
 // An archive kept for the sysop holds the passwords of its entries.
 void KeepArchive(RunContext& run, const std::string& path) {
-  if (ZrpRenameBad(run.env, path)) CloseToOthers(run, BadName(path));
+  if (RenameToBad(run.env, path)) CloseToOthers(run, BadName(path));
 }
 
 void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
@@ -152,7 +153,7 @@ void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announc
   BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
   if (!archive.IsOpen()) {
     if (archive.status() == OpenStatus::kHeld) return;  // still arriving
-    RefusedLink(run, archive.status(), path);
+    RefusedSymlink(run.log, archive.status(), path);
     KeepArchive(run, path);
     run.log.Message("Couldn't access archive '%s'", path.c_str());
     return;
@@ -176,7 +177,7 @@ void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announc
   RefusedEntries refused;
   const ArchiveEnd end = TakeInEntries(run, out, announcements, archive, path, refused);
   archive.Close();
-  LogRefusedEntries(run, path, refused);
+  LogRefusedEntries(run.log, path, refused);
   if (end == ArchiveEnd::kLeave) return;
   if (end == ArchiveEnd::kKeep) {
     KeepArchive(run, path);

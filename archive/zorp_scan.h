@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/run_context.h"
-#include "tic/announce_queue.h"
-#include "tic/outbound_session.h"
+#include "tic/announce/announce_queue.h"
+#include "tic/outbound/outbound_session.h"
 
 namespace qv {
 

@@ -5,8 +5,7 @@
 
 #include "core/text.h"
 #include "platform/file_ops.h"
-#include "tic/bad_name.h"
-#include "tic/tic_values.h"
+#include "tic/control/tic_values.h"
 
 namespace qv {
 namespace {
@@ -266,9 +265,5 @@ std::optional<uint32_t> ZrpReadDataLength(BufFile& archive) {
 void ZrpSkipData(BufFile& archive, uint32_t dataLength) {
   archive.Seek(dataLength, SeekOrigin::kCurrent);
 }
-
-std::string ZrpBadName(const std::string& path) { return BadName(path); }
-
-bool ZrpRenameBad(Env& env, const std::string& path) { return RenameToBad(env, path); }
 
 }  // namespace qv

@@ -17,7 +17,7 @@
 
 #include "core/buf_file.h"
 #include "platform/env.h"
-#include "tic/tic_info.h"
+#include "tic/control/tic_info.h"
 
 namespace qv {
 
@@ -110,14 +110,5 @@ std::optional<uint32_t> ZrpReadDataLength(BufFile& archive);
 
 // Moves the stream past an entry's data (from the first data byte).
 void ZrpSkipData(BufFile& archive, uint32_t dataLength);
-
-// The name a refused archive is kept under: the last three characters of its
-// name replaced with "BAD" (2B3C4D5E.ZRP becomes 2B3C4D5E.BAD).
-std::string ZrpBadName(const std::string& path);
-
-// Gives the archive its ".BAD" name. Never replaces an existing file: when
-// one already has the name (in any letter case) nothing happens and the
-// result is false, so the archive is looked at again next time.
-bool ZrpRenameBad(Env& env, const std::string& path);
 
 }  // namespace qv

@@ -4,23 +4,23 @@
 #include <cctype>
 
 #include "archive/zrp_format.h"
+#include "core/own_names.h"
 #include "core/text.h"
 #include "platform/clock_names.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
-#include "tic/attached_files.h"
-#include "tic/busy_flag.h"
-#include "tic/flo_attach.h"
-#include "tic/netmail_attach.h"
-#include "tic/outbound_names.h"
-#include "tic/tic_writer.h"
+#include "tic/control/tic_writer.h"
+#include "tic/outbound/attached_files.h"
+#include "tic/outbound/attach_messages.h"
+#include "tic/outbound/busy_flag.h"
+#include "tic/outbound/flow_file.h"
+#include "tic/outbound/flow_attach.h"
+#include "tic/outbound/netmail_attach.h"
+#include "tic/outbound/outbound_names.h"
 
 namespace qv {
 
 namespace {
-
-constexpr size_t kMaxFlowLine = 4096;  // a whole absolute path
-constexpr size_t kMaxSubjectWords = 10;
 
 // archiveSize is 32 bits and decides when an archive is full: it must stop
 // at the top rather than wrap round to a small count.
@@ -28,63 +28,56 @@ void Count(uint32_t& archiveSize, uint64_t bytes) {
   archiveSize = static_cast<uint32_t>(std::min<uint64_t>(archiveSize + bytes, 0xFFFFFFFFu));
 }
 
-bool EndsWithZrp(std::string_view name) {
-  return name.size() >= 4 && EqualsNoCase(name.substr(name.size() - 4), ".ZRP");
-}
-
 // Archives this writer makes lie in the hold directory under a name from the
-// clock, eight hexadecimal digits and ".ZRP". A flow file or an attach also
-// names other files ending so (a stored file of an area, sent as it is):
-// entries appended to one of those would corrupt it.
-bool IsOwnArchiveName(const Config& config, const std::string& path) {
-  constexpr size_t kDigits = 8;
-  const std::string name = BaseNameOf(path);
-  if (DirectoryOf(path) != config.holdDir || name.size() != kDigits + 4 || !EndsWithZrp(name))
-    return false;
-  return std::all_of(name.begin(), name.begin() + kDigits,
-                     [](unsigned char c) { return std::isxdigit(c) != 0; });
+// clock (see own_names.h). A flow file or an attach also names other files
+// ending in ".ZRP" (a stored file of an area, sent as it is): entries
+// appended to one of those would corrupt it.
+bool IsOwnArchive(const Config& config, const std::string& path) {
+  return DirectoryOf(path) == config.holdDir && IsOwnArchiveName(BaseNameOf(path));
 }
 
 // An entry a killed run left cut off at the end is cut away, so the next
 // entry starts where a reader looks for it; its file is sent anew, as its
 // sending record is still open. False when the archive cannot be read or
 // cut back: nothing may be added to it then.
-bool CutUnfinishedEntry(RunContext& run, const std::string& path) {
-  BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
+bool CutUnfinishedEntry(Env& env, Log& log, const std::string& path) {
+  BufFile archive = BufFile::Open(env, path, OpenMode::kRead);
   if (!archive.IsOpen()) return false;
   const std::optional<int64_t> whole = ZrpWholeLength(archive);
   const int64_t size = archive.Size();
   archive.Close();
   if (!whole) return false;
   if (*whole == size) return true;
-  OpenResult opened = run.env.Open(path, OpenMode::kWriteAppend);
+  OpenResult opened = env.Open(path, OpenMode::kWriteAppend);
   if (!opened.ok() || !opened.file->Truncate(*whole)) {
-    run.log.Message("Can't cut the unfinished entry off ZRP-Archive %s", path.c_str());
+    log.Message("Can't cut the unfinished entry off ZRP-Archive %s", path.c_str());
     return false;
   }
-  run.log.Message("Cut the unfinished entry off ZRP-Archive %s", path.c_str());
+  log.Message("Cut the unfinished entry off ZRP-Archive %s", path.c_str());
   return true;
 }
 
 // A waiting archive of ours may take more entries while it is below the limit.
 BufFile OpenIfBelowLimit(RunContext& run, const std::string& path) {
-  if (!IsOwnArchiveName(run.config, path)) return {};
+  if (!IsOwnArchive(run.config, path)) return {};
   const auto info = run.env.Stat(path);
   if (!info || info->isDirectory || info->size >= run.config.maxArchiveSize) return {};
-  if (!CutUnfinishedEntry(run, path)) return {};
+  if (!CutUnfinishedEntry(run.env, run.log, path)) return {};
   return BufFile::Open(run.env, path, OpenMode::kWriteAppend);
 }
 
 // The own archives attached to user, by flow file or by netmail.
 std::vector<std::string> AttachedArchives(RunContext& run, const User& user) {
-  std::vector<std::string> archives;
-  for (const std::string& file : AttachedFiles(run, user))
-    if (IsOwnArchiveName(run.config, file)) archives.push_back(file);
-  return archives;
+  // Whatever could not be read is looked for again by the caller, which
+  // tells a file it cannot see on its way from one that is not.
+  std::vector<std::string> files;
+  (void)AttachedFiles(run, user, files);
+  std::erase_if(files, [&](const std::string& file) { return !IsOwnArchive(run.config, file); });
+  return files;
 }
 
-bool ArchiveHolds(RunContext& run, const std::string& path, const TicInfo& tic) {
-  BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
+bool ArchiveHolds(Env& env, const std::string& path, const TicInfo& tic) {
+  BufFile archive = BufFile::Open(env, path, OpenMode::kRead);
   if (!archive.IsOpen() || ZrpReadVersion(archive) != ZrpVersionCheck::kAccepted) return false;
   const ZrpReport quiet = [](const std::string&) {};
   for (;;) {
@@ -99,55 +92,41 @@ bool ArchiveHolds(RunContext& run, const std::string& path, const TicInfo& tic) 
   }
 }
 
-// The flow file names the archive as "^/hold/XXXXXXXX.ZRP" (or with another
-// mailer prefix); a line starting with the path itself has none.
-std::string FlowLinePath(const std::string& line) {
-  const unsigned char first = line.empty() ? 0 : static_cast<unsigned char>(line[0]);
-  return (first == '/' || std::isalpha(first)) ? line : line.substr(1);
-}
-
 bool ReopenFromFlowFile(RunContext& run, OutboundSession& out, User& user) {
   const std::string flowName = FlowFileName(run.config, user);
   // A mailer working on the node may be about to send (and delete) what the
   // flow file names; once reopened, the archive grows on under our flag.
   const std::string busyName = BusyFlagName(run.config, user);
-  BusyClaim flag = ClaimBusyFlag(run, out, busyName);
+  BusyClaim flag = ClaimBusyFlag(run.env, out, busyName);
   if (!flag.ok()) return false;
-  BufFile flow = BufFile(OpenRetrying(run.env, flowName, OpenMode::kRead).file);
-  // A pipe in its place names nothing: its lines would come when its writer
-  // pleased, or never.
-  if (!flow.IsOpen() || !flow.handle()->IsRegularFile()) return false;
-  while (const auto line = flow.ReadLine(kMaxFlowLine)) {
-    if (!EndsWithZrp(*line)) continue;
-    const std::string candidate = FlowLinePath(*line);
-    BufFile archive = OpenIfBelowLimit(run, candidate);
+  const FlowFile flow = ReadFlowFile(run.env, flowName);
+  LogUnreadFlowFile(run.log, flow.status, flowName);
+  for (const FlowLine& line : flow.lines) {
+    // An archive the mailer sent already is gone, or about to go.
+    if (line.mark == FlowMark::kSent || !HasArchiveExtension(line.path)) continue;
+    BufFile archive = OpenIfBelowLimit(run, line.path);
     if (archive.IsOpen()) {
       OpenArchive& open = out.ArchiveOf(user);
       open.file = std::move(archive);
-      open.path = candidate;
-      KeepBusyFlag(out, std::move(flag), candidate);
+      open.path = line.path;
+      KeepBusyFlag(out, std::move(flag), line.path);
       return true;
     }
   }
   return false;
 }
 
-NodeAddress WithMainZone(NodeAddress address, int16_t mainZone) {
-  if (address.zone == 0) address.zone = mainZone;
-  return address;
-}
+// Ten words or more are no subject of this node's attaches, which name one
+// file each: such a message is left alone.
+constexpr size_t kMaxReopenedSubjectWords = 9;
 
-// An archive named by an attach this node wrote to the user and that the
-// tosser has not yet sent (once sent, the tosser has taken its own copy).
-std::optional<std::vector<std::string>> AttachedWords(const MsgHeader& header, const Config& config,
-                                                      const User& user) {
+// An attach this node wrote to the user and that the tosser has not yet sent
+// (once sent, the tosser has taken its own copy).
+bool IsUnsentAttachTo(const AttachMessage& message, const Config& config, const User& user) {
   const int16_t mainZone = config.address.zone;
-  if (!(header.attributes & kMsgFileAttached) || (header.attributes & kMsgSent)) return {};
-  if (WithMainZone(header.origin, mainZone) != config.address) return {};
-  if (WithMainZone(header.destination, mainZone) != user.via) return {};
-  std::vector<std::string> words = SplitWords(header.subject, kBlankTab, kMaxSubjectWords);
-  if (words.empty() || words.size() == kMaxSubjectWords) return {};
-  return words;
+  return !message.sent() && message.files.size() <= kMaxReopenedSubjectWords &&
+         SameSystem(message.header.origin, config.address, mainZone) &&
+         SameSystem(message.header.destination, user.via, mainZone);
 }
 
 bool ReopenFromNetmail(RunContext& run, OutboundSession& out, User& user) {
@@ -156,27 +135,21 @@ bool ReopenFromNetmail(RunContext& run, OutboundSession& out, User& user) {
     run.log.Message("Oops, illegal netmail path specified");
     return false;
   }
-  // Counting up to the highest number would never end when that is the
-  // largest number there is.
-  for (uint32_t number = area->NextMsg(0); number != 0; number = area->NextMsg(number)) {
-    const std::unique_ptr<MsgHandle> message = area->OpenMsg(number);
-    if (!message) continue;
-    MsgHeader header;
-    message->Read(&header, 0, 0, nullptr);
-    const auto words = AttachedWords(header, run.config, user);
-    if (!words) continue;
-    for (const std::string& word : *words) {
-      if (!EndsWithZrp(word)) continue;
-      BufFile archive = OpenIfBelowLimit(run, word);
-      if (archive.IsOpen()) {
-        OpenArchive& open = out.ArchiveOf(user);
-        open.file = std::move(archive);
-        open.path = word;
-        return true;
-      }
+  bool reopened = false;
+  (void)ForEachAttachMessage(*area, run.log, [&](const AttachMessage& message) {
+    if (reopened || !IsUnsentAttachTo(message, run.config, user)) return;
+    for (const std::string& file : message.files) {
+      if (!HasArchiveExtension(file)) continue;
+      BufFile archive = OpenIfBelowLimit(run, file);
+      if (!archive.IsOpen()) continue;
+      OpenArchive& open = out.ArchiveOf(user);
+      open.file = std::move(archive);
+      open.path = file;
+      reopened = true;
+      return;
     }
-  }
-  return false;
+  });
+  return reopened;
 }
 
 // Through the flow file the mailer could send the archive while it still
@@ -197,12 +170,12 @@ bool CreateArchive(RunContext& run, OutboundSession& out, const Area& area, User
   run.log.Message("Creating archive for user %s", FormatAddress(user.via).c_str());
   OpenResult created;
   std::string name;
-  for (uint64_t value = NextClockName(env, holdDir, "zrp", env.Now());;
-       value = NextClockName(env, holdDir, "zrp", value + 1)) {
-    name = ZrpArchiveName(holdDir, value);
+  for (uint64_t value = NextClockName(env, holdDir, kArchiveNameCounter, env.Now());;
+       value = NextClockName(env, holdDir, kArchiveNameCounter, value + 1)) {
+    name = holdDir + ArchiveFileName(value);
     if (env.Stat(name)) continue;
     created = env.Open(name, OpenMode::kCreatePrivate);
-    if (created.status != OpenStatus::kExists && created.status != OpenStatus::kLink) break;
+    if (created.status != OpenStatus::kExists && created.status != OpenStatus::kSymlink) break;
   }
   // A group that cannot be given the archive leaves it the owner's alone.
   if (created.ok() && run.secretAccess.group)
@@ -243,7 +216,7 @@ TicInfo ArchivedRecord(const Config& config, const TicInfo& tic, const Area& are
 
 // Appends one entry; on any failure the archive is cut back to where the
 // entry began, so later entries (also of a later run) stay readable.
-bool AppendEntry(RunContext& run, OpenArchive& open, const TicInfo& record, BufFile& data,
+bool AppendEntry(Env& env, Log& log, OpenArchive& open, const TicInfo& record, BufFile& data,
                  uint32_t length) {
   BufFile& archive = open.file;
   const int64_t entryStart = archive.Size();
@@ -253,13 +226,13 @@ bool AppendEntry(RunContext& run, OpenArchive& open, const TicInfo& record, BufF
   data.Seek(dataStart, SeekOrigin::kStart);  // empties the read buffer: the copy uses the handle
   int64_t copied = 0;
   if (data.handle() && archive.handle() && !archive.WriteFailed())
-    copied = run.env.CopyData(*data.handle(), *archive.handle(), length);
+    copied = env.CopyData(*data.handle(), *archive.handle(), length);
   data.Seek(dataStart, SeekOrigin::kStart);
   if (archive.WriteFailed() || copied != length) {
     // The archive is closed after this; an entry that cannot be cut away
     // reads as one cut off, and the entries before it stay whole.
     if (archive.handle()) (void)archive.handle()->Truncate(entryStart);
-    run.log.Message("Can't write to ZRP-Archive %s", open.path.c_str());
+    log.Message("Can't write to ZRP-Archive %s", open.path.c_str());
     return false;
   }
   Count(open.size, size);
@@ -292,10 +265,6 @@ std::optional<int64_t> ZrpWholeLength(BufFile& archive) {
   }
 }
 
-std::string ZrpArchiveName(const std::string& holdDir, uint64_t clockValue) {
-  return holdDir + Format("%08llX.ZRP", static_cast<unsigned long long>(clockValue & 0xFFFFFFFFu));
-}
-
 bool ZrpReopen(RunContext& run, OutboundSession& out, User& user) {
   out.ArchiveOf(user).size = 0;
   if (!run.config.mailerBase.empty()) return ReopenFromFlowFile(run, out, user);
@@ -309,7 +278,8 @@ PackResult ZrpWriter::ZrpAddFile(RunContext& run, OutboundSession& out, TicInfo&
   if (!out.HasOpenArchive(user) && !CreateArchive(run, out, area, user))
     return PackResult::kNotPacked;
   OpenArchive& open = out.ArchiveOf(user);
-  if (!AppendEntry(run, open, ArchivedRecord(run.config, tic, area, user), data, length)) {
+  if (!AppendEntry(run.env, run.log, open, ArchivedRecord(run.config, tic, area, user), data,
+                   length)) {
     CloseArchive(run, out, user);
     return PackResult::kNotPacked;
   }
@@ -321,15 +291,16 @@ bool ZrpWriter::HoldsFile(RunContext& run, OutboundSession& out, const User& use
                           const TicInfo& tic) {
   (void)out;
   for (const std::string& archive : AttachedArchives(run, user))
-    if (ArchiveHolds(run, archive, tic)) return true;
+    if (ArchiveHolds(run.env, archive, tic)) return true;
   return false;
 }
 
 void ZrpWriter::RepairArchives(RunContext& run) {
   const std::string& holdDir = run.config.holdDir;
-  for (const DirEntry& entry : run.env.Search(holdDir, "*.ZRP", SearchKind::kFilesOnly))
-    if (IsOwnArchiveName(run.config, holdDir + entry.name))
-      CutUnfinishedEntry(run, holdDir + entry.name);
+  for (const DirEntry& entry :
+       run.env.Search(holdDir, "*" + std::string(kArchiveExtension), SearchKind::kFilesOnly))
+    if (IsOwnArchive(run.config, holdDir + entry.name))
+      CutUnfinishedEntry(run.env, run.log, holdDir + entry.name);
 }
 
 }  // namespace qv

@@ -12,8 +12,8 @@
 #include "core/buf_file.h"
 #include "core/config.h"
 #include "core/run_context.h"
-#include "tic/archive_packer.h"
-#include "tic/tic_info.h"
+#include "tic/control/tic_info.h"
+#include "tic/outbound/archive_packer.h"
 
 namespace qv {
 
@@ -39,8 +39,5 @@ bool ZrpReopen(RunContext& run, OutboundSession& out, User& user);
 // none when it cannot be read (no version word, a read error). A killed run
 // may leave the last entry cut off anywhere.
 std::optional<int64_t> ZrpWholeLength(BufFile& archive);
-
-// "<holdDir>XXXXXXXX.ZRP" for the clock value.
-std::string ZrpArchiveName(const std::string& holdDir, uint64_t clockValue);
 
 }  // namespace qv

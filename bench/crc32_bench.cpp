@@ -11,7 +11,7 @@
 #include "core/buf_file.h"
 #include "core/crc32.h"
 #include "platform/env.h"
-#include "tic/file_helpers.h"
+#include "tic/areas/data_file.h"
 
 namespace {
 

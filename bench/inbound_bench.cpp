@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "core/crc32.h"
 #include "app/run_sequence.h"
 #include "bench/bench_files.h"
+#include "core/crc32.h"
 #include "platform/env.h"
 
 extern char** environ;

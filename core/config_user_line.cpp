@@ -6,8 +6,7 @@ namespace qv {
 
 char DashLetter(std::string_view value) {
   if (value.size() < 2 || value[0] != '-') return 0;
-  const char c = value[1];
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return UpperCaseLetter(value[1]);
 }
 
 namespace {

@@ -304,10 +304,6 @@ std::string AreaLine(const Config& config, const Area& area) {
   return line;
 }
 
-bool AreaLineFits(const Config& config, const Area& area) {
-  return AreaLine(config, area).size() <= kMaxConfigLine;
-}
-
 std::string DefaultFlagLetters(uint16_t flags) {
   std::string letters;
   if (!(flags & kLinkSends)) letters += '>';

@@ -37,9 +37,6 @@ std::optional<std::string> OverlongConfigLine(std::string_view text);
 
 // The Area line of area as the file gets it, without its line end.
 std::string AreaLine(const Config& config, const Area& area);
-// Whether that line stays within what the reader takes in one piece: a
-// command that would make it longer must refuse, or the whole rewrite fails.
-bool AreaLineFits(const Config& config, const Area& area);
 
 // Letters of a "-F" value, and the letters written before a link's address.
 std::string DefaultFlagLetters(uint16_t flags);

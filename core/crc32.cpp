@@ -67,12 +67,4 @@ uint32_t Crc32Update(uint32_t crc, const void* data, size_t count) {
 #endif
 }
 
-bool Crc32UsesFolding() {
-#ifdef QV_HAVE_LIBDEFLATE
-  return true;
-#else
-  return false;
-#endif
-}
-
 }  // namespace qv

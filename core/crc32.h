@@ -11,8 +11,6 @@ namespace qv {
 // with the carry-less multiply (libdeflate) when the build found it, else
 // slicing-by-8.
 uint32_t Crc32Update(uint32_t crc, const void* data, size_t count);
-// Whether Crc32Update folds (the build has libdeflate).
-bool Crc32UsesFolding();
 // The slicing-by-8 step, the fallback of a build without the library.
 uint32_t Crc32UpdateSliced(uint32_t crc, const void* data, size_t count);
 // The plain byte-at-a-time form of the same step, kept as the reference the

@@ -15,13 +15,4 @@ MsgArea* ReopenNetmailArea(RunContext& run) {
 
 void CloseNetmailArea(RunContext& run) { run.netmailArea.reset(); }
 
-void ReportError(RunContext& run, const std::string& line) {
-  if (!run.errors) return;
-  std::fwrite(line.data(), 1, line.size(), run.errors);
-  std::fputc('\n', run.errors);
-  std::fflush(run.errors);
-  // A closed stream loses the line, never the run.
-  std::clearerr(run.errors);
-}
-
 }  // namespace qv

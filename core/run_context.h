@@ -1,13 +1,13 @@
-// The state of one run. Every operation takes what it needs from here by
-// reference; nothing of a run lives in globals, so any operation can run in a
-// temp directory with a fake Env.
+// The state of one run that its steps share. Every operation takes what it
+// needs from here by reference (one that needs only the Env and the Log
+// takes those); nothing of a run lives in globals, so any operation can run
+// in a temp directory with a fake Env. What only the program entry uses
+// (its streams, the configuration's path, what the exit code is made of)
+// stays with the entry.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <set>
-#include <string>
 
 #include "core/config.h"
 #include "core/group_commit.h"
@@ -21,25 +21,17 @@
 
 namespace qv {
 
-enum RunFlag : uint16_t {
-  kRunRequestsProcessed = 0x01,
-  kRunAnnouncementsWritten = 0x02,
-};
-
 struct RunContext {
-  explicit RunContext(Env& e, std::FILE* out = stdout, std::FILE* errorsOut = stderr)
-      : env(e), console(out), errors(errorsOut), log(e, out, errorsOut) {}
+  // The log echoes its lines to logEcho and its errors to logErrors (none:
+  // to nothing).
+  explicit RunContext(Env& e, std::FILE* logEcho = stdout, std::FILE* logErrors = stderr)
+      : env(e), log(e, logEcho, logErrors) {}
 
   Env& env;
-  // Where listings, help and the echo of the log go.
-  std::FILE* console;
-  // Where the few messages go that no log can hold: the log is not open yet,
-  // or it could not be opened.
-  std::FILE* errors;
-  std::string configPath;
   Config config;
+  // Set by every step that changes the configuration in memory: the run
+  // writes the file again at its end.
   bool configChanged = false;
-  uint16_t runFlags = 0;
   RunStats stats;
   StatusText status;
   Log log;
@@ -56,9 +48,6 @@ struct RunContext {
   // Set while a batch is taken in (see GroupCommit).
   GroupCommit* groupCommit = nullptr;
 };
-
-// Writes line and a line feed to the run's errors stream, when it has one.
-void ReportError(RunContext& run, const std::string& line);
 
 // The run's netmail area at config.netmail, opened when it is not open yet;
 // none when that path is empty or no directory. Callers log their own

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <optional>
 
-#include "manager/command_interpreter.h"
+#include "core/stream_text.h"
 #include "manager/date_word.h"
 #include "platform/wildcard.h"
-#include "tic/file_actions.h"
+#include "tic/actions/file_actions.h"
 
 namespace qv {
 
@@ -70,7 +70,7 @@ void RescanInto(RunContext& run, OutboundSession& out, Area& area, User& user, i
 
 }  // namespace
 
-CommandResult HatchCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+CommandResult HatchCommand(RunContext& run, const CommandOutputs& outputs,
                            const std::vector<std::string>& words) {
   const auto hatch = ParseHatchWords({words.begin() + 2, words.end()});
   if (!hatch) return kCommandSyntaxError;
@@ -79,19 +79,19 @@ CommandResult HatchCommand(RunContext& run, OutboundSession& out, AnnounceQueue&
     run.log.Error("Can't hatch in unknown area '%s'", words[1].c_str());
     return kCommandNotCarriedOut;
   }
-  HatchFile(run, out, announcements, *area, hatch->replaces, hatch->file);
+  HatchFile(run, outputs.out, outputs.announcements, *area, hatch->replaces, hatch->file);
   return kCommandOk;
 }
 
-CommandResult SendCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
+CommandResult SendCommand(RunContext& run, const CommandOutputs& outputs,
                           const std::vector<std::string>& words) {
   const UserWord to = FindUserWord(run, words[1], "Can't send to unknown user '%s'");
   if (!to.user) return to.result;
-  SendFiles(run, out, *to.user, {words.begin() + 2, words.end()});
+  SendFiles(run, outputs.out, *to.user, {words.begin() + 2, words.end()});
   return kCommandOk;
 }
 
-CommandResult RescanCommand(RunContext& run, OutboundSession& out, AnnounceQueue&,
+CommandResult RescanCommand(RunContext& run, const CommandOutputs& outputs,
                             const std::vector<std::string>& words) {
   const UserWord to = FindUserWord(run, words[2], "Can't rescan to unknown user '%s'");
   if (!to.user) return to.result;
@@ -99,7 +99,7 @@ CommandResult RescanCommand(RunContext& run, OutboundSession& out, AnnounceQueue
   if (!cutOff) return kCommandSyntaxError;
   if (EqualsNoCase(words[1], "ALL")) {
     for (const auto& area : run.config.areas)
-      if (area->FindLink(*to.user)) RescanInto(run, out, *area, *to.user, *cutOff);
+      if (area->FindLink(*to.user)) RescanInto(run, outputs.out, *area, *to.user, *cutOff);
     return kCommandOk;
   }
   Area* area = run.config.FindArea(words[1]);
@@ -107,26 +107,27 @@ CommandResult RescanCommand(RunContext& run, OutboundSession& out, AnnounceQueue
     run.log.Error("Can't rescan unknown area '%s'", words[1].c_str());
     return kCommandNotCarriedOut;
   }
-  RescanInto(run, out, *area, *to.user, *cutOff);
+  RescanInto(run, outputs.out, *area, *to.user, *cutOff);
   return kCommandOk;
 }
 
-CommandResult AnnounceCommand(RunContext& run, OutboundSession&, AnnounceQueue& announcements,
+CommandResult AnnounceCommand(RunContext& run, const CommandOutputs& outputs,
                               const std::vector<std::string>& words) {
   const auto cutOff = ParseDateWord(words[1]);
   if (!cutOff) return kCommandSyntaxError;
   if (EqualsNoCase(words[2], "ALL")) {
     if (words.size() != 3) return kCommandSyntaxError;
-    for (const auto& area : run.config.areas) AnnounceArea(run, announcements, *area, *cutOff);
+    for (const auto& area : run.config.areas)
+      AnnounceArea(run, outputs.announcements, *area, *cutOff);
     return kCommandOk;
   }
   CommandResult result = kCommandOk;
   for (size_t i = 2; i < words.size(); ++i) {
     if (const Area* area = run.config.FindArea(words[i])) {
-      AnnounceArea(run, announcements, *area, *cutOff);
+      AnnounceArea(run, outputs.announcements, *area, *cutOff);
     } else {
       // Not logged, as ever; shown where errors go.
-      ReportError(run, "There is no area '" + words[i] + "'");
+      PrintLineTo(outputs.errors, "There is no area '" + words[i] + "'");
       result = kCommandNotCarriedOut;
     }
   }

@@ -8,21 +8,20 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "manager/command_outputs.h"
 #include "manager/command_result.h"
-#include "tic/announce_queue.h"
-#include "tic/outbound_session.h"
 
 namespace qv {
 
 // Each takes the whole command, its name included, with a word count the
 // interpreter has checked.
-CommandResult HatchCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+CommandResult HatchCommand(RunContext& run, const CommandOutputs& outputs,
                            const std::vector<std::string>& words);
-CommandResult SendCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+CommandResult SendCommand(RunContext& run, const CommandOutputs& outputs,
                           const std::vector<std::string>& words);
-CommandResult RescanCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+CommandResult RescanCommand(RunContext& run, const CommandOutputs& outputs,
                             const std::vector<std::string>& words);
-CommandResult AnnounceCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+CommandResult AnnounceCommand(RunContext& run, const CommandOutputs& outputs,
                               const std::vector<std::string>& words);
 
 }  // namespace qv

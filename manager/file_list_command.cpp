@@ -41,7 +41,7 @@ std::vector<const Area*> SelectedAreas(RunContext& run, const std::vector<std::s
 
 }  // namespace
 
-CommandResult FileListCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult FileListCommand(RunContext& run, const CommandOutputs&,
                               const std::vector<std::string>& words) {
   bool whole = true;
   const std::vector<const Area*> areas = SelectedAreas(run, words, whole);

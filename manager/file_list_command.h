@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "manager/command_outputs.h"
 #include "manager/command_result.h"
-#include "tic/announce_queue.h"
-#include "tic/outbound_session.h"
 
 namespace qv {
 
@@ -16,7 +15,7 @@ namespace qv {
 // is listed; a group stands for its areas that are not hidden, and an area
 // named by its tag is listed even when hidden. An unknown name is logged and
 // the others are listed; the command is then not carried out whole.
-CommandResult FileListCommand(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+CommandResult FileListCommand(RunContext& run, const CommandOutputs& outputs,
                               const std::vector<std::string>& words);
 
 }  // namespace qv

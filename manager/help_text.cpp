@@ -1,7 +1,6 @@
 #include "manager/help_text.h"
 
-#include "manager/manager_commands.h"
-#include "platform/wildcard.h"
+#include "core/stream_text.h"
 
 namespace qv {
 
@@ -54,27 +53,6 @@ constexpr std::string_view kHelpText =
 
 std::string_view HelpText() { return kHelpText; }
 
-void PrintHelp(std::FILE* console) {
-  if (!console) return;
-  std::fwrite(kHelpText.data(), 1, kHelpText.size(), console);
-  std::fflush(console);
-}
-
-std::optional<std::string> UsageLine(std::string_view command) {
-  if (!FindManagerCommand(command)) return std::nullopt;
-  // A command line of the help text: two blanks, the command name, then a
-  // blank or the end of the line.
-  std::string_view rest = kHelpText;
-  while (!rest.empty()) {
-    const size_t end = rest.find('\n');
-    const std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (line.size() < 3 || line[0] != ' ' || line[1] != ' ' || line[2] == ' ') continue;
-    const std::string_view text = line.substr(2);
-    const std::string_view name = text.substr(0, text.find(' '));
-    if (EqualsNoCase(name, command)) return std::string(text);
-  }
-  return std::nullopt;
-}
+void PrintHelp(std::FILE* console) { PrintTo(console, kHelpText); }
 
 }  // namespace qv

@@ -2,8 +2,6 @@
 #pragma once
 
 #include <cstdio>
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace qv {
@@ -12,9 +10,5 @@ namespace qv {
 std::string_view HelpText();
 
 void PrintHelp(std::FILE* console);
-
-// The usage line of a manager command without its leading blanks, e.g.
-// "QUERY addr"; none for a word that is no manager command.
-std::optional<std::string> UsageLine(std::string_view command);
 
 }  // namespace qv

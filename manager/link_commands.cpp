@@ -8,7 +8,6 @@
 #include "core/text.h"
 #include "manager/area_edit.h"
 #include "manager/area_words.h"
-#include "manager/command_interpreter.h"
 #include "manager/link_edit.h"
 #include "platform/wildcard.h"
 
@@ -34,9 +33,9 @@ std::optional<AddressWord> ReadAddressWord(std::string_view word) {
 }
 
 // The change is refused: the command is not carried out whole.
-bool RefuseLineTooLong(RunContext& run, const Area& area) {
-  run.log.Error("Can't change area %s: its line would be longer than %zu characters",
-                area.tag.c_str(), kMaxConfigLine);
+bool RefuseLineTooLong(Log& log, const Area& area) {
+  log.Error("Can't change area %s: its line would be longer than %zu characters",
+            area.tag.c_str(), kMaxConfigLine);
   return false;
 }
 
@@ -48,12 +47,12 @@ bool AddToArea(RunContext& run, User& user, const std::optional<uint16_t>& lette
     // Link letters replace the flags of a link there is; without them it
     // stays as it is.
     if (letters && ReplaceLinkFlags(run, area, user, *letters) == LinkFlagsResult::kLineTooLong)
-      return RefuseLineTooLong(run, area);
+      return RefuseLineTooLong(run.log, area);
     return true;
   }
   const uint16_t flags = letters ? *letters : NewLinkFlags(run.config, area, user, kLinkLettersStart);
   if (AddLink(run, area, user, flags) == LinkAddResult::kLineTooLong)
-    return RefuseLineTooLong(run, area);
+    return RefuseLineTooLong(run.log, area);
   run.log.Message("Adding user %s to area %s", address.c_str(), area.tag.c_str());
   return true;
 }
@@ -120,7 +119,7 @@ CommandResult SetForAreas(RunContext& run, const std::vector<std::string>& words
                           Setting&& setting) {
   const auto apply = [&](Area& area) {
     if (EditArea(run, area, setting) == AreaEditResult::kLineTooLong)
-      return RefuseLineTooLong(run, area);
+      return RefuseLineTooLong(run.log, area);
     return true;
   };
   if (EqualsNoCase(words[first], "ALL")) {
@@ -160,7 +159,7 @@ std::string DescriptionAsRead(std::string_view word) {
 
 }  // namespace
 
-CommandResult AddCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult AddCommand(RunContext& run, const CommandOutputs&,
                          const std::vector<std::string>& words) {
   const auto word = ReadAddressWord(words[1]);
   if (!word) return kCommandSyntaxError;
@@ -170,7 +169,7 @@ CommandResult AddCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
   });
 }
 
-CommandResult RemoveCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult RemoveCommand(RunContext& run, const CommandOutputs&,
                             const std::vector<std::string>& words) {
   const auto address = ParseAddress(words[1]);
   if (!address) return kCommandSyntaxError;
@@ -180,7 +179,7 @@ CommandResult RemoveCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
                         [&](User& user, Area& area) { return RemoveFromArea(run, user, area); });
 }
 
-CommandResult DescribeCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult DescribeCommand(RunContext& run, const CommandOutputs&,
                               const std::vector<std::string>& words) {
   Area* area = run.config.FindArea(words[1]);
   if (!area) {
@@ -197,17 +196,17 @@ CommandResult DescribeCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
   return kCommandOk;
 }
 
-CommandResult AddCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult AddCrcCommand(RunContext& run, const CommandOutputs&,
                             const std::vector<std::string>& words) {
   return SetCrcCheck(run, words, true);
 }
 
-CommandResult RemoveCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult RemoveCrcCommand(RunContext& run, const CommandOutputs&,
                                const std::vector<std::string>& words) {
   return SetCrcCheck(run, words, false);
 }
 
-CommandResult SetDaysCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult SetDaysCommand(RunContext& run, const CommandOutputs&,
                              const std::vector<std::string>& words) {
   const uint16_t days = DaysOf(words[1]);
   return SetForAreas(run, words, 2, [days](Area& area) { area.maxAge = days; });

@@ -8,25 +8,24 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "manager/command_outputs.h"
 #include "manager/command_result.h"
-#include "tic/announce_queue.h"
-#include "tic/outbound_session.h"
 
 namespace qv {
 
 // Each takes the whole command, its name included, with a word count the
 // interpreter has checked.
-CommandResult AddCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult AddCommand(RunContext& run, const CommandOutputs& outputs,
                          const std::vector<std::string>& words);
-CommandResult RemoveCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult RemoveCommand(RunContext& run, const CommandOutputs& outputs,
                             const std::vector<std::string>& words);
-CommandResult DescribeCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult DescribeCommand(RunContext& run, const CommandOutputs& outputs,
                               const std::vector<std::string>& words);
-CommandResult AddCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult AddCrcCommand(RunContext& run, const CommandOutputs& outputs,
                             const std::vector<std::string>& words);
-CommandResult RemoveCrcCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult RemoveCrcCommand(RunContext& run, const CommandOutputs& outputs,
                                const std::vector<std::string>& words);
-CommandResult SetDaysCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult SetDaysCommand(RunContext& run, const CommandOutputs& outputs,
                              const std::vector<std::string>& words);
 
 }  // namespace qv

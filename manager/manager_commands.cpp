@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "manager/command_interpreter.h"
 #include "manager/file_commands.h"
 #include "manager/file_list_command.h"
 #include "manager/help_text.h"
@@ -16,9 +15,9 @@ namespace {
 
 constexpr size_t kAny = std::numeric_limits<size_t>::max();
 
-CommandResult HelpCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult HelpCommand(RunContext&, const CommandOutputs& outputs,
                           const std::vector<std::string>&) {
-  PrintHelp(run.console);
+  PrintHelp(outputs.console);
   return kCommandOk;
 }
 
@@ -49,6 +48,23 @@ const ManagerCommand* FindManagerCommand(std::string_view word) {
   for (const ManagerCommand& command : kManagerCommands)
     if (EqualsNoCase(command.name, word)) return &command;
   return nullptr;
+}
+
+std::optional<std::string> UsageLine(std::string_view command) {
+  if (!FindManagerCommand(command)) return std::nullopt;
+  // A command line of the help text: two blanks, the command name, then a
+  // blank or the end of the line.
+  std::string_view rest = HelpText();
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (line.size() < 3 || line[0] != ' ' || line[1] != ' ' || line[2] == ' ') continue;
+    const std::string_view text = line.substr(2);
+    const std::string_view name = text.substr(0, text.find(' '));
+    if (EqualsNoCase(name, command)) return std::string(text);
+  }
+  return std::nullopt;
 }
 
 }  // namespace qv

@@ -7,21 +7,20 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "manager/command_outputs.h"
 #include "manager/command_result.h"
-#include "tic/announce_queue.h"
-#include "tic/outbound_session.h"
 
 namespace qv {
 
 // Each takes the whole command, its name included, with a word count the
 // interpreter has checked.
-CommandResult QueryCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult QueryCommand(RunContext& run, const CommandOutputs& outputs,
                            const std::vector<std::string>& words);
-CommandResult ListCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult ListCommand(RunContext& run, const CommandOutputs& outputs,
                           const std::vector<std::string>& words);
-CommandResult UnlinkedCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult UnlinkedCommand(RunContext& run, const CommandOutputs& outputs,
                               const std::vector<std::string>& words);
-CommandResult RegisterCommand(RunContext& run, OutboundSession&, AnnounceQueue&,
+CommandResult RegisterCommand(RunContext& run, const CommandOutputs& outputs,
                               const std::vector<std::string>& words);
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/node_address.h"
+#include "core/stream_text.h"
 #include "manager/request_lines.h"
 #include "manager/request_sender.h"
 #include "manager/robot_answers.h"
@@ -15,10 +16,9 @@ namespace {
 constexpr uint32_t kMaxRequestText = 8192;
 constexpr uint32_t kReplyAttributes = kMsgPrivate | kMsgKillSent | kMsgLocal;
 
-void Console(RunContext& run, const char* text) {
-  if (!run.console) return;
-  std::fprintf(run.console, "%s\n", text);
-  std::fflush(run.console);
+RequestsProcessed Tell(std::FILE* console, const char* text) {
+  PrintLineTo(console, text);
+  return RequestsProcessed::kNone;
 }
 
 MsgHeader ReplyHeader(RunContext& run, const MsgHeader& request, const User& user) {
@@ -85,16 +85,16 @@ User* AcceptedSender(RunContext& run, const MsgHeader& header, RequestOptions& o
   return nullptr;
 }
 
-void ProcessMessage(RunContext& run, MsgHandle& message, RobotReplies& replies) {
+// Whether the message was a request the robot carried out.
+bool ProcessMessage(RunContext& run, MsgHandle& message, RobotReplies& replies) {
   MsgHeader header;
   message.Read(&header, 0, 0, nullptr);
-  if (!IsRobotName(run.config, header.toName)) return;
+  if (!IsRobotName(run.config, header.toName)) return false;
   RequestOptions options;
   User* user = AcceptedSender(run, header, options);
-  if (!user) return;
+  if (!user) return false;
   const std::string address = FormatAddress(user->address);
   run.log.Message("Processing request from %s", address.c_str());
-  run.runFlags |= kRunRequestsProcessed;
   std::string text;
   message.Read(nullptr, 0, kMaxRequestText, &text);
 
@@ -103,16 +103,18 @@ void ProcessMessage(RunContext& run, MsgHandle& message, RobotReplies& replies) 
   CarryOutLines(run, *user, text, replies);
   if (!replies.empty()) replies.FlushReply();
   run.log.Message("Finished processing user %s", address.c_str());
+  return true;
 }
 
 }  // namespace
 
-void ProcessRequests(RunContext& run, RobotReplies& replies) {
-  if (run.config.netmail.empty()) return Console(run, "Error: No netmail path specified");
+RequestsProcessed ProcessRequests(RunContext& run, RobotReplies& replies, std::FILE* console) {
+  if (run.config.netmail.empty()) return Tell(console, "Error: No netmail path specified");
   // Seen afresh: the tosser may have stored requests since the area was
   // opened earlier in the run.
   MsgArea* area = ReopenNetmailArea(run);
-  if (!area) return Console(run, "Error: Illegal netmail path specified");
+  if (!area) return Tell(console, "Error: Illegal netmail path specified");
+  RequestsProcessed processed = RequestsProcessed::kNone;
   // Only numbers that are there: the highest may be in the billions.
   for (uint32_t number = area->NextMsg(0); number != 0; number = area->NextMsg(number)) {
     if (replies.Answered(number)) continue;
@@ -122,8 +124,9 @@ void ProcessRequests(RunContext& run, RobotReplies& replies) {
       run.log.Message("Can't read netmail message %u; it stays as it is", number);
       continue;
     }
-    ProcessMessage(run, *message, replies);
+    if (ProcessMessage(run, *message, replies)) processed = RequestsProcessed::kSome;
   }
+  return processed;
 }
 
 }  // namespace qv

@@ -7,13 +7,18 @@
 // robot_replies.h).
 #pragma once
 
+#include <cstdio>
+
 #include "core/run_context.h"
 #include "manager/robot_replies.h"
 
 namespace qv {
 
+enum class [[nodiscard]] RequestsProcessed { kNone, kSome };
+
 // Walks the netmail area once and carries out every request in it that was
-// not answered in this run already.
-void ProcessRequests(RunContext& run, RobotReplies& replies);
+// not answered in this run already; kSome when it processed one. A netmail
+// area missing from the configuration or not there is told on console.
+RequestsProcessed ProcessRequests(RunContext& run, RobotReplies& replies, std::FILE* console);
 
 }  // namespace qv

@@ -10,7 +10,7 @@ namespace qv {
 namespace {
 
 std::string CounterPath(const std::string& dir, const std::string& kind) {
-  return dir + ".qv-" + kind + ".seq";
+  return dir + std::string(kBookkeepingPrefix) + kind + ".seq";
 }
 
 std::optional<uint64_t> ReadCounter(Env& env, const std::string& path) {

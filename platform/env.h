@@ -14,7 +14,7 @@
 namespace qv {
 
 // No mode opens a file through a symbolic link under its name (the open
-// fails with kLink): in the directories others write into (inbound, outbound,
+// fails with kSymlink): in the directories others write into (inbound, outbound,
 // an area) a link would make a read or an append reach a file nobody meant,
 // such as the configuration or a shell start-up file. Only the files the
 // sysop names himself (the configuration, the log, a command file, templates,
@@ -39,7 +39,7 @@ enum class OpenStatus {
   kHeld,     // another program holds a conflicting lock on the file
   kMissing,  // the file (or a directory on its path) does not exist
   kExists,   // kCreateExclusive found the file already there
-  kLink,     // a symbolic link has the name; it was not followed
+  kSymlink,  // a symbolic link has the name; it was not followed
   kFailed,   // any other failure; the errno value is kept in OpenResult
 };
 
@@ -110,7 +110,7 @@ class RunLock {
 enum class MoveStatus { kMoved, kExists, kFailed, kUnsupported };
 
 // kFailed covers a file system without links and a name on another one.
-enum class LinkStatus { kLinked, kExists, kFailed };
+enum class HardLinkStatus { kLinked, kExists, kFailed };
 
 class Env {
  public:
@@ -167,7 +167,7 @@ class Env {
                                             std::optional<int64_t> clockValue) = 0;
   // Gives the open file (the very file opened, whatever its name has become
   // since) the further name to, never over an existing file.
-  [[nodiscard]] virtual LinkStatus LinkFile(FileHandle& file, const std::string& to) = 0;
+  [[nodiscard]] virtual HardLinkStatus AddHardLink(FileHandle& file, const std::string& to) = 0;
   // Copies count bytes from the current position of source to the current
   // position of target, using the kernel's copy where it can. Bytes copied.
   [[nodiscard]] virtual int64_t CopyData(FileHandle& source, FileHandle& target, int64_t count);

@@ -15,7 +15,7 @@ std::string OpenFailureText(OpenStatus status, int error) {
       return "held by another program";
     case OpenStatus::kMissing:
       return "missing";
-    case OpenStatus::kLink:
+    case OpenStatus::kSymlink:
       return "a symbolic link";
     case OpenStatus::kExists:
       return "already there";
@@ -101,7 +101,7 @@ namespace {
 // more.
 OpenResult CreateReplacingLeftover(Env& env, const std::string& temp, OpenMode mode) {
   OpenResult created = env.Open(temp, mode);
-  if (created.status != OpenStatus::kExists && created.status != OpenStatus::kLink)
+  if (created.status != OpenStatus::kExists && created.status != OpenStatus::kSymlink)
     return created;
   (void)env.Remove(temp);
   return env.Open(temp, mode);

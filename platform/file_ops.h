@@ -53,6 +53,9 @@ std::string BaseNameOf(const std::string& path);
 // device rather than a file.
 [[nodiscard]] std::optional<std::string> ReadWholeFile(Env& env, const std::string& path);
 
+// What this program keeps beside the files of a directory it writes into
+// (the counters of names, see clock_names.h) starts with this prefix.
+inline constexpr std::string_view kBookkeepingPrefix = ".qv-";
 // A new version of a file is written beside it, under its name with this
 // suffix, and takes the file's name only once whole.
 inline constexpr std::string_view kNewVersionSuffix = ".qv-new";

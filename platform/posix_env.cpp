@@ -97,9 +97,9 @@ bool IsSymbolicLink(const std::string& path) {
 // other mode fails with ELOOP on it.
 OpenStatus OpenFailureStatus(const std::string& path, OpenMode mode, int error) {
   const bool exclusive = mode == OpenMode::kCreateExclusive || mode == OpenMode::kCreatePrivate;
-  if (exclusive && error == EEXIST) return IsSymbolicLink(path) ? OpenStatus::kLink
+  if (exclusive && error == EEXIST) return IsSymbolicLink(path) ? OpenStatus::kSymlink
                                                                 : OpenStatus::kExists;
-  if (error == ELOOP && IsSymbolicLink(path)) return OpenStatus::kLink;
+  if (error == ELOOP && IsSymbolicLink(path)) return OpenStatus::kSymlink;
   return StatusOf(error);
 }
 
@@ -333,15 +333,15 @@ bool PosixEnv::AdoptAsNewFile(FileHandle& file, const std::string& dir,
   return ::futimens(fd, times) == 0;
 }
 
-LinkStatus PosixEnv::LinkFile(FileHandle& file, const std::string& to) {
+HardLinkStatus PosixEnv::AddHardLink(FileHandle& file, const std::string& to) {
   const int fd = file.NativeHandle();
-  if (fd < 0) return LinkStatus::kFailed;
+  if (fd < 0) return HardLinkStatus::kFailed;
   // Through the descriptor's entry in /proc the link is made to the open
   // file itself, even if its name now stands for another one.
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
-    return LinkStatus::kLinked;
-  return errno == EEXIST ? LinkStatus::kExists : LinkStatus::kFailed;
+    return HardLinkStatus::kLinked;
+  return errno == EEXIST ? HardLinkStatus::kExists : HardLinkStatus::kFailed;
 }
 
 std::vector<DirEntry> PosixEnv::Search(const std::string& dir, const std::string& pattern,

@@ -26,7 +26,7 @@ class PosixEnv : public Env {
                                SearchKind kind) override;
   bool AdoptAsNewFile(FileHandle& file, const std::string& dir,
                       std::optional<int64_t> clockValue) override;
-  LinkStatus LinkFile(FileHandle& file, const std::string& to) override;
+  HardLinkStatus AddHardLink(FileHandle& file, const std::string& to) override;
   int64_t CopyData(FileHandle& source, FileHandle& target, int64_t count) override;
   int64_t Now() override;
   int64_t UtcNow() override;

@@ -16,5 +16,8 @@ int CompareNoCase(std::string_view a, std::string_view b);
 // The text with its ASCII letters in lower case: names that EqualsNoCase
 // finds equal fold to the same text, so they can be looked up by it.
 std::string FoldedCase(std::string_view text);
+// The letter, or the text, with ASCII lower case letters made upper case.
+char UpperCaseLetter(char c);
+std::string UpperCase(std::string_view text);
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #include "tools/archive_walk.h"
 
 #include "archive/zrp_format.h"
+#include "core/own_names.h"
 #include "core/text.h"
 
 namespace qv {
@@ -22,7 +23,7 @@ void ForEachToolArchive(Env& env, const std::string& dir, std::FILE* out,
         archive.IsOpen() ? ZrpReadVersion(archive) : ZrpVersionCheck::kMissing;
     if (version != ZrpVersionCheck::kAccepted) {
       archive.Close();
-      ZrpRenameBad(env, path);
+      RenameToBad(env, path);
       ToolMessage(out, version == ZrpVersionCheck::kNewer
                            ? Format("Archive '%s' has newer version than QUARVELT", path.c_str())
                            : Format("Couldn't access archive '%s'", path.c_str()));

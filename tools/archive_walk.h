@@ -10,7 +10,7 @@
 
 #include "core/buf_file.h"
 #include "platform/env.h"
-#include "tic/tic_info.h"
+#include "tic/control/tic_info.h"
 
 namespace qv {
 

@@ -1,10 +1,11 @@
 #include "tools/unzorp.h"
 
 #include "archive/zrp_format.h"
+#include "core/own_names.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
-#include "tic/file_helpers.h"
-#include "tic/tic_writer.h"
+#include "tic/areas/data_file.h"
+#include "tic/control/tic_writer.h"
 #include "tools/archive_walk.h"
 
 namespace qv {
@@ -24,8 +25,8 @@ class Unpacker {
       // An archive that stays loses nothing: unpacked again, it finds its
       // files there and extracts none of them.
       (void)env_.Remove(path);
-    } else if (ZrpRenameBad(env_, path)) {
-      Say("Archive '%s' kept as '%s'", path, ZrpBadName(path));
+    } else if (RenameToBad(env_, path)) {
+      Say("Archive '%s' kept as '%s'", path, BadName(path));
     } else {
       Say("Archive '%s' kept", path);
     }
@@ -58,7 +59,8 @@ class Unpacker {
 
   bool ControlFile(const TicInfo& tic, const std::string& dataPath) {
     std::string name;
-    switch (WriteTicText(env_, names_, dir_, ".TIC", FormatBadTic(tic), name, dataPath, FileAccess{true, {}})) {
+    switch (WriteTicText(env_, names_, dir_, kControlFileExtension, FormatBadTic(tic), name,
+                         dataPath, FileAccess{true, {}})) {
       case TicWriteStatus::kOk: return true;
       case TicWriteStatus::kCreateFailed: Say("Can't create file %s", name); break;
       case TicWriteStatus::kWriteFailed: Say("Disk full writing file '%s'", name); break;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/env.h"
-#include "tic/tic_info.h"
+#include "tic/control/tic_info.h"
 
 namespace qv {
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/run_entry.h"
 #include "core/config_test_support.h"
 #include "support/fake_env.h"
 #include "support/held_file.h"
@@ -16,10 +17,9 @@ namespace qv {
 namespace {
 
 TEST(RunExitCode, AnnouncementsWinOverRequests) {
-  test::FakeEnv env;
-  RunContext run(env, nullptr);
-  run.config.afterAnnounce = 3;
-  run.config.afterRequest = 5;
+  Config config;
+  config.afterAnnounce = 3;
+  config.afterRequest = 5;
   const struct {
     uint16_t flags;
     int16_t afterAnnounce;
@@ -32,9 +32,8 @@ TEST(RunExitCode, AnnouncementsWinOverRequests) {
       {kRunRequestsProcessed, 3, 5},
   };
   for (const auto& c : cases) {
-    run.runFlags = c.flags;
-    run.config.afterAnnounce = c.afterAnnounce;
-    EXPECT_EQ(RunExitCode(run), c.code) << c.flags << " " << c.afterAnnounce;
+    config.afterAnnounce = c.afterAnnounce;
+    EXPECT_EQ(RunExitCode(config, c.flags), c.code) << c.flags << " " << c.afterAnnounce;
   }
 }
 

@@ -20,7 +20,7 @@ struct UnpackNode {
   UnpackNode() { node_.env.Spare(node_.dir / "run.log"); }
 
   void Arrive(const std::string& name, const std::string& bytes) { node_.dir.Write("in/" + name, bytes); }
-  void Unpack() { UnpackScan(node_.run); }
+  void Unpack() { UnpackScan(node_.run, node_.console); }
 
   std::string Console() const {
     std::fflush(node_.console);
@@ -304,7 +304,7 @@ TEST(UnpackFaults, EveryFailingOperationLosesNothing) {
       node.env.Spare(node.dir / "run.log");
       node.dir.Write("in/ARC.YY1", bytes);
       node.env.FailOperation(n, kinds, andAfter);
-      UnpackScan(node.run);
+      UnpackScan(node.run, node.console);
       const bool failed = node.env.OperationFailed();
       node.env.ClearFailures();
       node.env.FailOperation(0);
@@ -325,7 +325,7 @@ TEST(UnpackFaults, EveryFailingOperationLosesNothing) {
       if (!archiveKept) {
         EXPECT_EQ(node.dir.List("in"), (Names{"A.BIN", "B.BIN", "EMPTY"}));
       }
-      UnpackScan(node.run);
+      UnpackScan(node.run, node.console);
       EXPECT_EQ(node.dir.List("in"), (Names{"A.BIN", "B.BIN", "EMPTY"}));
       if (!failed) break;
     }

@@ -396,24 +396,5 @@ TEST_F(ZrpFile, RandomBytesEndCleanly) {
   EXPECT_GT(damagedWalks, 0);
 }
 
-TEST(ZrpBadName, ReplacesTheLastThreeCharacters) {
-  EXPECT_EQ(ZrpBadName("/in/2B3C4D5E.ZRP"), "/in/2B3C4D5E.BAD");
-  EXPECT_EQ(ZrpBadName("./2b3c4d5e.zr1"), "./2b3c4d5e.BAD");
-  EXPECT_EQ(ZrpBadName("A.ZRX"), "A.BAD");
-  EXPECT_EQ(ZrpBadName("/in/Z"), "/in/BAD");
-}
-
-TEST(ZrpBadName, RenameNeverReplacesAFile) {
-  TempDir dir;
-  dir.Write("AAAAAAAA.ZRP", "new");
-  dir.Write("AAAAAAAA.bad", "kept earlier");
-  EXPECT_FALSE(ZrpRenameBad(DefaultEnv(), dir / "AAAAAAAA.ZRP"));
-  EXPECT_EQ(dir.Read("AAAAAAAA.ZRP"), "new");
-  EXPECT_EQ(dir.Read("AAAAAAAA.bad"), "kept earlier");
-  dir.Write("BBBBBBBB.ZRP", "x");
-  EXPECT_TRUE(ZrpRenameBad(DefaultEnv(), dir / "BBBBBBBB.ZRP"));
-  EXPECT_EQ(dir.List(), (std::vector<std::string>{"AAAAAAAA.ZRP", "AAAAAAAA.bad", "BBBBBBBB.BAD"}));
-}
-
 }  // namespace
 }  // namespace qv

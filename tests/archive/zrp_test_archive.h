@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "archive/zrp_format.h"
-#include "tic/tic_info.h"
+#include "tic/control/tic_info.h"
 
 namespace qv::test {
 

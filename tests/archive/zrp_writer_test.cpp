@@ -6,13 +6,14 @@
 #include "archive/zrp_format.h"
 #include "archive/zrp_test_archive.h"
 #include "core/msg_base.h"
+#include "core/own_names.h"
 #include "platform/file_ops.h"
-#include "tic/busy_flag.h"
-#include "tic/forward.h"
-#include "tic/flo_attach.h"
-#include "tic/outbound_names.h"
+#include "tic/control/tic_writer.h"
+#include "tic/outbound/busy_flag.h"
+#include "tic/outbound/flow_attach.h"
+#include "tic/outbound/forward.h"
+#include "tic/outbound/outbound_names.h"
 #include "tic/outbound_node.h"
-#include "tic/tic_writer.h"
 
 namespace qv::test {
 namespace {
@@ -95,7 +96,7 @@ class ZrpWriterTest : public ::testing::Test {
   std::string Hold(const std::string& name) const { return node.dir / ("hold/" + name); }
 
   std::string ArchiveName(int64_t clockValue) const {
-    return BaseNameOf(ZrpArchiveName(node.run.config.holdDir, clockValue));
+    return ArchiveFileName(clockValue);
   }
 
   size_t CountLogLines(const std::string& prefix) const {

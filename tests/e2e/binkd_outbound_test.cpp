@@ -8,7 +8,7 @@
 #include "core/run_context.h"
 #include "e2e/peer_programs.h"
 #include "support/temp_dir.h"
-#include "tic/flo_attach.h"
+#include "tic/outbound/flow_attach.h"
 
 namespace qv::test {
 namespace {

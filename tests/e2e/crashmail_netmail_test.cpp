@@ -13,7 +13,7 @@
 #include "core/run_context.h"
 #include "e2e/peer_programs.h"
 #include "support/temp_dir.h"
-#include "tic/netmail_attach.h"
+#include "tic/outbound/netmail_attach.h"
 
 namespace qv {
 namespace {

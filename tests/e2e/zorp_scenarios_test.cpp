@@ -8,8 +8,8 @@
 
 #include "e2e/tick_node.h"
 #include "support/held_file.h"
-#include "tic/tic_reader.h"
-#include "tic/tic_writer.h"
+#include "tic/control/tic_reader.h"
+#include "tic/control/tic_writer.h"
 
 namespace qv::test {
 namespace {

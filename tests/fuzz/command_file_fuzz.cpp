@@ -1,6 +1,6 @@
 // A command file: every line split into the words of one command.
+#include "app/command_file.h"
 #include "fuzz/fuzz_check.h"
-#include "manager/command_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qv;

@@ -3,8 +3,8 @@
 // value, and each of its lines must be one the reader takes whole.
 #include "fuzz/fuzz_check.h"
 #include "fuzz/tic_record_compare.h"
-#include "tic/tic_reader.h"
-#include "tic/tic_writer.h"
+#include "tic/control/tic_reader.h"
+#include "tic/control/tic_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qv;

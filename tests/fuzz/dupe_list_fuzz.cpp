@@ -1,6 +1,6 @@
 // An area's dupe list: its entries and the bytes written for them.
 #include "fuzz/fuzz_check.h"
-#include "tic/dupe_list.h"
+#include "tic/areas/dupe_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qv;

@@ -1,7 +1,7 @@
 // An area's FILES.BBS: its lines and the entries taken from them. An entry
 // written back in the name column reads back as the same entry.
 #include "fuzz/fuzz_check.h"
-#include "tic/files_bbs_lines.h"
+#include "tic/areas/files_bbs_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qv;

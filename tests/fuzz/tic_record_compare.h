@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "tic/tic_info.h"
-#include "tic/tic_values.h"
+#include "tic/control/tic_info.h"
+#include "tic/control/tic_values.h"
 
 namespace qv::fuzz {
 

@@ -5,8 +5,8 @@
 #include "archive/zrp_format.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/tic_record_compare.h"
-#include "tic/tic_reader.h"
-#include "tic/tic_writer.h"
+#include "tic/control/tic_reader.h"
+#include "tic/control/tic_writer.h"
 
 namespace {
 

@@ -14,8 +14,10 @@
 #include "app/run_sequence.h"
 #include "archive/zrp_format.h"
 #include "core/buf_file.h"
+#include "core/msg_base.h"
 #include "e2e/tick_node.h"
 #include "platform/clock.h"
+#include "platform/file_ops.h"
 #include "support/fake_env.h"
 
 namespace qv::test {

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/run_entry.h"
 #include "core/run_context.h"
-#include "manager/batch_actions.h"
+#include "manager/command_outputs.h"
 #include "manager/robot_replies.h"
-#include "tic/announce_queue.h"
-#include "tic/outbound_session.h"
 #include "support/temp_dir.h"
+#include "tic/announce/announce_queue.h"
+#include "tic/outbound/outbound_session.h"
 
 namespace qv::test {
 
@@ -67,7 +68,8 @@ class InterpreterRun {
   OutboundSession out;
   AnnounceQueue announcements;
   RobotReplies replies;
-  ActionOutputs outputs{out, announcements, replies};
+  CommandOutputs outputs{out, announcements, replies, console_, errors_};
+  RunEntry entry{console_, errors_, {}, 0};
 };
 
 }  // namespace qv::test

@@ -63,7 +63,7 @@ TEST(RequestSender, RejectedRequestsStayUntouchedAndUnanswered) {
     EXPECT_TRUE(node.area("FILES").links.empty()) << c.logLine;
     EXPECT_EQ(node.t.LogLines(), std::vector<std::string>{c.logLine});
     EXPECT_EQ(node.t.dir.Read("quarvelt.log").find("GUESSED"), std::string::npos);
-    EXPECT_FALSE(node.run().runFlags & kRunRequestsProcessed);
+    EXPECT_EQ(node.processed, RequestsProcessed::kNone);
     (void)number;
   }
 }
@@ -73,7 +73,7 @@ TEST(RequestSender, PasswordInAnyLetterCase) {
   node.Put({2, 250, 1, 0}, "Quarvelt", "secret", "+FILES\r");
   node.Run();
   EXPECT_EQ(node.area("FILES").links.size(), 1u);
-  EXPECT_TRUE(node.run().runFlags & kRunRequestsProcessed);
+  EXPECT_EQ(node.processed, RequestsProcessed::kSome);
 }
 
 TEST(RequestSender, BothPointFormsAndZoneZero) {
@@ -317,7 +317,7 @@ TEST(RequestFlow, EmptyRequestIsDeletedWithoutReply) {
     EXPECT_EQ(node.Files().count(number), 0u);
     EXPECT_TRUE(node.Replies().empty());
     EXPECT_TRUE(node.Logged("Finished processing user 2:250/1"));
-    EXPECT_TRUE(node.run().runFlags & kRunRequestsProcessed);
+    EXPECT_EQ(node.processed, RequestsProcessed::kSome);
   }
 }
 
@@ -343,7 +343,7 @@ TEST(RequestFlow, SeveralRequestsInARowAndOtherMailBetween) {
 TEST(RequestFlow, ASecondRequestActionOfTheRunAnswersNothingTwice) {
   RobotNode node;
   node.Request("FILES\r");
-  ProcessRequests(node.run(), node.t.replies);
+  (void)ProcessRequests(node.run(), node.t.replies, nullptr);
   node.Request("NODEDIFF\r");
   node.Run();
   EXPECT_EQ(node.ReplyText(), "Added to FILES\rAdded to NODEDIFF\r");

@@ -95,7 +95,7 @@ TEST(RobotReplies, RequestWhosePartCannotBeStoredStays) {
   run.log.Open(node.t.dir / "fault.log");
   env.Spare(node.t.dir / "fault.log");
   RobotReplies replies;
-  ProcessRequests(run, replies);
+  (void)ProcessRequests(run, replies, nullptr);
   // The first reply's write fails, the second one's does not.
   env.FailOperation(1, test::FakeEnv::kFaultOpenForWrite);
   replies.Deliver(run, true);
@@ -124,7 +124,7 @@ TEST(RobotReplies, UnreadableMessageStaysAndIsLogged) {
   env.Spare(node.t.dir / "fault.log");
   env.FailOperation(1, test::FakeEnv::kFaultOpenForRead);
   RobotReplies replies;
-  ProcessRequests(run, replies);
+  (void)ProcessRequests(run, replies, nullptr);
   ASSERT_TRUE(env.OperationFailed());
   replies.Deliver(run, true);
   run.log.Close();

@@ -70,7 +70,7 @@ uint32_t RobotNode::Request(const std::string& text, const std::string& options)
 }
 
 void RobotNode::Run(bool configSaved) {
-  ProcessRequests(run(), t.replies);
+  processed = ProcessRequests(run(), t.replies, t.outputs.console);
   t.replies.Deliver(run(), configSaved);
 }
 

@@ -28,7 +28,8 @@ class RobotNode {
   // A request from 2:250/1 with its password and the options.
   uint32_t Request(const std::string& text, const std::string& options = "");
 
-  // One REQUEST action and the end of the run after it.
+  // One REQUEST action and the end of the run after it; what it came to in
+  // processed.
   void Run(bool configSaved = true);
 
   // The stored files of the netmail directory, by number.
@@ -44,6 +45,7 @@ class RobotNode {
   RunContext& run() { return t.run; }
 
   InterpreterRun t;
+  RequestsProcessed processed = RequestsProcessed::kNone;
 };
 
 }  // namespace qv::test

@@ -261,11 +261,11 @@ TEST(PosixEnvLinks, OnlyTheFollowingModesOpenThroughALink) {
     OpenMode mode;
     OpenStatus status;
   } cases[] = {
-      {OpenMode::kRead, OpenStatus::kLink},
-      {OpenMode::kWriteTruncate, OpenStatus::kLink},
-      {OpenMode::kWriteAppend, OpenStatus::kLink},
-      {OpenMode::kCreateExclusive, OpenStatus::kLink},
-      {OpenMode::kCreatePrivate, OpenStatus::kLink},
+      {OpenMode::kRead, OpenStatus::kSymlink},
+      {OpenMode::kWriteTruncate, OpenStatus::kSymlink},
+      {OpenMode::kWriteAppend, OpenStatus::kSymlink},
+      {OpenMode::kCreateExclusive, OpenStatus::kSymlink},
+      {OpenMode::kCreatePrivate, OpenStatus::kSymlink},
       {OpenMode::kReadFollowingLinks, OpenStatus::kOk},
       {OpenMode::kAppendFollowingLinks, OpenStatus::kOk},
   };
@@ -277,8 +277,8 @@ TEST(PosixEnvLinks, OnlyTheFollowingModesOpenThroughALink) {
     ASSERT_EQ(::symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
     ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
     EXPECT_EQ(env.Open(dir / "link", c.mode).status, c.status);
-    if (c.status == OpenStatus::kLink) {
-      EXPECT_EQ(env.Open(dir / "dangling", c.mode).status, OpenStatus::kLink);
+    if (c.status == OpenStatus::kSymlink) {
+      EXPECT_EQ(env.Open(dir / "dangling", c.mode).status, OpenStatus::kSymlink);
       EXPECT_FALSE(dir.Exists("nowhere"));
       EXPECT_EQ(dir.Read("target"), "kept");
     }
@@ -484,15 +484,15 @@ TEST(PosixEnvAdopt, TheLinkIsToTheOpenFile) {
   ASSERT_TRUE(arrived.ok());
   ASSERT_TRUE(env.Rename(dir / "ARRIVED", dir / "ELSEWHERE"));
   dir.Write("ARRIVED", "come since");
-  EXPECT_EQ(env.LinkFile(*arrived.file, dir / "STORED"), LinkStatus::kLinked);
+  EXPECT_EQ(env.AddHardLink(*arrived.file, dir / "STORED"), HardLinkStatus::kLinked);
   EXPECT_EQ(dir.Read("STORED"), "checked data");
-  EXPECT_EQ(env.LinkFile(*arrived.file, dir / "ARRIVED"), LinkStatus::kExists);
+  EXPECT_EQ(env.AddHardLink(*arrived.file, dir / "ARRIVED"), HardLinkStatus::kExists);
   EXPECT_EQ(dir.Read("ARRIVED"), "come since");
-  EXPECT_EQ(env.LinkFile(*arrived.file, dir / "nodir/STORED"), LinkStatus::kFailed);
+  EXPECT_EQ(env.AddHardLink(*arrived.file, dir / "nodir/STORED"), HardLinkStatus::kFailed);
 
   ASSERT_TRUE(env.Remove(dir / "ELSEWHERE"));
   ASSERT_TRUE(env.Remove(dir / "STORED"));
-  EXPECT_EQ(env.LinkFile(*arrived.file, dir / "AGAIN"), LinkStatus::kFailed);
+  EXPECT_EQ(env.AddHardLink(*arrived.file, dir / "AGAIN"), HardLinkStatus::kFailed);
   EXPECT_FALSE(dir.Exists("AGAIN"));
 }
 

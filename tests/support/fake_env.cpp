@@ -286,9 +286,10 @@ bool FakeEnv::AdoptAsNewFile(FileHandle& file, const std::string& dir,
          real_.AdoptAsNewFile(RealFile(file), dir, clockValue);
 }
 
-LinkStatus FakeEnv::LinkFile(FileHandle& file, const std::string& to) {
-  if (state_->failRenames || state_->Fails(kFaultRename, Key(to), "link")) return LinkStatus::kFailed;
-  return real_.LinkFile(RealFile(file), to);
+HardLinkStatus FakeEnv::AddHardLink(FileHandle& file, const std::string& to) {
+  if (state_->failRenames || state_->Fails(kFaultRename, Key(to), "link"))
+    return HardLinkStatus::kFailed;
+  return real_.AddHardLink(RealFile(file), to);
 }
 
 int64_t FakeEnv::CopyData(FileHandle& source, FileHandle& target, int64_t count) {

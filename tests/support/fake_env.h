@@ -131,7 +131,7 @@ class FakeEnv : public Env {
   bool AdoptAsNewFile(FileHandle& file, const std::string& dir,
                       std::optional<int64_t> clockValue) override;
   // Counted and failed as a rename ("link <to>"), FailRenames too.
-  LinkStatus LinkFile(FileHandle& file, const std::string& to) override;
+  HardLinkStatus AddHardLink(FileHandle& file, const std::string& to) override;
   // Always the plain read/write loop, so the failures above apply to copies.
   int64_t CopyData(FileHandle& source, FileHandle& target, int64_t count) override;
   int64_t Now() override;

@@ -10,9 +10,9 @@
 #include "core/config.h"
 #include "core/run_context.h"
 #include "platform/clock.h"
-#include "tic/outbound_session.h"
 #include "support/fake_env.h"
 #include "support/temp_dir.h"
+#include "tic/outbound/outbound_session.h"
 
 namespace qv::test {
 

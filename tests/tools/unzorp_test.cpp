@@ -12,8 +12,8 @@
 #include "platform/clock.h"
 #include "support/fake_env.h"
 #include "support/temp_dir.h"
-#include "tic/tic_reader.h"
-#include "tic/tic_writer.h"
+#include "tic/control/tic_reader.h"
+#include "tic/control/tic_writer.h"
 #include "tools/tool_run.h"
 
 namespace qv {

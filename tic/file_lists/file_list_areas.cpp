@@ -4,8 +4,8 @@
 
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
-#include "tic/area_file.h"
-#include "tic/files_bbs_lines.h"
+#include "tic/areas/area_file.h"
+#include "tic/areas/files_bbs_lines.h"
 
 namespace qv {
 

@@ -1,0 +1,125 @@
+#include "tic/actions/age_purge.h"
+
+#include <vector>
+
+#include "core/refused_symlink.h"
+#include "platform/clock.h"
+#include "platform/file_ops.h"
+#include "platform/wildcard.h"
+#include "tic/actions/listed_file.h"
+#include "tic/areas/area_file.h"
+#include "tic/areas/files_bbs.h"
+
+namespace qv {
+
+namespace {
+
+int64_t DayOf(int64_t clockValue) {
+  const int64_t day = clockValue / kSecondsPerDay;
+  return clockValue % kSecondsPerDay < 0 ? day - 1 : day;
+}
+
+struct PurgeEntry {
+  ListEntry line;
+  bool deleted = false;
+};
+
+struct Doomed {
+  size_t entry;
+  std::string path;
+};
+
+std::string RenderList(const std::vector<PurgeEntry>& entries) {
+  std::string text;
+  for (const PurgeEntry& e : entries)
+    if (!e.deleted) text += NameColumnLine(e.line.fileName, e.line.rest) + "\r\n";
+  return text;
+}
+
+// The first entry still listed whose name is name, letter case ignored.
+PurgeEntry* EntryFor(std::vector<PurgeEntry>& entries, const std::string& name) {
+  for (PurgeEntry& e : entries)
+    if (!e.deleted && e.line.namesFile() && EqualsNoCase(e.line.fileName, name)) return &e;
+  return nullptr;
+}
+
+// Marks the entries of the listed files older than the cut-off; their files
+// are to go.
+std::vector<Doomed> MarkOldFiles(Env& env, Log& log, const Area& area,
+                                 std::vector<PurgeEntry>& entries) {
+  const std::string& dir = *area.path;
+  const int64_t cutOff = PurgeCutOffDay(env.Now(), area.maxAge);
+  std::vector<Doomed> doomed;
+  for (const DirEntry& found : env.Search(dir, "*.*", SearchKind::kFilesOnly)) {
+    if (DayOf(found.written) >= cutOff || IsListOrBackupName(found.name)) continue;
+    PurgeEntry* entry = EntryFor(entries, found.name);
+    if (!entry) continue;
+    const AreaFile file = FindAreaFile(env, dir, found.name);
+    if (LogSkippedEntry(log, found.name, area.tag, file.status)) continue;
+    entry->deleted = true;
+    doomed.push_back({static_cast<size_t>(entry - entries.data()), dir + found.name});
+  }
+  return doomed;
+}
+
+// Deletes the doomed files; the entry of one that stays is listed again.
+// True when every one went.
+bool DeleteDoomed(Env& env, Log& log, const std::vector<Doomed>& doomed,
+                  std::vector<PurgeEntry>& entries) {
+  bool all = true;
+  for (const Doomed& d : doomed) {
+    log.Message("Deleting file '%s'", d.path.c_str());
+    if (RemoveIfThere(env, d.path)) continue;
+    log.Message("Couldn't delete file '%s'", d.path.c_str());
+    entries[d.entry].deleted = false;
+    all = false;
+  }
+  return all;
+}
+
+// Writes text as the list, FILES.BAK getting the list as it was before the
+// purge; false (logged) when the list stays as it was.
+bool RewriteList(Env& env, Log& log, const std::string& list, const std::string& text,
+                 const OldFilesBbs& old) {
+  int error = 0;
+  if (WriteFilesBbsBeside(env, list, text, &error) &&
+      PutFilesBbsInPlace(env, list, old) == SwapStatus::kDone)
+    return true;
+  log.Message("Couldn't rewrite file '%s'", list.c_str());
+  return false;
+}
+
+void PurgeArea(Env& env, Log& log, const Area& area) {
+  const std::string list = ExistingPathNoCase(env, *area.path, "FILES.BBS");
+  ListText read = ReadFilesBbs(env, list);
+  if (read.status == ListReadStatus::kHeld) LogListInUse(log, list);
+  if (read.status == ListReadStatus::kSymlink) LogRefusedSymlink(log, list);
+  if (read.status != ListReadStatus::kRead) return;
+  const OldFilesBbs old{true, std::move(read.text)};
+
+  std::vector<PurgeEntry> entries;
+  for (ListEntry& line : ParseListEntries(old.text)) entries.push_back({std::move(line)});
+  const std::vector<Doomed> doomed = MarkOldFiles(env, log, area, entries);
+  const std::string text = RenderList(entries);
+  if (doomed.empty() && text == old.text) return;
+  // The entries go before their files: a list that cannot be rewritten (a
+  // full disk) keeps every file, and at no moment does the list name a
+  // file that is gone. A file that would not go is listed again, so the
+  // next run tries it again.
+  if (!RewriteList(env, log, list, text, old)) return;
+  if (!DeleteDoomed(env, log, doomed, entries))
+    RewriteList(env, log, list, RenderList(entries), old);
+}
+
+}  // namespace
+
+int64_t PurgeCutOffDay(int64_t now, uint16_t maxAge) {
+  return DayOf(now - static_cast<int64_t>(maxAge) * kSecondsPerDay);
+}
+
+void KillOldFiles(RunContext& run) {
+  for (const auto& area : run.config.areas)
+    if (area->maxAge != 0 && area->path) PurgeArea(run.env, run.log, *area);
+}
+
+}  // namespace qv

@@ -1,0 +1,54 @@
+// HATCH: a listed file sent into the file echo as if it had just arrived.
+#include <algorithm>
+
+#include "platform/wildcard.h"
+#include "tic/actions/file_actions.h"
+#include "tic/actions/listed_file.h"
+#include "tic/control/path_line.h"
+#include "tic/sending/send_steps.h"
+
+namespace qv {
+
+namespace {
+
+bool Receives(const Link& link) { return !link.user->inactive() && (link.flags & kLinkReceives); }
+
+const ListEntry* FirstNamed(const std::vector<ListEntry>& entries, const std::string& name) {
+  const auto it = std::find_if(entries.begin(), entries.end(), [&](const ListEntry& entry) {
+    return EqualsNoCase(entry.fileName, name);
+  });
+  return it == entries.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+void HatchFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, Area& area,
+               const std::optional<std::string>& replaces, const std::string& fileName) {
+  CompleteOpenSends(run, out);
+  const auto entries = ReadListedFiles(run.env, run.log, area);
+  if (!entries) {
+    run.log.Message("Huh, no FILES.BBS in area %s", area.tag.c_str());
+    return;
+  }
+  const ListEntry* entry = FirstNamed(*entries, fileName);
+  if (!entry) {
+    run.log.Message("File %s doesn't exist in area %s", fileName.c_str(), area.tag.c_str());
+    return;
+  }
+  ListedFile file = OpenListedFile(run.env, run.log, area, *entry, true);
+  if (!file.ok()) return;
+  TicInfo tic = ListedFileRecord(area, *entry, file);
+  tic.replaces = replaces;
+  if (!AddListedFileCrc(run.log, tic, file)) return;
+  tic.pathLines.push_back(PathLineFor(area.aka, run.env.UtcNow()));
+  tic.seenBy.push_back(area.aka);
+  run.log.Message("Hatching file %s", tic.file->c_str());
+  std::vector<NodeAddress> receivers;
+  for (const Link& link : area.links)
+    if (Receives(link)) receivers.push_back(link.user->address);
+  tic.seenBy.insert(tic.seenBy.end(), receivers.begin(), receivers.end());
+  if (!SendListedFile(run, out, area, tic, file, receivers)) return;
+  if (area.options & kAreaAnnounce) AnnounceFile(run, announcements, tic, area);
+}
+
+}  // namespace qv

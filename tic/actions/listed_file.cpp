@@ -1,0 +1,88 @@
+#include "tic/actions/listed_file.h"
+
+#include "core/refused_symlink.h"
+#include "platform/file_ops.h"
+#include "tic/areas/data_file.h"
+#include "tic/outbound/forward.h"
+#include "tic/sending/send_steps.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int64_t kMaxFileLength = 0xFFFFFFFF;
+
+}  // namespace
+
+void LogListInUse(Log& log, const std::string& list) {
+  log.Message("Couldn't read file '%s': it is in use", list.c_str());
+}
+
+std::optional<std::vector<ListEntry>> ReadListedFiles(Env& env, Log& log, const Area& area) {
+  if (!area.path) return std::nullopt;
+  const std::string list = ExistingPathNoCase(env, *area.path, "FILES.BBS");
+  ListText read = ReadFilesBbs(env, list);
+  if (read.status == ListReadStatus::kHeld) LogListInUse(log, list);
+  if (read.status == ListReadStatus::kSymlink) LogRefusedSymlink(log, list);
+  if (read.status != ListReadStatus::kRead) return std::nullopt;
+  std::vector<ListEntry> files;
+  for (ListEntry& entry : ParseListEntries(read.text))
+    if (entry.namesFile()) files.push_back(std::move(entry));
+  return files;
+}
+
+ListedFile OpenListedFile(Env& env, Log& log, const Area& area, const ListEntry& entry,
+                          bool reportMissing) {
+  OpenedAreaFile opened = OpenAreaFile(env, *area.path, entry.fileName);
+  ListedFile listed{std::move(opened.file), std::move(opened.data)};
+  if (LogSkippedEntry(log, entry.fileName, area.tag, listed.file.status)) return listed;
+  if (listed.file.status == AreaFileStatus::kSymlink) {
+    LogRefusedSymlink(log, listed.file.path);
+    return listed;
+  }
+  if (!listed.ok()) {
+    if (reportMissing) {
+      const std::string path =
+          listed.file.path.empty() ? *area.path + entry.fileName : listed.file.path;
+      log.Message("Can't open file %s", path.c_str());
+    }
+    return listed;
+  }
+  listed.size = listed.data.Size();
+  if (const auto info = env.Stat(listed.file.path)) listed.date = info->modified;
+  return listed;
+}
+
+TicInfo ListedFileRecord(const Area& area, const ListEntry& entry, const ListedFile& file) {
+  TicInfo tic;
+  tic.area = area.tag;
+  // The name the file has: a receiver with a file system that tells letter
+  // case apart finds the file the mailer sent under the name the control
+  // file gives.
+  tic.file = BaseNameOf(file.file.path);
+  tic.desc = entry.rest;
+  tic.size = file.size;
+  tic.date = file.date;
+  tic.origin = area.aka;
+  tic.from = area.aka;
+  return tic;
+}
+
+bool AddListedFileCrc(Log& log, TicInfo& tic, ListedFile& file) {
+  if (file.size > kMaxFileLength) {
+    log.Message("File %s is too large to be sent", file.file.path.c_str());
+    return false;
+  }
+  tic.crc = FileCrc32(file.data, static_cast<uint32_t>(file.size));
+  return true;
+}
+
+bool SendListedFile(RunContext& run, OutboundSession& out, Area& area, const TicInfo& tic,
+                    const ListedFile& file, const std::vector<NodeAddress>& receivers) {
+  if (receivers.empty()) return true;
+  // The size was checked against the 32-bit bound with the CRC.
+  return SendAreaFile(run, out, area, tic, file.file.path, static_cast<uint32_t>(file.size),
+                      receivers) == SendStart::kStarted;
+}
+
+}  // namespace qv

@@ -1,0 +1,61 @@
+// Helpers for the data files that travel with control files: the 8.3 form of
+// a name, copying a byte range of an open stream into a new file, and the
+// CRC-32 of a byte range. The copy and the CRC leave the stream where they
+// found it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/buf_file.h"
+#include "core/run_context.h"
+#include "platform/env.h"
+#include "tic/control/tic_info.h"
+
+namespace qv {
+
+// The base (before the first '.') cut to 8 characters and, when there is a
+// '.', the rest after it cut to 3. Letter case is kept.
+std::string ShortFileName(std::string_view name);
+
+enum class CopyStatus {
+  kOk,
+  kCreateFailed,  // the target could not be created
+  kWriteFailed,   // not all bytes reached the target (disk full, short source)
+};
+
+// Copies length bytes from the current position of source into a new file
+// target; the position of source is restored, also on failure. The target
+// appears only when it is complete, so an existing file of that name survives
+// a failed copy. The copy and its name are on stable storage when this
+// returns kOk; a failure to flush the name leaves the copy in place and
+// reports kWriteFailed. A date other than kUnknownDate becomes the target's
+// modification time. Nothing is logged.
+// Without durable nothing is flushed: the caller flushes the file system
+// before it removes the source.
+[[nodiscard]] CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length,
+                                       const std::string& target, int64_t date,
+                                       bool durable = true);
+
+// The same, logging "Can't create file '%s'" or "Disk full writing file '%s'";
+// the date is applied only when the configuration says NoTouch. While the run
+// takes in a batch (run.groupCommit), the flush is left to the batch's end.
+[[nodiscard]] CopyStatus CopyFileData(RunContext& run, BufFile& source, uint32_t length,
+                                      const std::string& target, int64_t date);
+
+// The same for the data file that arrived with a control file (source open
+// at its start, length its whole size), stored without a copy where it can
+// be: the file itself takes the further name target, made to read as a copy
+// would (the run's permission bits and group, the date rule above). Its
+// name in the inbound stays until the control file goes, so a run killed
+// before finds both, as after a copy. Where no such name can be given (a
+// file system of its own, a file of someone else's) it is copied.
+[[nodiscard]] CopyStatus StoreArrivedFile(RunContext& run, BufFile& source, uint32_t length,
+                                          const std::string& target, int64_t date);
+
+// Standard CRC-32 of the next length bytes of source (fewer when the file
+// ends first); the position of source is restored.
+uint32_t FileCrc32(BufFile& source, uint32_t length);
+
+}  // namespace qv

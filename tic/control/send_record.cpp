@@ -1,0 +1,222 @@
+#include "tic/control/send_record.h"
+
+#include <algorithm>
+
+#include "core/buf_file.h"
+#include "core/text.h"
+#include "platform/file_ops.h"
+#include "platform/wildcard.h"
+#include "tic/control/tic_reader.h"
+#include "tic/control/tic_writer.h"
+
+namespace qv {
+
+namespace {
+
+constexpr size_t kMaxRecordLine = 4096;
+
+// Keywords of the record's own lines; none is a keyword of a control file,
+// so the control record's lines read back unchanged.
+constexpr std::string_view kStored = "Stored";
+constexpr std::string_view kStoredLength = "StoredLength";
+constexpr std::string_view kArrivedAs = "ArrivedAs";
+constexpr std::string_view kArrivedData = "ArrivedData";
+constexpr std::string_view kArrivedFrom = "ArrivedFrom";
+constexpr std::string_view kSendTo = "SendTo";
+constexpr std::string_view kDone = "Done";
+
+constexpr std::string_view kRecordKeywords[] = {kStored,      kStoredLength, kArrivedAs, kArrivedData,
+                                                kArrivedFrom, kSendTo,       kDone,      kDupeStep,
+                                                kListStep};
+
+// A control file may carry lines of keywords this system does not know, to be
+// sent on; one that is a keyword of the record would be read as a step of
+// it (a file stored elsewhere, a link marked done). Such lines are not kept.
+void DropRecordKeywords(TicInfo& tic) {
+  std::erase_if(tic.carried, [](const TicCarriedLine& line) {
+    return std::any_of(std::begin(kRecordKeywords), std::end(kRecordKeywords),
+                       [&](std::string_view keyword) { return EqualsNoCase(line.keyword, keyword); });
+  });
+}
+
+void AddLine(std::string& text, std::string_view keyword, std::string_view value = {}) {
+  text.append(keyword);
+  if (!value.empty()) {
+    text += ' ';
+    text.append(OnOneLine(value));
+  }
+  text += "\r\n";
+}
+
+std::string FormatRecord(const SendRecord& record) {
+  std::string text;
+  AddLine(text, kStored, record.stored);
+  AddLine(text, kStoredLength, std::to_string(record.length));
+  if (!record.arrivedAs.empty()) AddLine(text, kArrivedAs, record.arrivedAs);
+  if (!record.arrivedData.empty()) AddLine(text, kArrivedData, record.arrivedData);
+  if (record.arrivedFrom != kNoAddress)
+    AddLine(text, kArrivedFrom, FormatAddress(record.arrivedFrom));
+  if (record.dupeEntry) AddLine(text, kDupeStep);
+  if (record.listEntry) AddLine(text, kListStep);
+  for (const NodeAddress& address : record.sendTo) AddLine(text, kSendTo, FormatAddress(address));
+  TicInfo tic = record.tic;
+  DropRecordKeywords(tic);
+  text += FormatBadTic(tic);
+  for (const std::string& step : record.done) AddLine(text, kDone, step);
+  return text;
+}
+
+// The keyword and the value after its blank.
+uint64_t ParseDecimal(std::string_view text) {
+  uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9' || value > UINT32_MAX) break;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return std::min<uint64_t>(value, UINT32_MAX);
+}
+
+std::pair<std::string_view, std::string_view> SplitLine(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  const size_t blank = line.find(' ');
+  if (blank == std::string_view::npos) return {line, {}};
+  return {line.substr(0, blank), line.substr(blank + 1)};
+}
+
+void ApplyRecordLine(SendRecord& record, std::string_view line) {
+  const auto [keyword, value] = SplitLine(line);
+  if (keyword == kStored) record.stored = value;
+  if (keyword == kStoredLength) record.length = static_cast<uint32_t>(ParseDecimal(value));
+  if (keyword == kArrivedAs) record.arrivedAs = value;
+  if (keyword == kArrivedData) record.arrivedData = value;
+  if (keyword == kDupeStep) record.dupeEntry = true;
+  if (keyword == kListStep) record.listEntry = true;
+  if (keyword == kDone) record.done.emplace(value);
+  if (keyword == kArrivedFrom)
+    if (const auto address = ParseAddress(value)) record.arrivedFrom = *address;
+  if (keyword == kSendTo) {
+    if (const auto address = ParseAddress(value)) record.sendTo.push_back(*address);
+  }
+}
+
+std::optional<SendRecord> ReadRecord(Env& env, const std::string& path) {
+  BufFile file = BufFile::Open(env, path, OpenMode::kRead);
+  if (!file.IsOpen() || !file.handle()->IsRegularFile()) return std::nullopt;
+  SendRecord record;
+  record.path = path;
+  while (const auto line = file.ReadLine(kMaxRecordLine)) ApplyRecordLine(record, *line);
+  if (file.ReadFailed()) return std::nullopt;
+  file.Seek(0, SeekOrigin::kStart);
+  record.tic = ParseTicLines(file);
+  DropRecordKeywords(record.tic);
+  if (file.ReadFailed() || record.stored.empty()) return std::nullopt;
+  return record;
+}
+
+bool EndsInsideALine(Env& env, const std::string& path) {
+  OpenResult opened = env.Open(path, OpenMode::kRead);
+  if (!opened.ok() || opened.file->Size() <= 0) return false;
+  if (opened.file->Seek(-1, SeekOrigin::kEnd) < 0) return false;
+  char last = '\n';
+  return opened.file->Read(&last, 1) == 1 && last != '\n';
+}
+
+// The record and its name must outlast a crash before what arrived goes.
+bool Flush(RunContext& run, const std::string& path) {
+  if (run.groupCommit) {
+    run.groupCommit->directories.insert(DirectoryOf(path));
+    return true;
+  }
+  OpenResult opened = run.env.Open(path, OpenMode::kWriteAppend);
+  return opened.ok() && opened.file->Sync() && run.env.SyncDirectory(DirectoryOf(path));
+}
+
+RecordsRead ReadRecordsInHold(RunContext& run, std::vector<SendRecord>& records) {
+  const std::string& hold = run.config.holdDir;
+  // No hold directory: the working one is nobody's to search.
+  if (hold.empty()) return RecordsRead::kAll;
+  std::vector<std::string> names;
+  for (const DirEntry& entry :
+       run.env.Search(hold, "*" + std::string(kSendRecordExtension), SearchKind::kFilesOnly))
+    names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  RecordsRead read = RecordsRead::kAll;
+  for (const std::string& name : names) {
+    auto record = ReadRecord(run.env, hold + name);
+    if (record) {
+      records.push_back(std::move(*record));
+      continue;
+    }
+    run.log.Message("Can't read the sending record %s", (hold + name).c_str());
+    read = RecordsRead::kSomeUnread;
+  }
+  return read;
+}
+
+}  // namespace
+
+bool SendRecord::Complete() const {
+  if (dupeEntry && !IsDone(kDupeStep)) return false;
+  if (listEntry && !IsDone(kListStep)) return false;
+  return std::all_of(sendTo.begin(), sendTo.end(),
+                     [this](const NodeAddress& a) { return IsDone(LinkStep(a)); });
+}
+
+std::string LinkStep(const NodeAddress& address) { return FormatAddress(address); }
+
+std::string ArchiveEntryOrigin(const std::string& archive, int64_t offset) {
+  return archive + "@" + std::to_string(offset);
+}
+
+RecordWrite WriteSendRecord(RunContext& run, SendRecord& record) {
+  // Every forward carries the receiver's own password: the sender's is
+  // not kept. The record stays the owner's all the same, as control files do.
+  record.tic.pw.reset();
+  const TicWriteStatus written =
+      WriteTicText(run.env, run.clockNames, run.config.holdDir, kSendRecordExtension, FormatRecord(record),
+                   record.path, {}, run.secretAccess);
+  if (written == TicWriteStatus::kOk && Flush(run, record.path)) return RecordWrite::kWritten;
+  if (written == TicWriteStatus::kOk) (void)run.env.Remove(record.path);  // clean-up; logged below
+  run.log.Message("Can't write the sending record %s", record.path.c_str());
+  record.path.clear();
+  return RecordWrite::kFailed;
+}
+
+void MarkStepDone(RunContext& run, SendRecord& record, const std::string& step) {
+  record.done.insert(step);
+  if (record.path.empty()) return;
+  // In a batch what the step wrote reaches the disk at the batch's end; the
+  // line waits until then, so it never says done for what is not written.
+  if (run.groupCommit) {
+    run.groupCommit->appends[record.path] += std::string(kDone) + " " + step + "\r\n";
+    return;
+  }
+  // A line cut short by a killed run reads as a step not done, which is
+  // found done again; the next line must not run on from it.
+  std::string line = EndsInsideALine(run.env, record.path) ? "\r\n" : "";
+  line += std::string(kDone) + " " + step + "\r\n";
+  OpenResult opened = run.env.Open(record.path, OpenMode::kWriteAppend);
+  // A line that cannot be written is missing as after a killed run.
+  if (opened.ok()) (void)opened.file->Write(line.data(), line.size());
+}
+
+std::vector<SendRecord> ReadSendRecords(RunContext& run) {
+  std::vector<SendRecord> records;
+  (void)ReadRecordsInHold(run, records);
+  return records;
+}
+
+RecordsRead ReadEverySendRecord(RunContext& run, std::vector<SendRecord>& records) {
+  const std::string& hold = run.config.holdDir;
+  if (hold.empty()) return RecordsRead::kAll;
+  // A hold directory gone (a disk not mounted, a wrong path) searches as
+  // empty, and says nothing about the records it holds.
+  const auto info = run.env.Stat(hold);
+  if (!info || !info->isDirectory) {
+    run.log.Message("Can't search the hold directory %s for sending records", hold.c_str());
+    return RecordsRead::kSomeUnread;
+  }
+  return ReadRecordsInHold(run, records);
+}
+
+}  // namespace qv

@@ -1,0 +1,101 @@
+// The record of sending one stored file. Before a run lets go of what arrived
+// (removes the inbound control file, or leaves an archive entry behind), it
+// writes down in the hold directory everything it still has to do for the
+// file: the dupe list entry, the FILES.BBS entry and one line per link that
+// is to get the file, together with the control record as it is forwarded.
+// Each step done adds a "Done" line. A run killed on the way, a full disk or
+// a link whose mailer is busy leave the record open, and the next run carries
+// out what it still names before it takes in anything new; a record with
+// every step done goes once what arrived is gone.
+//
+// The record is plain text a sysop can read ("TKxxxxxx.QVS"):
+//
+//   Stored /fido/files/nodediff/NODEDIFF.Z23
+//   StoredLength 48213
+//   ArrivedAs /fido/in/TK4F2A1C.TIC
+//   ArrivedData /fido/in/NODEDIFF.Z23
+//   ArrivedFrom 2:240/1
+//   DupeEntry
+//   ListEntry
+//   SendTo 2:240/2
+//   SendTo 2:240/3
+//   Area NODEDIFF           (the control record, as it is forwarded)
+//   ...
+//   Done DupeEntry
+//   Done 2:240/2
+//
+// It is the one file flushed to stable storage per arriving file: the lists,
+// flow files, archives and messages the steps write need no flush of their
+// own, since every step can be told done or not from what it wrote (a flow
+// file naming the file, an archive holding its entry, the dupe entry there),
+// and is done again when it is not. Steps of many files may so be written in
+// one batch and flushed once.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/node_address.h"
+#include "core/own_names.h"
+#include "core/run_context.h"
+#include "tic/control/tic_info.h"
+
+namespace qv {
+
+inline constexpr const char* kDupeStep = "DupeEntry";
+inline constexpr const char* kListStep = "ListEntry";
+
+struct SendRecord {
+  std::string path;        // the record's own file
+  std::string stored;      // full name of the stored file
+  uint32_t length = 0;     // its size when stored
+  // What arrived: a control file (with its data file), or an archive entry
+  // as "<archive>@<offset of the entry>".
+  std::string arrivedAs;
+  std::string arrivedData;
+  NodeAddress arrivedFrom = kNoAddress;  // the system that sent it
+  bool dupeEntry = false;  // the area's dupe list gets (crc, size)
+  bool listEntry = false;  // the area's FILES.BBS lists the file
+  std::vector<NodeAddress> sendTo;
+  TicInfo tic;             // as forwarded: this system in path and seen-bys
+  std::set<std::string> done;  // steps: kDupeStep, kListStep, addresses
+
+  bool IsDone(const std::string& step) const { return done.count(step) != 0; }
+  // Whether every step is done.
+  bool Complete() const;
+};
+
+// The step name of a link's forward.
+std::string LinkStep(const NodeAddress& address);
+
+enum class RecordWrite { kWritten, kFailed };
+
+// Writes a new record into the hold directory under a fresh name (left in
+// record.path) and flushes it and its name to stable storage (in a batch,
+// run.groupCommit, the batch's end does). kFailed leaves nothing behind.
+[[nodiscard]] RecordWrite WriteSendRecord(RunContext& run, SendRecord& record);
+
+// Notes step as done: in memory, and as a line appended to the record (in a
+// batch, at the batch's end, after what the step wrote; see GroupCommit). A
+// line that cannot be written is no loss: the step is found done from what it
+// wrote when the record is taken up again.
+void MarkStepDone(RunContext& run, SendRecord& record, const std::string& step);
+
+// Every record in the hold directory, in the order of their names; one that
+// cannot be read is left where it is and logged.
+std::vector<SendRecord> ReadSendRecords(RunContext& run);
+
+// Whether records holds every record there is: kSomeUnread when a record
+// could not be read, or the hold directory is not there to be searched.
+enum class [[nodiscard]] RecordsRead { kAll, kSomeUnread };
+
+// As ReadSendRecords, appending to records, and telling whether that was all.
+RecordsRead ReadEverySendRecord(RunContext& run, std::vector<SendRecord>& records);
+
+// The "<archive>@<offset>" form of an archive entry's origin.
+std::string ArchiveEntryOrigin(const std::string& archive, int64_t offset);
+
+}  // namespace qv

@@ -1,0 +1,307 @@
+#include "tic/intake/inbound_scan.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/refused_symlink.h"
+#include "core/text.h"
+#include "platform/file_ops.h"
+#include "platform/wildcard.h"
+#include "tic/control/tic_reader.h"
+#include "core/own_names.h"
+#include "tic/intake/inbound_file.h"
+#include "tic/intake/intake_dirs.h"
+#include "tic/intake/kept_pair.h"
+
+namespace qv {
+
+namespace {
+
+struct DataFile {
+  std::string path;
+  BufFile stream;
+  uint32_t length = 0;
+  int64_t modified = 0;
+};
+
+// kAbsent: nothing of that name (yet); kMissing: something that is no file
+// of data stands there.
+enum class DataOpen { kOpen, kHeld, kAbsent, kMissing };
+
+// The data file named by the control file, found without regard to letter
+// case. A file that is no regular file or too long for the 32-bit length of
+// the record counts as missing.
+DataOpen OpenDataFile(Env& env, Log& log, const std::string& path, DataFile& data) {
+  data.path = path;
+  const auto info = env.Stat(data.path);
+  if (!info) return DataOpen::kAbsent;
+  if (info->isDirectory || info->size > UINT32_MAX) return DataOpen::kMissing;
+  data.stream = BufFile::Open(env, data.path, OpenMode::kRead);
+  if (!data.stream.IsOpen()) {
+    RefusedSymlink(log, data.stream.status(), data.path);
+    return data.stream.status() == OpenStatus::kHeld ? DataOpen::kHeld : DataOpen::kMissing;
+  }
+  // A pipe or device in the inbound has no length of its own to store, check
+  // or send on; what it reads is up to whoever holds its other end.
+  if (!data.stream.handle()->IsRegularFile()) return DataOpen::kMissing;
+  data.length = static_cast<uint32_t>(data.stream.Size());
+  data.modified = info->modified;
+  return DataOpen::kOpen;
+}
+
+// Control files (waiting, kept or of an archive) hold the passwords of links:
+// a control file naming one as its data would have it stored and sent on.
+bool IsControlFileName(const std::string& name) {
+  return WildcardMatch("*.TIC", name) || WildcardMatch("*.BAD", name) ||
+         WildcardMatch("*.ZR?", name);
+}
+
+// The end of a control file after its result: both files deleted when the
+// result's KillOnError flag is set (the data file first: a run killed in
+// between leaves a control file without data, never data without its control
+// file), else the control file kept as ".BAD" with its data file.
+void Finish(RunContext& run, TicResult result, const std::string& ticPath,
+            const std::string& dataPath) {
+  if (run.config.killOnError[result]) {
+    // A file left behind is told of: the sysop finds it without its partner
+    // (a control file the next run keeps as ".BAD" for want of its data).
+    for (const std::string& path : {dataPath, ticPath})
+      if (!path.empty() && !RemoveIfThere(run.env, path))
+        run.log.Message("Couldn't remove %s", path.c_str());
+  } else {
+    KeepBadPair(run, ticPath, dataPath);
+  }
+}
+
+constexpr int64_t kSecondsPerDay = 86400;
+
+// A session cut short leaves a control file whose data file comes with the
+// next one; files also arrive in any order. The control file waits for it
+// up to MaxDataWait days, counted from its own arrival.
+bool StillWaitsForData(RunContext& run, const std::string& ticPath) {
+  const auto info = run.env.Stat(ticPath);
+  const int64_t arrived = info ? info->modified : run.env.Now();
+  return run.env.Now() - arrived < int64_t{run.config.maxDataWait} * kSecondsPerDay;
+}
+
+void NoDataFile(RunContext& run, const std::string& ticPath, const std::string& name,
+                DataOpen state) {
+  if (state == DataOpen::kAbsent && StillWaitsForData(run, ticPath)) {
+    run.log.Message("Control file %s waiting for '%s'", BaseNameOf(ticPath).c_str(),
+                    name.c_str());
+    return;
+  }
+  run.log.Message("Control file %s names no file of the inbound: '%s'", ticPath.c_str(),
+                  name.c_str());
+  if (state == DataOpen::kAbsent)
+    run.log.Message("  waited longer than %u days (MaxDataWait) for it",
+                    static_cast<unsigned>(run.config.maxDataWait));
+  Finish(run, kTicNoData, ticPath, "");
+}
+
+// An area whose directories are not there takes no file now; the pair
+// waits in the inbound for a run that can finish it.
+bool AreaTakesFiles(RunContext& run, const IntakeDirs& dirs, const TicInfo& tic,
+                    const std::string& ticPath) {
+  const Area* area = tic.area ? run.config.FindArea(*tic.area) : nullptr;
+  if (!area || dirs.Takes(area)) return true;
+  run.log.Message("Control file %s for area '%s' left in the inbound",
+                  BaseNameOf(ticPath).c_str(), area->tag.c_str());
+  return false;
+}
+
+// Files taken in whose control files wait for the batch's flush before they
+// go. Until then a kill leaves them with their open sending records, as one
+// between the record and the removal always could: the next run completes
+// the records and clears what arrived.
+struct TakenIn {
+  TicResult result;
+  std::string ticPath;
+  std::string dataPath;
+  Arrival arrival;
+};
+
+// The end of one taken-in file, once its copy and record are on disk.
+void FinishTakenIn(RunContext& run, const TakenIn& file) {
+  Finish(run, file.result, file.ticPath, file.dataPath);
+  // The record goes only after what arrived: the other way round, a run
+  // killed in between would take the file in and send it once more.
+  if (file.arrival.complete && !FileExists(run.env, file.ticPath) &&
+      !RemoveIfThere(run.env, file.arrival.recordPath))
+    run.log.Message("Couldn't remove the sending record %s", file.arrival.recordPath.c_str());
+}
+
+// Files are taken in in batches of at most this many, each flushed once.
+constexpr size_t kBatchFiles = 256;
+
+class Batch {
+ public:
+  Batch(RunContext& run, OutboundSession& out) : run_(run), out_(out) {
+    run_.groupCommit = &commit_;
+  }
+  ~Batch() {
+    Commit();
+    run_.groupCommit = nullptr;
+  }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+  void Add(TakenIn file) {
+    dataFiles_.insert(FoldedCase(file.dataPath));
+    files_.push_back(std::move(file));
+    if (files_.size() >= kBatchFiles) Commit();
+  }
+  // Whether a file of the batch waiting for its flush is path (in any
+  // letter case): a second control file naming it must find it gone.
+  bool Holds(const std::string& path) const { return dataFiles_.count(FoldedCase(path)) != 0; }
+
+  // Writes the lists the batch changed and flushes what it wrote, then lets
+  // go of what arrived. A write or flush that fails leaves everything as a
+  // kill would, and the run takes in nothing more (the disk is full or
+  // failing): the next run completes it.
+  void Commit() { Commit(false); }
+
+  // The pass's last commit: once the flow files are written the nodes' flags
+  // go, before the flush, so that a flag that lived only for the pass never
+  // reaches the disk (removing one that did costs a write of its own).
+  void CommitLast() { Commit(true); }
+
+  bool failed() const { return failed_; }
+
+ private:
+  void Commit(bool last) {
+    if (files_.empty() && commit_.rewrites.empty() && commit_.appends.empty()) {
+      if (last) out_.EndBatch();
+      return;
+    }
+    // A record about to go needs no lines of its steps.
+    for (const TakenIn& file : files_)
+      if (file.arrival.complete) commit_.appends.erase(file.arrival.recordPath);
+    const bool written = WriteLists();
+    if (last) out_.EndBatch();
+    if (written && Flush()) {
+      for (const TakenIn& file : files_) FinishTakenIn(run_, file);
+      RemoveReplacedFiles(run_.env, run_.log, commit_.replaced);
+    } else {
+      failed_ = true;
+      // What may not have reached a link is not counted as sent.
+      run_.stats.sentToDownlinks = sentBefore_;
+    }
+    files_.clear();
+    dataFiles_.clear();
+    commit_ = GroupCommit{};
+    sentBefore_ = run_.stats.sentToDownlinks;
+  }
+
+  bool WriteLists() {
+    const std::vector<std::string> failed = WritePending(run_.env, commit_);
+    for (const std::string& path : failed)
+      run_.log.Message("Couldn't write %s; what arrived stays for a later run", path.c_str());
+    return failed.empty();
+  }
+
+  bool Flush() {
+    const std::optional<std::string> failed = SyncFileSystemsOf(run_.env, commit_.directories);
+    if (failed)
+      run_.log.Message("Couldn't flush %s to disk; what arrived stays for a later run",
+                       failed->c_str());
+    return !failed;
+  }
+
+  RunContext& run_;
+  OutboundSession& out_;
+  GroupCommit commit_;
+  std::vector<TakenIn> files_;
+  std::unordered_set<std::string> dataFiles_;  // of files_, case folded
+  uint16_t sentBefore_ = run_.stats.sentToDownlinks;
+  bool failed_ = false;
+};
+
+void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+             const IntakeDirs& dirs, Batch& batch, const std::string& ticPath) {
+  std::optional<TicInfo> tic = ReadTicFile(run, ticPath);
+  if (!tic) return;  // unreadable: left for a later run
+
+  std::string name;
+  if (!tic->file || !SafeBaseName(*tic->file, name)) {
+    KeepBadPair(run, ticPath, "");
+    return;
+  }
+
+  if (IsControlFileName(name)) {
+    run.log.Message("  File '%s' is a control file or an archive of them, not data", name.c_str());
+    Finish(run, kTicNoData, ticPath, "");
+    return;
+  }
+
+  const std::string dataPath = ExistingPathNoCase(run.env, run.config.inbound, name);
+  if (batch.Holds(dataPath)) batch.Commit();
+  DataFile data;
+  const DataOpen state = OpenDataFile(run.env, run.log, dataPath, data);
+  switch (state) {
+    case DataOpen::kHeld:
+      // Still arriving: a later run sees it again.
+      run.log.Message("Control file %s left for a later run: %s is held by another program",
+                      BaseNameOf(ticPath).c_str(), BaseNameOf(data.path).c_str());
+      return;
+    case DataOpen::kAbsent:
+    case DataOpen::kMissing:
+      NoDataFile(run, ticPath, name, state);
+      return;
+    case DataOpen::kOpen:
+      break;
+  }
+  if (!AreaTakesFiles(run, dirs, *tic, ticPath)) return;
+
+  // The real file wins over what the control file says.
+  tic->size = data.length;
+  tic->date = data.modified;
+  Arrival arrival;
+  arrival.origin = ticPath;
+  arrival.dataFile = data.path;
+  arrival.shownAs = "control file " + BaseNameOf(ticPath);
+  const TicResult result =
+      ProcessInboundFile(run, out, announcements, *tic, data.stream, data.length, arrival);
+  data.stream.Close();
+  if (result == kTicRetryLater) return;
+  TakenIn file{result, ticPath, data.path, std::move(arrival)};
+  // Only a file with a sending record waits for the flush; the end of any
+  // other needs nothing on disk first.
+  if (file.arrival.recordPath.empty())
+    FinishTakenIn(run, file);
+  else
+    batch.Add(std::move(file));
+}
+
+std::vector<DirEntry> InArrivalOrder(std::vector<DirEntry> entries) {
+  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+    return a.written != b.written ? a.written < b.written : a.name < b.name;
+  });
+  return entries;
+}
+
+}  // namespace
+
+std::vector<DirEntry> ArrivedFiles(Env& env, const std::string& dir, const std::string& pattern) {
+  return InArrivalOrder(env.Search(dir, pattern, SearchKind::kFilesOnly));
+}
+
+void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
+  const IntakeDirs dirs = CheckIntakeDirs(run);
+  if (!dirs.ready) return;
+  CompleteOpenSends(run, out);
+  const std::string& inbound = run.config.inbound;
+  // Each node's flag is made once for the whole pass.
+  OutboundBatch flags(out, "TICK");
+  Batch batch(run, out);
+  for (const DirEntry& entry : ArrivedFiles(run.env, inbound, "*.TIC")) {
+    if (batch.failed()) break;
+    TickOne(run, out, announcements, dirs, batch, inbound + entry.name);
+  }
+  batch.CommitLast();
+}
+
+}  // namespace qv

@@ -1,0 +1,94 @@
+#include "tic/intake/kept_pair.h"
+
+#include "platform/file_ops.h"
+#include "platform/wildcard.h"
+#include "tic/control/tic_writer.h"
+#include "core/own_names.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kMaxKeptVariants = 999;
+
+void KeepInPlace(RunContext& run, const std::string& ticPath) {
+  if (RenameToBad(run.env, ticPath)) CloseToOthers(run, BadName(ticPath));
+}
+
+}  // namespace
+
+// A kept file whose bits cannot be narrowed keeps those the mailer gave it
+// when it arrived; the sysop is told.
+void CloseToOthers(RunContext& run, const std::string& path) {
+  if (!MakeSecret(run.env, path, run.secretAccess))
+    run.log.Message("Couldn't close %s to other users", path.c_str());
+}
+
+std::string StemOf(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::optional<std::string> MakeKeptDirectory(RunContext& run, const std::string& stem) {
+  const std::string root = run.config.inbound + kKeptDirectory;
+  (void)run.env.MakeDirectory(root);  // there already after the first pair
+  for (int variant = 0; variant <= kMaxKeptVariants; ++variant) {
+    const std::string dir =
+        root + stem + (variant == 0 ? std::string() : "." + std::to_string(variant)) + "/";
+    if (run.env.MakeDirectory(dir)) return dir;
+    if (!run.env.Stat(dir)) break;  // not a name taken: no directory can be made there
+  }
+  run.log.Message("Can't make a directory for a kept file in %s", root.c_str());
+  return std::nullopt;
+}
+
+bool WriteKeptTic(RunContext& run, const TicInfo& tic, const std::string& dataPath) {
+  const std::string stem = DirectoryOf(dataPath) + StemOf(BaseNameOf(dataPath));
+  // A data file that has a ".BAD" name itself keeps it.
+  const std::string ticPath =
+      EqualsNoCase(stem + ".BAD", dataPath) ? stem + "_.BAD" : stem + ".BAD";
+  switch (WriteNewFile(run.env, ticPath, FormatBadTic(tic), run.secretAccess)) {
+    case NewFileStatus::kWritten:
+      return true;
+    case NewFileStatus::kWriteFailed:
+      run.log.Message("Disk full writing file '%s'", ticPath.c_str());
+      return false;
+    default:
+      run.log.Message("Can't create file %s", ticPath.c_str());
+      return false;
+  }
+}
+
+void RemoveKeptDirectory(Env& env, const std::string& dir) {
+  // What stays is clutter in a directory of its own; nothing names it.
+  for (const DirEntry& entry : env.Search(dir, "*", SearchKind::kFilesOnly))
+    (void)env.Remove(dir + entry.name);
+  (void)env.RemoveDirectory(dir);
+}
+
+void KeepBadPair(RunContext& run, const std::string& ticPath, const std::string& dataPath) {
+  if (dataPath.empty()) return KeepInPlace(run, ticPath);
+  const std::optional<std::string> dir = MakeKeptDirectory(run, StemOf(BaseNameOf(ticPath)));
+  if (!dir) return KeepInPlace(run, ticPath);
+  // The data go first: a run stopped in between leaves them kept and the
+  // control file, which then names nothing, for the next run to keep.
+  const std::string keptData = *dir + BaseNameOf(dataPath);
+  const std::string keptTic = *dir + BaseNameOf(BadName(ticPath));
+  if (!run.env.Rename(dataPath, keptData)) {
+    (void)run.env.RemoveDirectory(*dir);  // empty
+    return KeepInPlace(run, ticPath);
+  }
+  if (run.env.Rename(ticPath, keptTic)) {
+    CloseToOthers(run, keptTic);
+    run.log.Message("  kept in %s", dir->c_str());
+    return;
+  }
+  // The pair stays together, back where it was.
+  if (run.env.Rename(keptData, dataPath)) {
+    (void)run.env.RemoveDirectory(*dir);  // empty again
+    return KeepInPlace(run, ticPath);
+  }
+  run.log.Message("Couldn't move %s to %s", ticPath.c_str(), keptTic.c_str());
+}
+
+}  // namespace qv

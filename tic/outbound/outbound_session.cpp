@@ -1,0 +1,47 @@
+#include "tic/outbound/outbound_session.h"
+
+#include "core/node_address.h"
+
+namespace qv {
+
+OpenArchive& OutboundSession::ArchiveOf(const User& user) {
+  return archives_[FormatAddress(user.address)];
+}
+
+bool OutboundSession::HasOpenArchive(const User& user) const {
+  const auto it = archives_.find(FormatAddress(user.address));
+  return it != archives_.end() && it->second.file.IsOpen();
+}
+
+void OutboundSession::MakeDirectoryOnce(Env& env, const std::string& dir) {
+  if (madeDirectories_.count(dir)) return;
+  // Usually there already; one that cannot be made fails the open of the
+  // flow file in it, which is logged, and is tried again next time.
+  bool there = env.MakeDirectory(dir);
+  if (!there) {
+    const auto info = env.Stat(dir);
+    there = info && info->isDirectory;
+  }
+  if (there) madeDirectories_.insert(dir);
+}
+
+void OutboundSession::EndBatch() {
+  if (!batch_) return;
+  const std::string holder = *batch_;
+  batch_.reset();
+  for (auto it = flags_.held.begin(); it != flags_.held.end();) {
+    // The batch holds a flag once for every attach made under it.
+    auto& holders = it->second.holders;
+    holders.erase(holder);
+    it = holders.empty() ? flags_.held.erase(it) : std::next(it);
+  }
+}
+
+void OutboundSession::Close() {
+  for (auto& [address, archive] : archives_) archive.file.Close();
+  archives_.clear();
+  flags_.held.clear();
+  madeDirectories_.clear();
+}
+
+}  // namespace qv

@@ -1,0 +1,127 @@
+#include "tic/outbound/passthru_names.h"
+
+#include <algorithm>
+
+#include "core/own_names.h"
+#include "core/text.h"
+#include "platform/wildcard.h"
+#include "tic/control/send_record.h"
+#include "tic/outbound/attach_messages.h"
+#include "tic/outbound/busy_flag.h"
+#include "tic/outbound/flow_file.h"
+#include "tic/outbound/outbound_dirs.h"
+
+namespace qv {
+
+namespace {
+
+NamesRead Both(NamesRead a, NamesRead b) {
+  return a == NamesRead::kComplete && b == NamesRead::kComplete ? NamesRead::kComplete
+                                                                : NamesRead::kIncomplete;
+}
+
+NamesRead Unread(Log& log, const char* why, const std::string& path) {
+  log.Message("  %s %s", why, path.c_str());
+  return NamesRead::kIncomplete;
+}
+
+bool WaitsForALink(const SendRecord& record) {
+  return std::any_of(record.sendTo.begin(), record.sendTo.end(),
+                     [&](const NodeAddress& a) { return !record.IsDone(LinkStep(a)); });
+}
+
+// A file stored for links that a killed run, a full disk or a busy mailer
+// kept from getting it is named by no flow file yet, only by its record.
+NamesRead CollectRecordNames(RunContext& run, AttachedNames& names) {
+  std::vector<SendRecord> records;
+  const RecordsRead read = ReadEverySendRecord(run, records);
+  for (const SendRecord& record : records)
+    if (WaitsForALink(record)) NoteAttachedName(record.stored, run.config.passThru, names);
+  return read == RecordsRead::kAll ? NamesRead::kComplete : NamesRead::kIncomplete;
+}
+
+NamesRead CollectFlowFileNames(RunContext& run, OutboundSession& out, const std::string& path,
+                               AttachedNames& names) {
+  const std::string flagPath = BusyFlagBeside(path);
+  const BusyClaim flag = ClaimBusyFlag(run.env, out, flagPath);
+  if (flag.status() == BusyStatus::kBusy)
+    return Unread(run.log, "Busy node, flow file unread:", path);
+  if (!flag.ok()) return Unread(run.log, "Can't take busy flag", flagPath);
+  const FlowFile flow = ReadFlowFile(run.env, path);
+  if (!flow.NamesKnown()) {
+    LogUnreadFlowFile(run.log, flow.status, path);
+    return NamesRead::kIncomplete;
+  }
+  for (const FlowLine& line : flow.lines)
+    if (line.mark != FlowMark::kSent) NoteAttachedName(line.path, run.config.passThru, names);
+  return NamesRead::kComplete;
+}
+
+NamesRead CollectOutboundNames(RunContext& run, OutboundSession& out, AttachedNames& names) {
+  // A directory of the outbound that is not there holds nothing to send; the
+  // place of the whole outbound gone (a disk not mounted, a wrong path) says
+  // nothing about what waits there.
+  const auto base = run.env.Stat(run.config.mailerBase);
+  if (!base || !base->isDirectory)
+    return Unread(run.log, "Can't read outbound in", run.config.mailerBase);
+  NamesRead read = NamesRead::kComplete;
+  for (const std::string& dir : OutboundDirectories(run.env, run.config))
+    for (const DirEntry& entry : run.env.Search(dir, FlowFilePattern(), SearchKind::kFilesOnly))
+      read = Both(read, CollectFlowFileNames(run, out, dir + entry.name, names));
+  return read;
+}
+
+NamesRead CollectNetmailNames(RunContext& run, AttachedNames& names) {
+  MsgArea* area = run.config.netmail.empty() ? nullptr : NetmailArea(run);
+  if (!area) {
+    run.log.Message("Oops, illegal netmail path specified");
+    return NamesRead::kIncomplete;
+  }
+  const NodeAddress& main = run.config.address;
+  const AttachesRead read = ForEachAttachMessage(*area, run.log, [&](const AttachMessage& message) {
+    if (!SameSystem(message.header.origin, main, main.zone)) return;
+    for (const std::string& file : message.files)
+      NoteAttachedName(file, run.config.passThru, names);
+  });
+  return read == AttachesRead::kAll ? NamesRead::kComplete : NamesRead::kIncomplete;
+}
+
+}  // namespace
+
+bool SameDirectory(std::string_view dirPart, std::string_view dir) {
+  if (dirPart.size() != dir.size()) return false;
+  return FoldedCase(SwapChar(dirPart, '\\', '/')) == FoldedCase(SwapChar(dir, '\\', '/'));
+}
+
+void NoteAttachedName(std::string_view text, const std::string& passThru, AttachedNames& names) {
+  const size_t lastSeparator = text.find_last_of("/\\:");
+  if (lastSeparator == std::string_view::npos) return;
+  const std::string_view dirPart = text.substr(0, lastSeparator + 1);
+  const std::string_view name = text.substr(lastSeparator + 1);
+  if (SameDirectory(dirPart, passThru)) {
+    names.emplace_back(name);
+    return;
+  }
+  // A file whose name was taken waits one directory further down.
+  if (dirPart.size() <= passThru.size() || !SameDirectory(dirPart.substr(0, passThru.size()), passThru))
+    return;
+  const std::string_view sub = dirPart.substr(passThru.size(), dirPart.size() - passThru.size() - 1);
+  if (!sub.starts_with(kWaitingDirectoryStem) || sub.find_first_of("/\\:") != std::string_view::npos)
+    return;
+  names.push_back(std::string(sub) + "/" + std::string(name));
+}
+
+bool IsAttached(const AttachedNames& names, std::string_view name) {
+  for (const std::string& attached : names)
+    if (EqualsNoCase(attached, name)) return true;
+  return false;
+}
+
+NamesRead CollectAttachedNames(RunContext& run, OutboundSession& out, AttachedNames& names) {
+  // The records come too, since this runs before the open ones are taken up.
+  NamesRead read = CollectRecordNames(run, names);
+  if (!run.config.mailerBase.empty()) read = Both(read, CollectOutboundNames(run, out, names));
+  return Both(read, CollectNetmailNames(run, names));
+}
+
+}  // namespace qv

@@ -1,0 +1,106 @@
+#include "tic/sending/leftovers.h"
+
+#include <optional>
+#include <set>
+
+#include "core/own_names.h"
+#include "platform/file_ops.h"
+#include "platform/wildcard.h"
+#include "tic/outbound/attach_messages.h"
+#include "tic/outbound/busy_flag.h"
+#include "tic/outbound/flow_file.h"
+#include "tic/outbound/outbound_dirs.h"
+
+namespace qv {
+
+namespace {
+
+void AddDirectory(std::set<std::string>& dirs, const std::string& dir) {
+  if (dir.empty()) return;
+  dirs.insert(dir.back() == '/' ? dir : dir + "/");
+}
+
+// Every file some flow file or file-attach message names; none when one of
+// them cannot be read (that is logged), since then nothing can be told
+// unnamed.
+std::optional<std::set<std::string>> NamedFiles(RunContext& run,
+                                                const std::vector<std::string>& outbounds) {
+  std::set<std::string> named;
+  for (const std::string& dir : outbounds) {
+    for (const DirEntry& entry : run.env.Search(dir, FlowFilePattern(), SearchKind::kFilesOnly)) {
+      const FlowFile flow = ReadFlowFile(run.env, dir + entry.name);
+      if (!flow.NamesKnown()) {
+        LogUnreadFlowFile(run.log, flow.status, dir + entry.name);
+        return std::nullopt;
+      }
+      for (const FlowLine& line : flow.lines) named.insert(line.path);
+    }
+  }
+  if (run.config.netmail.empty()) return named;
+  MsgArea* area = ReopenNetmailArea(run);
+  if (!area) return std::nullopt;
+  const AttachesRead read = ForEachAttachMessage(*area, run.log, [&](const AttachMessage& message) {
+    named.insert(message.files.begin(), message.files.end());
+  });
+  if (read != AttachesRead::kAll) return std::nullopt;
+  return named;
+}
+
+// The control files and archives this program makes in the hold directory.
+bool IsOwnHoldName(const std::string& name) {
+  return IsOwnControlFileName(name) || IsOwnArchiveName(name);
+}
+
+void RemoveLeftover(Env& env, Log& log, const std::string& path, const char* what) {
+  if (RemoveIfThere(env, path))
+    log.Message("Removed %s %s", what, path.c_str());
+  else
+    log.Message("Couldn't remove %s %s", what, path.c_str());
+}
+
+}  // namespace
+
+void ClearLeftovers(RunContext& run) {
+  const Config& config = run.config;
+  const std::vector<std::string> outbounds = OutboundDirectories(run.env, config);
+  std::set<std::string> dirs(outbounds.begin(), outbounds.end());
+  // Not the inbound: what arrives there is named by others, ".qv-new" too.
+  for (const std::string& dir : {config.holdDir, config.netmail, config.passThru, config.dupeDir})
+    AddDirectory(dirs, dir);
+  for (const auto& area : config.areas)
+    if (area->path) AddDirectory(dirs, *area->path);
+  for (const std::string& dir : dirs) ClearNewVersionsIn(run.env, run.log, dir);
+  // In the inbound only the control files this program keeps there for the
+  // sysop are its own.
+  const std::string badTic = OwnControlFilePattern(kKeptExtension) + std::string(kNewVersionSuffix);
+  if (!config.inbound.empty())
+    for (const DirEntry& entry : run.env.Search(config.inbound, badTic, SearchKind::kFilesOnly))
+      if (IsNewVersionName(entry.name) && WildcardMatch(badTic, entry.name))
+        RemoveLeftover(run.env, run.log, config.inbound + entry.name, "the unfinished file");
+
+  // A killed run's flag would keep the mailer away from the node for good.
+  for (const std::string& dir : outbounds)
+    for (const DirEntry& entry : run.env.Search(dir, kBusyFlagPattern, SearchKind::kFilesOnly))
+      if (IsStaleBusyFlag(run.env, dir + entry.name))
+        RemoveLeftover(run.env, run.log, dir + entry.name, "the stale busy flag");
+
+  // Without an outbound and a netmail area nothing can name a file at all.
+  if (config.holdDir.empty() || (outbounds.empty() && config.netmail.empty())) return;
+  const std::optional<std::set<std::string>> named = NamedFiles(run, outbounds);
+  if (!named) return;
+  for (const DirEntry& entry : run.env.Search(config.holdDir, "*.*", SearchKind::kFilesOnly)) {
+    if (!IsOwnHoldName(entry.name)) continue;
+    const std::string path = config.holdDir + entry.name;
+    if (!named->count(path)) RemoveLeftover(run.env, run.log, path, "the file nothing sends,");
+  }
+}
+
+void ClearNewVersionsIn(Env& env, Log& log, const std::string& dir) {
+  if (dir.empty()) return;
+  const std::string pattern = "*" + std::string(kNewVersionSuffix);
+  for (const DirEntry& entry : env.Search(dir, pattern, SearchKind::kFilesOnly))
+    if (IsNewVersionName(entry.name))
+      RemoveLeftover(env, log, dir + entry.name, "the unfinished file");
+}
+
+}  // namespace qv

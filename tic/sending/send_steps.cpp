@@ -1,0 +1,333 @@
+#include "tic/sending/send_steps.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "core/buf_file.h"
+#include "core/own_names.h"
+#include "core/text.h"
+#include "platform/file_ops.h"
+#include "platform/wildcard.h"
+#include "tic/areas/dupe_list.h"
+#include "tic/areas/files_bbs.h"
+#include "tic/areas/new_area.h"
+#include "tic/control/path_line.h"
+#include "tic/control/tic_reader.h"
+#include "tic/outbound/archive_packer.h"
+#include "tic/outbound/attached_files.h"
+#include "tic/outbound/busy_flag.h"
+#include "tic/outbound/flow_attach.h"
+#include "tic/outbound/forward.h"
+#include "tic/outbound/outbound_names.h"
+#include "tic/sending/leftovers.h"
+
+namespace qv {
+
+namespace {
+
+bool InSeenBy(const TicInfo& tic, const NodeAddress& address) {
+  return std::find(tic.seenBy.begin(), tic.seenBy.end(), address) != tic.seenBy.end();
+}
+
+void AddThisSystem(Env& env, const Area& area, TicInfo& tic) {
+  tic.from = area.aka;
+  tic.pathLines.push_back(PathLineFor(area.aka, env.UtcNow()));
+  if (!InSeenBy(tic, area.aka)) tic.seenBy.push_back(area.aka);
+}
+
+// Every receiving link not yet in the seen-by list gets the file; all of
+// them enter the list before any copy is made. The sender needs no rule of
+// its own: its address is normally in the list already, or its link does
+// not receive.
+std::vector<NodeAddress> MarkReceivers(const Area& area, TicInfo& tic) {
+  std::vector<NodeAddress> receivers;
+  for (const Link& link : area.links) {
+    if (link.user->inactive() || !(link.flags & kLinkReceives)) continue;
+    if (InSeenBy(tic, link.user->address)) continue;
+    tic.seenBy.push_back(link.user->address);
+    receivers.push_back(link.user->address);
+  }
+  return receivers;
+}
+
+void DupeStep(RunContext& run, const Area& area, SendRecord& record) {
+  if (!record.dupeEntry || record.IsDone(kDupeStep)) return;
+  DupeBuffer buffer;
+  // Found there already: a killed run made the entry and could not note it.
+  if (DupeLookup(run, area, record.tic.crc, record.length, buffer) ||
+      DupeRecord(run, area, record.tic.crc, record.length, buffer))
+    MarkStepDone(run, record, kDupeStep);
+}
+
+void ListStep(RunContext& run, const Area& area, SendRecord& record) {
+  if (!record.listEntry || record.IsDone(kListStep)) return;
+  // The list names the file once however often it is added.
+  if (FilesBbsAdd(run, area, record.tic)) MarkStepDone(run, record, kListStep);
+}
+
+// Links that get the file by netmail even where there is a mailer outbound.
+bool GoesByNetmailOnly(uint16_t flags) {
+  return !(flags & (kLinkPacked | kLinkWithTic | kLinkShortTic)) && (flags & kLinkNetmailAttach);
+}
+
+bool NeedsControlFile(uint16_t flags) {
+  return flags & (kLinkPacked | kLinkWithTic | kLinkShortTic);
+}
+
+// A control file of ours in the hold directory that travels with the
+// record's file.
+bool IsControlFileFor(RunContext& run, const std::string& path, const SendRecord& record) {
+  const std::string& hold = run.config.holdDir;
+  if (path.rfind(hold, 0) != 0 || path.find('/', hold.size()) != std::string::npos) return false;
+  if (!IsOwnControlFileName(BaseNameOf(path))) return false;
+  const std::optional<TicInfo> tic = ReadTicFile(run, path);
+  return tic && tic->file && record.tic.file && EqualsNoCase(*tic->file, *record.tic.file) &&
+         tic->crc == record.tic.crc;
+}
+
+enum class OnItsWay { kYes, kNo, kCannotTell };
+
+// Whether a killed run sent the file to the link already: it is attached,
+// with its control file where the link takes one. The file attached by
+// netmail without the control file's message is taken back and sent anew.
+// Where a flow file or a message could not be read, the file may be on its
+// way unseen: sent again, the link would get it twice.
+OnItsWay AlreadyOnItsWay(RunContext& run, OutboundSession& out, const User& user,
+                         const Link& link, const SendRecord& record) {
+  if ((link.flags & kLinkPacked) && out.packer() &&
+      out.packer()->HoldsFile(run, out, user, record.tic))
+    return OnItsWay::kYes;
+  std::vector<std::string> attached;
+  bool allRead = FlowFileEntries(run, user, attached) == AttachedRead::kAll;
+  if (!run.config.netmail.empty())
+    allRead = NetmailAttachEntries(run, user, attached) == AttachedRead::kAll && allRead;
+  const bool named = std::find(attached.begin(), attached.end(), record.stored) != attached.end();
+  if (named && !NeedsControlFile(link.flags)) return OnItsWay::kYes;
+  if (named)
+    for (const std::string& file : attached)
+      if (IsControlFileFor(run, file, record)) return OnItsWay::kYes;
+  if (!allRead) return OnItsWay::kCannotTell;
+  if (named) KillNetmailAttaches(run, user, record.stored);
+  return OnItsWay::kNo;
+}
+
+void LogBusy(Log& log, OutboundSession& out, const BusyClaim& claim, const std::string& flag) {
+  log.Message("  couldn't write to FLO-File");
+  if (claim.status() == BusyStatus::kBusy && FirstReportOfBusy(out, flag))
+    log.Message("    %s is busy", flag.c_str());
+}
+
+// The forward and the note that it is done happen under the node's busy
+// flag: the mailer cannot send the file (and take its line out of the flow
+// file) before the record says so.
+bool ForwardUnderFlag(RunContext& run, OutboundSession& out, Area& area, Link& link,
+                      SendRecord& record, BufFile& data, const std::string& attachText) {
+  const User& user = *link.user;
+  const bool viaFlow = !run.config.mailerBase.empty() && !GoesByNetmailOnly(link.flags);
+  std::string flag;
+  if (viaFlow) {
+    flag = BusyFlagName(run.config, user);
+    BusyClaim claim = ClaimNodeFlag(run, out, user);
+    if (!claim.ok()) {
+      LogBusy(run.log, out, claim, flag);
+      return false;
+    }
+    KeepBusyFlag(out, std::move(claim), record.path);
+  }
+  const bool sent = ForwardToLink(run, out, area, record.tic, link, record.stored,
+                                  attachText, data, record.length);
+  if (sent) MarkStepDone(run, record, LinkStep(user.address));
+  if (viaFlow) ReleaseBusyFlag(out, flag, record.path);
+  return sent;
+}
+
+void LinkSteps(RunContext& run, OutboundSession& out, Area& area, SendRecord& record,
+               bool takingUp) {
+  const bool open = std::any_of(record.sendTo.begin(), record.sendTo.end(),
+                                [&](const NodeAddress& a) { return !record.IsDone(LinkStep(a)); });
+  if (!open) return;
+  BufFile data = BufFile::Open(run.env, record.stored, OpenMode::kRead);
+  if (!data.IsOpen()) {
+    run.log.Message("Can't open %s to send it", record.stored.c_str());
+    return;
+  }
+  const std::string attachText =
+      BaseNameOf(record.stored) + " " + FileDescription(record.tic) + "\r\n";
+  for (const NodeAddress& address : record.sendTo) {
+    if (record.IsDone(LinkStep(address))) continue;
+    User* user = run.config.FindUser(address);
+    Link* link = user ? area.FindLink(*user) : nullptr;
+    // The first pass sends to whom its caller chose (SEND may name a link
+    // that does not otherwise receive); a later run drops a link that has
+    // since stopped receiving.
+    if (!link || (takingUp && (user->inactive() || !(link->flags & kLinkReceives)))) {
+      run.log.Message("  %s no longer receives the area; not sent", FormatAddress(address).c_str());
+      MarkStepDone(run, record, LinkStep(address));
+      continue;
+    }
+    run.log.Line("  Sending file to " + FormatAddress(address));
+    if (takingUp) {
+      const OnItsWay onItsWay = AlreadyOnItsWay(run, out, *user, *link, record);
+      if (onItsWay == OnItsWay::kYes) MarkStepDone(run, record, LinkStep(address));
+      if (onItsWay == OnItsWay::kCannotTell)
+        run.log.Message("  Can't tell whether it is on its way already; left for a later run");
+      if (onItsWay != OnItsWay::kNo) continue;
+    }
+    // The status mail counts only what is on its way; a failure is logged.
+    if (ForwardUnderFlag(run, out, area, *link, record, data, attachText))
+      ++run.stats.sentToDownlinks;
+  }
+}
+
+void CarryOut(RunContext& run, OutboundSession& out, Area& area, SendRecord& record,
+              bool takingUp) {
+  DupeStep(run, area, record);
+  ListStep(run, area, record);
+  LinkSteps(run, out, area, record, takingUp);
+}
+
+// The archive an entry came from; empty for a control file.
+std::string OriginArchive(const SendRecord& record) {
+  if (!record.arrivedData.empty()) return {};
+  const size_t at = record.arrivedAs.rfind('@');
+  return at == std::string::npos ? std::string() : record.arrivedAs.substr(0, at);
+}
+
+// A control file still there would be taken in again and sent twice.
+void RemoveArrivedControlFile(Env& env, Log& log, const SendRecord& record) {
+  if (record.arrivedData.empty() || !FileExists(env, record.arrivedAs)) return;
+  for (const std::string& path : {record.arrivedData, record.arrivedAs})
+    if (!RemoveIfThere(env, path)) log.Message("Couldn't remove %s", path.c_str());
+}
+
+void Forget(Env& env, Log& log, const SendRecord& record) {
+  if (!RemoveIfThere(env, record.path))
+    log.Message("Couldn't remove the sending record %s", record.path.c_str());
+}
+
+// The record's area; one that a killed run made and could not yet write
+// into the configuration is made again, as taking the file in made it.
+Area* RecordArea(RunContext& run, const SendRecord& record) {
+  if (!record.tic.area) return nullptr;
+  if (Area* area = run.config.FindArea(*record.tic.area)) return area;
+  User* sender = run.config.FindUser(record.arrivedFrom);
+  return sender ? FindOrCreateArea(run, record.tic, *sender) : nullptr;
+}
+
+// Whether what the record's file arrived as is still in the inbound, control
+// file and data file both.
+bool ArrivalWaits(Env& env, const SendRecord& record) {
+  return !record.arrivedData.empty() && FileExists(env, record.arrivedAs) &&
+         FileExists(env, record.arrivedData);
+}
+
+void TakeUp(RunContext& run, OutboundSession& out, SendRecord& record) {
+  // A stored name lost while its arrival waits (a power loss kept the record
+  // but not the name): the arrival is taken in anew. The files that arriving
+  // files replace go only after what arrived, so this is no such file.
+  if (!FileExists(run.env, record.stored) && ArrivalWaits(run.env, record)) {
+    run.log.Message("Stored file %s is gone; taken in anew from the inbound",
+                    record.stored.c_str());
+    Forget(run.env, run.log, record);
+    return;
+  }
+  RemoveArrivedControlFile(run.env, run.log, record);
+  Area* area = RecordArea(run, record);
+  if (!area) {
+    run.log.Message("Sending record %s names area %s, which is gone", record.path.c_str(),
+                    record.tic.area.value_or("").c_str());
+    Forget(run.env, run.log, record);
+    return;
+  }
+  if (!record.Complete()) {
+    if (!FileExists(run.env, record.stored)) {
+      run.log.Message("Sending record %s names %s, which is gone", record.path.c_str(),
+                      record.stored.c_str());
+      Forget(run.env, run.log, record);
+      return;
+    }
+    run.log.Message("Completing the sending of '%s' in area '%s'",
+                    BaseNameOf(record.stored).c_str(), area->tag.c_str());
+    CarryOut(run, out, *area, record, true);
+  }
+  const std::string archive = OriginArchive(record);
+  if (record.Complete() && (archive.empty() || !FileExists(run.env, archive)))
+    Forget(run.env, run.log, record);
+}
+
+}  // namespace
+
+SendStart SendStoredFile(RunContext& run, OutboundSession& out, Area& area, TicInfo& tic,
+                         const std::string& stored, uint32_t length, bool dupeEntry,
+                         Arrival& arrival) {
+  AddThisSystem(run.env, area, tic);
+  SendRecord record;
+  record.stored = stored;
+  record.length = length;
+  record.arrivedAs = arrival.origin;
+  record.arrivedData = arrival.dataFile;
+  record.arrivedFrom = arrival.from;
+  record.dupeEntry = dupeEntry && !DupeListPath(run.config, area).empty();
+  record.listEntry = area.path.has_value();
+  record.sendTo = MarkReceivers(area, tic);
+  record.tic = tic;
+  if (WriteSendRecord(run, record) != RecordWrite::kWritten) return SendStart::kNoRecord;
+  CarryOut(run, out, area, record, false);
+  arrival.recordPath = record.path;
+  arrival.complete = record.Complete();
+  arrival.listed = !record.listEntry || record.IsDone(kListStep);
+  arrival.recorded = !record.dupeEntry || record.IsDone(kDupeStep);
+  return SendStart::kStarted;
+}
+
+SendStart SendAreaFile(RunContext& run, OutboundSession& out, Area& area, const TicInfo& tic,
+                       const std::string& stored, uint32_t length,
+                       const std::vector<NodeAddress>& receivers) {
+  SendRecord record;
+  record.stored = stored;
+  record.length = length;
+  record.sendTo = receivers;
+  record.tic = tic;
+  if (WriteSendRecord(run, record) != RecordWrite::kWritten) {
+    run.log.Message("  %s not sent", stored.c_str());
+    return SendStart::kNoRecord;
+  }
+  CarryOut(run, out, area, record, false);
+  if (record.Complete()) Forget(run.env, run.log, record);
+  return SendStart::kStarted;
+}
+
+void CompleteOpenSends(RunContext& run, OutboundSession& out) {
+  if (!out.FirstTakeUp() || run.config.holdDir.empty()) return;
+  if (out.packer()) out.packer()->RepairArchives(run);
+  ClearLeftovers(run);
+  std::vector<SendRecord> records = ReadSendRecords(run);
+  for (SendRecord& record : records) TakeUp(run, out, record);
+}
+
+void ForgetArchiveRecords(RunContext& run, const std::string& archive) {
+  for (const SendRecord& record : ReadSendRecords(run))
+    if (OriginArchive(record) == archive && record.Complete()) Forget(run.env, run.log, record);
+}
+
+void ReportWaitingSends(RunContext& run) {
+  size_t files = 0;
+  std::set<std::string> links;
+  for (const SendRecord& record : ReadSendRecords(run)) {
+    bool waits = false;
+    for (const NodeAddress& address : record.sendTo) {
+      if (record.IsDone(LinkStep(address))) continue;
+      links.insert(FormatAddress(address));
+      waits = true;
+    }
+    if (waits || !record.Complete()) ++files;
+  }
+  if (files == 0) return;
+  std::string names;
+  for (const std::string& link : links) names += (names.empty() ? "" : ", ") + link;
+  run.status.Add("    Files waiting to be sent     : %zu", files);
+  if (!names.empty()) run.status.Add("               for the links of : %s", names.c_str());
+}
+
+}  // namespace qv

@@ -1,0 +1,71 @@
+// Sending a stored file durably: the sending record is written first (see
+// send_record.h), then each of its steps is carried out and noted done. The
+// next run takes up every record left open before it takes in anything new.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+#include "core/run_context.h"
+#include "tic/control/send_record.h"
+#include "tic/control/tic_info.h"
+#include "tic/outbound/outbound_session.h"
+
+namespace qv {
+
+// Where a stored file came from, and what became of its record.
+struct Arrival {
+  std::string origin;    // the control file, or ArchiveEntryOrigin(...)
+  std::string dataFile;  // a control file's data file, removed with it
+  NodeAddress from = kNoAddress;  // the system that sent it
+  // Filled in by SendStoredFile: the record's file, and whether every step
+  // is done (then it may go once what arrived is gone).
+  std::string recordPath;
+  bool complete = false;
+  // Whether the FILES.BBS entry and the dupe record are written (or none
+  // is wanted): a file without them is stored, but not error free.
+  bool listed = false;
+  bool recorded = false;
+  // How the log names where it came from: "control file X.TIC", "archive N.ZRP".
+  std::string shownAs;
+};
+
+enum class SendStart {
+  kStarted,   // the record is written; steps left open wait for a later run
+  kNoRecord,  // no record could be written (a full disk): nothing was sent,
+              // what arrived must stay for a later run
+};
+
+// Marks the receivers of the stored file (length bytes) among area's links
+// (this system enters the path and seen-by list of tic first), writes the
+// record and carries out its steps: the dupe entry when dupeEntry, the
+// FILES.BBS entry for an area with a directory, and the forward to every
+// receiver, counting those it reached.
+[[nodiscard]] SendStart SendStoredFile(RunContext& run, OutboundSession& out, Area& area,
+                                       TicInfo& tic, const std::string& stored, uint32_t length,
+                                       bool dupeEntry, Arrival& arrival);
+
+// Sends a file of the area's own directory (HATCH, SEND, RESCAN) to the
+// receivers the same durable way: nothing arrived, so the record names no
+// arrival, makes no list or dupe entry, and goes as soon as every link has
+// the file; one left open is completed by the next run.
+[[nodiscard]] SendStart SendAreaFile(RunContext& run, OutboundSession& out, Area& area,
+                                     const TicInfo& tic, const std::string& stored,
+                                     uint32_t length, const std::vector<NodeAddress>& receivers);
+
+// Once per session: repairs the archives a killed run was extending, clears
+// away the leftovers of one (new versions never moved into place, control
+// files and archives in the hold directory that nothing names), and carries
+// out what every open record still names, before new work.
+void CompleteOpenSends(RunContext& run, OutboundSession& out);
+
+// Removes the records of entries of archive once the archive is gone (taken
+// in whole, or kept under its ".BAD" name).
+void ForgetArchiveRecords(RunContext& run, const std::string& archive);
+
+// Adds to the status mail the files still waiting for links, with the links'
+// addresses.
+void ReportWaitingSends(RunContext& run);
+
+}  // namespace qv

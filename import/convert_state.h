@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "import/fidoconfig_convert.h"
+#include "core/config.h"
+#include "import/fidoconfig_node.h"
+#include "import/import_notes.h"
+#include "import/password_maker.h"
 
 namespace qv {
 

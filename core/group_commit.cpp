@@ -11,8 +11,9 @@ namespace {
 bool Rewrite(Env& env, const std::string& path, const PendingRewrite& rewrite) {
   const std::string text = rewrite.contents ? rewrite.contents->Text() : rewrite.text;
   if (rewrite.backupPath.empty()) return ReplaceFileAtomically(env, path, text, false);
-  return WriteNewVersion(env, path, text, false) == NewFileStatus::kWritten &&
-         PutNewVersionInPlace(env, path, rewrite.backupPath, rewrite.textBefore, false) ==
+  NewVersion written;
+  return WriteNewVersion(env, path, text, false, written) == NewFileStatus::kWritten &&
+         PutNewVersionInPlace(env, written, rewrite.backupPath, rewrite.textBefore, false) ==
              SwapStatus::kDone;
 }
 

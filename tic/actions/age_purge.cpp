@@ -82,8 +82,9 @@ bool DeleteDoomed(Env& env, Log& log, const std::vector<Doomed>& doomed,
 bool RewriteList(Env& env, Log& log, const std::string& list, const std::string& text,
                  const OldFilesBbs& old) {
   int error = 0;
-  if (WriteFilesBbsBeside(env, list, text, &error) &&
-      PutFilesBbsInPlace(env, list, old) == SwapStatus::kDone)
+  NewVersion written;
+  if (WriteFilesBbsBeside(env, list, text, written, &error) &&
+      PutFilesBbsInPlace(env, written, old) == SwapStatus::kDone)
     return true;
   log.Message("Couldn't rewrite file '%s'", list.c_str());
   return false;

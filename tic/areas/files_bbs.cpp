@@ -78,14 +78,15 @@ std::string FilesBbsEntry(std::string_view name, std::string_view fileCount,
   return NameColumnLine(name, std::string(fileCount) + OnOneLine(desc)) + "\r\n";
 }
 
-bool WriteFilesBbsBeside(Env& env, const std::string& list, std::string_view text, int* error) {
-  return WriteNewVersion(env, list, text, true, error) == NewFileStatus::kWritten;
+bool WriteFilesBbsBeside(Env& env, const std::string& list, std::string_view text,
+                         NewVersion& written, int* error) {
+  return WriteNewVersion(env, list, text, true, written, error) == NewFileStatus::kWritten;
 }
 
 // FILES.BAK holds the list as it was before this update. It is written from
 // the old text rather than renamed from the list, which keeps its name.
-SwapStatus PutFilesBbsInPlace(Env& env, const std::string& list, const OldFilesBbs& old) {
-  return PutNewVersionInPlace(env, list, BackupOfList(list),
+SwapStatus PutFilesBbsInPlace(Env& env, NewVersion& written, const OldFilesBbs& old) {
+  return PutNewVersionInPlace(env, written, BackupOfList(written.path()),
                               old.exists ? std::optional<std::string>(old.text) : std::nullopt,
                               true);
 }
@@ -116,11 +117,12 @@ BatchedList* BatchedListOf(RunContext& run, const std::string& list) {
 bool WriteList(Env& env, Log& log, const std::string& list, const std::string& text,
                const OldFilesBbs& old) {
   int error = 0;
-  if (!WriteFilesBbsBeside(env, list, text, &error)) {
+  NewVersion written;
+  if (!WriteFilesBbsBeside(env, list, text, written, &error)) {
     log.Message("Huh, can't create %s (%d)", list.c_str(), error);
     return false;
   }
-  switch (PutFilesBbsInPlace(env, list, old)) {
+  switch (PutFilesBbsInPlace(env, written, old)) {
     case SwapStatus::kDone:
       return true;
     case SwapStatus::kBackupFailed:

@@ -26,12 +26,12 @@ struct OldFilesBbs {
 
 // Every rewrite of a list takes two steps, so that a caller can do what
 // must follow a good write before the list changes: the new text is written
-// beside the list (false on failure, with the errno in error), then put in
-// place, FILES.BAK getting the old text. The list never leaves its name;
-// on failure the new text is removed and the list stays as it was.
+// beside the list into written (false on failure, with the errno in error),
+// then put in place, FILES.BAK getting the old text. The list never leaves
+// its name; on failure the new text is removed and the list stays as it was.
 [[nodiscard]] bool WriteFilesBbsBeside(Env& env, const std::string& list, std::string_view text,
-                                       int* error);
-[[nodiscard]] SwapStatus PutFilesBbsInPlace(Env& env, const std::string& list,
+                                       NewVersion& written, int* error);
+[[nodiscard]] SwapStatus PutFilesBbsInPlace(Env& env, NewVersion& written,
                                             const OldFilesBbs& old);
 
 // Rewrites the area's FILES.BBS so that the stored file of tic is listed once,

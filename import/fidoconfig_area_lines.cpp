@@ -1,7 +1,6 @@
 // FileArea and FileAreaDefaults lines, read as the library reads them:
 // "FileArea TAG PATH|passthrough [options] [links [link options]]", the
-// defaults giving every later area its options and links; and the rights
-// each link gets in an area from the link, the area's levels and groups.
+// defaults giving every later area its options and links.
 #include <algorithm>
 #include <set>
 #include <utility>
@@ -13,29 +12,6 @@
 namespace qv {
 
 namespace {
-
-bool InList(const std::optional<std::string>& group, const std::vector<std::string>& list) {
-  return group && std::find(list.begin(), list.end(), *group) != list.end();
-}
-
-// What the link may do in the area as the area stands now: the link's own
-// Export and Import (where its OptGrp takes in the area's group), less what
-// levels, a pause and the group rights take away.
-void SetAccess(const FidoNode& node, const FidoFileArea& area, FidoAreaLink& areaLink) {
-  const FidoLink& link = node.links[areaLink.link];
-  const bool own = link.optGroups.empty() || InList(area.group, link.optGroups);
-  areaLink.exportOn = own ? link.exportOn : true;
-  areaLink.importOn = own ? link.importOn : true;
-  if (area.levelRead > link.level || (link.fileEchoesPaused && !area.noPause))
-    areaLink.exportOn = false;
-  if (area.levelWrite > link.level) areaLink.importOn = false;
-  if (!area.group) return;
-  const bool publicGroup = InList(area.group, node.publicGroups);
-  const bool allowed = link.accessGroups.empty()
-                           ? node.publicGroups.empty() || publicGroup
-                           : InList(area.group, link.accessGroups) || publicGroup;
-  if (!allowed) areaLink.exportOn = areaLink.importOn = false;
-}
 
 // Level options after the first few would each judge every link again: a
 // line of thousands of them would take long for nothing.
@@ -345,24 +321,6 @@ void ReadFileAreaDefaults(FidoReadState& state, std::string_view rest) {
   for (const FidoUnread& option : state.fileAreaDefaults.unread) state.node.unread.push_back(option);
 }
 
-// Whether the permission's masks take in the link of the area.
-bool Covers(const FidoPermission& permission, const std::string& areaMask,
-            const FidoFileArea& area, const FidoLink& link) {
-  return link.aka && FidoPatternMatch(area.tag, areaMask, true) &&
-         FidoPatternMatch(FidoAddressText(*link.aka), permission.addressMask, false);
-}
-
-void Apply(FidoReadState& state, const std::vector<FidoPermission>& list,
-           bool FidoAreaLink::*right) {
-  for (const FidoPermission& permission : list) {
-    const bool giveBack = !permission.areaMask.empty() && permission.areaMask[0] == '!';
-    const std::string mask = giveBack ? permission.areaMask.substr(1) : permission.areaMask;
-    for (FidoFileArea& area : state.node.fileAreas)
-      for (FidoAreaLink& link : area.links)
-        if (Covers(permission, mask, area, state.node.links[link.link])) link.*right = giveBack;
-  }
-}
-
 }  // namespace
 
 bool ReadAreaKeyword(FidoReadState& state, const std::string& keyword, std::string_view rest) {
@@ -375,9 +333,5 @@ bool ReadAreaKeyword(FidoReadState& state, const std::string& keyword, std::stri
   return true;
 }
 
-void ApplyPermissions(FidoReadState& state) {
-  Apply(state, state.readOnly, &FidoAreaLink::importOn);
-  Apply(state, state.writeOnly, &FidoAreaLink::exportOn);
-}
 
 }  // namespace qv

@@ -63,6 +63,9 @@ struct FidoReadState {
 bool ReadLinkKeyword(FidoReadState& state, const std::string& keyword, std::string_view rest);
 bool ReadAreaKeyword(FidoReadState& state, const std::string& keyword, std::string_view rest);
 
+// What the link may do in the area as the area stands now.
+void SetAccess(const FidoNode& node, const FidoFileArea& area, FidoAreaLink& areaLink);
+
 // Gives the links of the areas the rights ReadOnly and WriteOnly take away
 // or give back, once every area is read.
 void ApplyPermissions(FidoReadState& state);

@@ -77,16 +77,15 @@ TEST(KillScenarios, MaxAgeThirtyTakesOnlyListedFilesOlderThanThirtyDays) {
   for (const char* kept :
        {"OLD30.ZIP", "NEW.ZIP", "UNLISTED40.ZIP", "UNLISTED31.ZIP", "WIDE.ZIP"})
     EXPECT_TRUE(k.Has(kept)) << kept;
-  // Every line in the one layout: the comment's first word and the
-  // continuation's empty name in the 13-character column, the 600-byte line
-  // as two entries, the second of the two OLD40.ZIP entries still there.
+  // The entries that went took their continuation lines with them; every
+  // other line stays as it was, the 600-byte line whole, the second of the
+  // two OLD40.ZIP entries still there.
   EXPECT_EQ(k.ListNow(),
             "-------------------- Test files\r\n"
-            "             its continuation line\r\n"
             "OLD30.ZIP    30 days old\r\n"
             "OLD40.ZIP    the second entry\r\n"
             "new.zip      1 day old\r\n" +
-                kLongLine.substr(0, 500) + "\r\n" + kLongLine.substr(500) + " \r\n");
+                kLongLine + "\r\n");
   const auto log = LogMessages(k.node);
   for (const std::string& gone : {std::string("OLD31.ZIP"), std::string("OLD40.ZIP"), kLongName})
     EXPECT_EQ(CountLines(log, "Deleting file '" + k.node.Path("areas/test/" + gone) + "'"), 1u)
@@ -101,7 +100,8 @@ TEST(KillScenarios, LongNameStaysWholeWhenItsFileIsKept) {
   k.File(kLongName, 2);
   k.Run();
   EXPECT_TRUE(k.Has(kLongName));
-  EXPECT_EQ(k.ListNow(), kLongName + " young file with a long name\r\n");
+  EXPECT_EQ(k.ListNow(), kLongName + "  young file with a long name\r\n");
+  EXPECT_FALSE(k.Has("FILES.BAK"));
 }
 
 TEST(KillScenarios, MaxAgeZeroLeavesTheAreaAsItIs) {
@@ -146,6 +146,57 @@ TEST(KillScenarios, LinesNamingNoFileOfTheAreaReachNothing) {
   EXPECT_EQ(LogMessages(k.node),
             std::vector<std::string>{
                 "Entry 'LINK.TXT' of FILES.BBS in area TESTAREA leads outside the area; skipped"});
+}
+
+// A file kept with its old date (NoTouch) would go the night it arrived,
+// before its links got it. While a flow file, a file-attach message or an
+// open sending record still names it, it stays with its entry; once nothing
+// does, the next KILL takes it.
+TEST(KillScenarios, FileStillToBeSentStaysForALaterKill) {
+  struct Case {
+    const char* what;
+    const char* link;  // TESTAREA's downlink
+    bool busy;         // the mailer is talking to it all along
+  };
+  const Case cases[] = {
+      {"named by a flow file", "2:240/2", false},
+      {"named by a file-attach message", "D2:240/2", false},
+      {"named by an open sending record", "2:240/2", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TickNode node;
+    node.Configure("NoTouch\r\n", std::string("Area TESTAREA @areas/test/ Test_files -D30 "
+                                              "2:240/1 ") + c.link + "\r\n");
+    const std::string flag = node.Path("out/outbound/00f00002.bsy");
+    if (c.busy) WriteFile(flag, std::to_string(::getpid()) + "\n");
+    const std::string data = TestBytes(2000, 41);
+    node.Arrive("AGED.ZIP", data);
+    Age(node.Path("in/AGED.ZIP"), 40);
+    node.ArriveTic("TK000001.TIC", node.UplinkTic("AGED.ZIP", data));
+    ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+    const std::string stored = node.Path("areas/test/AGED.ZIP");
+    ASSERT_TRUE(node.dir().Exists("areas/test/AGED.ZIP")) << node.Log();
+
+    ASSERT_EQ(node.Run({"KILL"}).exitCode, 0);
+    EXPECT_EQ(node.dir().Read("areas/test/AGED.ZIP"), data);
+    EXPECT_TRUE(node.dir().Read("areas/test/FILES.BBS").starts_with("AGED.ZIP "));
+    EXPECT_TRUE(HasLine(LogMessages(node), "File '" + stored + "' is still to be sent; not deleted"))
+        << node.Log();
+    EXPECT_FALSE(HasLine(LogMessages(node), "Deleting file '" + stored + "'"));
+
+    // Sent: the mailer took its line out, the tosser its message.
+    if (c.busy) {
+      ::unlink(flag.c_str());
+      ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+    }
+    ::unlink(node.Path("out/outbound/00f00002.flo").c_str());
+    for (const std::string& name : node.dir().List("netmail"))
+      ::unlink(node.Path("netmail/" + name).c_str());
+    ASSERT_EQ(node.Run({"KILL"}).exitCode, 0);
+    EXPECT_FALSE(node.dir().Exists("areas/test/AGED.ZIP"));
+    EXPECT_TRUE(HasLine(LogMessages(node), "Deleting file '" + stored + "'"));
+  }
 }
 
 // An area without a list, or whose list cannot be read: nothing goes.

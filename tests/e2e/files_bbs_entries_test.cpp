@@ -1,48 +1,23 @@
 // FILES.BBS entries as the real program reads and writes them: an entry with
 // the lines that continue its description, a line that is one entry however
 // long, and KILL's rewrite of a list it takes nothing from.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <ctime>
-
-#include "e2e/tick_node.h"
+#include "e2e/area_node.h"
 
 namespace qv::test {
 namespace {
 
-void Age(const std::string& path, int daysOld) {
-  const time_t when = std::time(nullptr) - static_cast<time_t>(daysOld) * 86400;
-  const struct timespec times[2] = {{when, 0}, {when, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
 // TESTAREA with a maximum age of 30 days.
-class ListNode {
+class ListNode : public AreaNode {
  public:
-  ListNode() {
-    node.Configure("", "Area TESTAREA @areas/test/ Test_files -D30 2:240/1 2:240/2\r\n");
-  }
-  void File(const std::string& name, int daysOld) const {
-    node.dir().Write("areas/test/" + name, "data of " + name);
-    Age(node.Path("areas/test/" + name), daysOld);
-  }
-  void List(const std::string& text) const { node.dir().Write("areas/test/FILES.BBS", text); }
-  std::string ListNow() const { return node.dir().Read("areas/test/FILES.BBS"); }
-  bool Has(const std::string& name) const { return node.dir().Exists("areas/test/" + name); }
+  ListNode() : AreaNode("-D30") {}
   // A file from the uplink with the description.
   void Arrive(const std::string& name, const std::string& desc) const {
     const std::string data = "new data of " + name;
     node.Arrive(name, data);
     node.ArriveTic("TK000001.TIC", node.UplinkTic(name, data).Set("Desc", desc));
   }
-  void Run(const std::vector<std::string>& words) const {
-    const ProcessResult r = node.Run(words);
-    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-  }
-
-  TickNode node;
 };
 
 // Another program's long descriptions: the lines right after an entry that

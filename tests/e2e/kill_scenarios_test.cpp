@@ -1,46 +1,15 @@
 // KILL run by the real program on a node laid out in a temp directory: which
 // files of an area go by their age and entries, what the list looks like
 // afterwards, and list lines that name no file of the area.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <ctime>
-
-#include "e2e/tick_node.h"
+#include "e2e/area_node.h"
 
 namespace qv::test {
 namespace {
 
-// A file's modification time daysOld days back (the run's TZ is UTC).
-void Age(const std::string& path, int daysOld) {
-  const time_t when = std::time(nullptr) - static_cast<time_t>(daysOld) * 86400;
-  const struct timespec times[2] = {{when, 0}, {when, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
-class KillNode {
- public:
-  explicit KillNode(const std::string& maxAge) {
-    node.Configure("", "Area TESTAREA @areas/test/ Test_files " + maxAge +
-                           " 2:240/1 2:240/2\r\n"
-                           "Area OTHER @areas/other/ Other_files -D30 2:240/1\r\n");
-  }
-  void File(const std::string& name, int daysOld) const {
-    node.dir().Write("areas/test/" + name, "data of " + name);
-    Age(node.Path("areas/test/" + name), daysOld);
-  }
-  void List(const std::string& text) const { node.dir().Write("areas/test/FILES.BBS", text); }
-  std::string ListNow() const { return node.dir().Read("areas/test/FILES.BBS"); }
-  bool Has(const std::string& name) const { return node.dir().Exists("areas/test/" + name); }
-  void Run() const {
-    const ProcessResult r = node.Run({"KILL"});
-    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-  }
-
-  TickNode node;
-};
+using KillNode = AreaNode;
 
 const std::string kLongName = "a-long-linux-name-2026.tar.gz";
 const std::string kLongLine = "WIDE.ZIP     " + std::string(587, 'w');  // 600 bytes
@@ -123,13 +92,13 @@ TEST(KillScenarios, LinesNamingNoFileOfTheAreaReachNothing) {
   KillNode k("-D30");
   const std::string outside = k.node.Path("secret.txt");
   WriteFile(outside, "not of the area");
-  Age(outside, 90);
+  AgeFile(outside, 90);
   ASSERT_EQ(::symlink(outside.c_str(), k.node.Path("areas/test/LINK.TXT").c_str()), 0);
-  Age(k.node.Path("areas/test/LINK.TXT"), 90);
+  AgeFile(k.node.Path("areas/test/LINK.TXT"), 90);
   k.node.dir().MakeDir("areas/test/SUBDIR");
   k.node.dir().Write("areas/test/SUBDIR/INNER.ZIP", "inner");
-  Age(k.node.Path("areas/test/SUBDIR"), 90);
-  Age(k.node.Path("areas/test/SUBDIR/INNER.ZIP"), 90);
+  AgeFile(k.node.Path("areas/test/SUBDIR"), 90);
+  AgeFile(k.node.Path("areas/test/SUBDIR/INNER.ZIP"), 90);
   const std::string list =
       "../secret.txt a way out\r\n"
       "/etc/passwd  the system's users\r\n" +
@@ -172,7 +141,7 @@ TEST(KillScenarios, FileStillToBeSentStaysForALaterKill) {
     if (c.busy) WriteFile(flag, std::to_string(::getpid()) + "\n");
     const std::string data = TestBytes(2000, 41);
     node.Arrive("AGED.ZIP", data);
-    Age(node.Path("in/AGED.ZIP"), 40);
+    AgeFile(node.Path("in/AGED.ZIP"), 40);
     node.ArriveTic("TK000001.TIC", node.UplinkTic("AGED.ZIP", data));
     ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
     const std::string stored = node.Path("areas/test/AGED.ZIP");

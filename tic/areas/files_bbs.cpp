@@ -40,22 +40,24 @@ std::optional<OldFilesBbs> ReadOldList(Env& env, Log& log, const std::string& li
   return std::nullopt;
 }
 
-// Kept lines plus the new entry. The names of replaced files that were listed
+// Kept entries and lines plus the new entry: an entry that goes takes its
+// continuation lines with it. The names of replaced files that were listed
 // (and are not the arriving file itself) are collected for deletion.
 std::string BuildList(const std::string& old, const std::string& file,
                       const std::optional<std::string>& replaces, std::string_view entry,
                       std::vector<std::string>& toDelete) {
-  std::string out;
-  out.reserve(old.size() + 128);
-  for (const std::string& line : SplitListLines(old)) {
-    if (FilesBbsLineBelongsTo(line, file)) continue;
-    if (replaces && FilesBbsLineBelongsTo(line, *replaces)) {
+  std::vector<ListBlock> kept;
+  for (ListBlock& block : SplitListBlocks(old)) {
+    const bool entryBlock = block.IsEntry();
+    const std::string& line = block.lines.front();
+    if (entryBlock && FilesBbsLineBelongsTo(line, file)) continue;
+    if (entryBlock && replaces && FilesBbsLineBelongsTo(line, *replaces)) {
       if (!EqualsNoCase(*replaces, file)) toDelete.push_back(*replaces);
       continue;
     }
-    out += line;
-    out += "\r\n";
+    kept.push_back(std::move(block));
   }
+  std::string out = JoinListBlocks(kept);
   out += entry;
   return out;
 }

@@ -96,8 +96,7 @@ bool ReopenFromFlowFile(RunContext& run, OutboundSession& out, User& user) {
   const std::string flowName = FlowFileName(run.config, user);
   // A mailer working on the node may be about to send (and delete) what the
   // flow file names; once reopened, the archive grows on under our flag.
-  const std::string busyName = BusyFlagName(run.config, user);
-  BusyClaim flag = ClaimBusyFlag(run.env, out, busyName);
+  BusyClaim flag = ClaimNodeFlag(run, out, user);
   if (!flag.ok()) return false;
   const FlowFile flow = ReadFlowFile(run.env, flowName);
   LogUnreadFlowFile(run.log, flow.status, flowName);

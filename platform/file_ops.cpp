@@ -99,6 +99,12 @@ bool IsOwnPlainFile(const std::optional<FileInfo>& info) {
          info->links == 1;
 }
 
+bool IsOwnSecretFile(const std::optional<FileInfo>& info, const FileAccess& access) {
+  if (!IsOwnPlainFile(info)) return false;
+  const uint32_t bits = info->mode & 07777;
+  return bits == 0600 || (access.group && bits == 0640 && info->group == *access.group);
+}
+
 bool IsRealDirectory(Env& env, const std::string& path, bool ownedBySelf) {
   std::string name = path;
   // "dir/" would name what a link "dir" leads to.

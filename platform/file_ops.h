@@ -92,6 +92,14 @@ struct FileAccess {
   std::optional<uint32_t> group;  // with secret: the group that may read it
 };
 
+// Whether info (from LinkStat, or of an open file) is a file as this program
+// makes those that hold passwords: a plain file of this user's own with one
+// name, the owner's alone (0600), or open to access's group (0640, of that
+// group). Whoever may write into a directory may put any file there, or
+// rename one of this program's others there: only such a file is taken for
+// one this program wrote.
+bool IsOwnSecretFile(const std::optional<FileInfo>& info, const FileAccess& access);
+
 // Closes an existing file that holds passwords to others as access says;
 // false when its bits could not be set.
 [[nodiscard]] bool MakeSecret(Env& env, const std::string& path, const FileAccess& access);

@@ -177,5 +177,89 @@ TEST(PlantedLinks, KeptPairsNeverStayWhereAControlFileCanClaimThem) {
   }
 }
 
+// A sending record planted in the hold directory names two files of the
+// sysop's as what arrived (which a record's end deletes) and the
+// configuration as the file to send: nothing of it is done, whether the
+// record is no file of this program's or names files where no record's
+// files lie.
+TEST(PlantedRecords, ARecordThisProgramDidNotWriteIsLeftAlone) {
+  const struct {
+    const char* name;
+    uint32_t mode;
+    const char* stored;       // relative to the node
+    const char* arrivedAs;
+    const char* arrivedData;
+    const char* logged;
+  } cases[] = {
+      {"open to others", 0644, "areas/test/OLD.ZIP", "in/A.TIC", "in/A.ZIP",
+       "is no file of this program's; left alone"},
+      {"naming a file outside the areas", 0600, "home/QUARVELT.CFG", "in/A.TIC", "in/A.ZIP",
+       "names a file outside the areas; left alone"},
+      {"naming arrivals outside the inbound", 0600, "areas/test/OLD.ZIP", "home/00010001.flo",
+       "home/UPDATE.ZIP", "names arrivals outside the inbound; left alone"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TickNode node;
+    node.Configure();
+    LayOutHome(node);
+    node.dir().Write("areas/test/OLD.ZIP", "an old file of the area");
+    node.dir().Write("in/A.TIC", "not what it seems");
+    node.dir().Write("in/A.ZIP", "not what it seems");
+    const std::string record = "Stored " + node.Path(c.stored) +
+                               "\r\nStoredLength 26\r\nArrivedAs " + node.Path(c.arrivedAs) +
+                               "\r\nArrivedData " + node.Path(c.arrivedData) +
+                               "\r\nArrivedFrom 2:240/1\r\nSendTo 2:240/2\r\nSendTo 2:240/3\r\n"
+                               "Area TESTAREA\r\nFile OLD.ZIP\r\n";
+    node.dir().Write("hold/TK000001.QVS", record);
+    ASSERT_EQ(::chmod(node.Path("hold/TK000001.QVS").c_str(), c.mode), 0);
+    const auto home = FilesBelow(node, "home");
+
+    ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+
+    EXPECT_TRUE(LogHas(node, "Sending record " + node.Path("hold/TK000001.QVS") + " " + c.logged))
+        << node.Log();
+    EXPECT_EQ(FilesBelow(node, "home"), home);
+    EXPECT_EQ(node.dir().Read("in/A.ZIP"), "not what it seems");
+    EXPECT_TRUE(node.FlowLines(2).empty());
+    EXPECT_TRUE(node.FlowLines(3).empty());
+    EXPECT_EQ(node.dir().Read("hold/TK000001.QVS"), record);
+  }
+}
+
+// PATCH sends a waiting control file again only to a link that receives its
+// area, and only one this program wrote: a password alone could be anybody's.
+TEST(PlantedRecords, PatchSendsOnlyOwnControlFilesToReceivingLinks) {
+  const struct {
+    const char* name;
+    const char* pw;
+    uint32_t mode;
+    int receiver;  // 0: none
+  } cases[] = {
+      {"a receiving link's", "DOWN2", 0600, 2},
+      {"a user linked nowhere", "IDLE4", 0600, 0},
+      {"a receiving link's, planted by somebody else", "DOWN3", 0644, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TickNode node;
+    node.Configure();
+    node.dir().Write("areas/test/OLD.ZIP", "an old file of the area");
+    node.dir().Write("hold/TKAAAAAA.TIC", "Area TESTAREA\r\nOrigin 2:240/1\r\nFrom 2:240/100\r\n"
+                                          "File OLD.ZIP\r\nPw " + std::string(c.pw) + "\r\n");
+    ASSERT_EQ(::chmod(node.Path("hold/TKAAAAAA.TIC").c_str(), c.mode), 0);
+    ASSERT_EQ(node.Run({"PATCH"}).exitCode, 0);
+    for (const int link : {2, 3, 4}) {
+      const std::vector<std::string> flow = node.FlowLines(link);
+      if (link != c.receiver) {
+        EXPECT_TRUE(flow.empty()) << link;
+        continue;
+      }
+      EXPECT_EQ(flow, (std::vector<std::string>{node.Path("areas/test/OLD.ZIP"),
+                                                "^" + node.Path("hold/TKAAAAAA.TIC")}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv::test

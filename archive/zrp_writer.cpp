@@ -109,7 +109,7 @@ bool ReopenFromFlowFile(RunContext& run, OutboundSession& out, User& user) {
       OpenArchive& open = out.ArchiveOf(user);
       open.file = std::move(archive);
       open.path = line.path;
-      KeepBusyFlag(out, std::move(flag), line.path);
+      KeepBusyFlag(out, flag, line.path);
       return true;
     }
   }

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/group_commit.h"
+#include "core/write_batch.h"
 
 namespace qv {
 

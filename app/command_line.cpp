@@ -74,6 +74,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 std::string UsageText() {
   return "Usage: quarvelt [-C config] [-q] [command words | @commandfile]\n"
          "       quarvelt [-C config] --check\n"
+         "       quarvelt import-fidoconfig FILE [-o OUT]\n"
          "       quarvelt -h | --help | --version\n";
 }
 

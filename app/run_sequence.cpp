@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/config_location.h"
 #include "app/exit_codes.h"
+#include "app/import_command.h"
 #include "app/run_entry.h"
 #include "archive/zrp_writer.h"
 #include "core/area_list.h"
@@ -136,6 +137,9 @@ int RunExitCode(const Config& config, uint16_t runFlags, CommandResult commands)
 
 int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
                 std::FILE* errors) {
+  // An import makes a configuration: it needs none, takes no node's lock,
+  // and its words are its own.
+  if (IsImportRequest(argc, argv)) return ImportFidoconfigCommand(env, argc, argv, console, errors);
   RunEntry entry{console, errors, {}, 0};
   RunContext run(env, console, errors);
   const CommandLine commandLine = ParseCommandLine(argc, argv);

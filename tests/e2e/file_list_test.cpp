@@ -31,15 +31,17 @@ class FileListRun : public ::testing::Test {
                       "| and the point list\r\n"
                       "A&B<1>.ZIP   <script>alert(1)</script> & \"quoted\"\r\n"
                       "RU.ZIP       " + kCyrillic + "\r\n"
-                      "GONE.ZIP     listed, but not there\r\n");
+                      "GONE.ZIP     listed, but not there\r\n"
+                      "MIXED.ZIP    Stored in other letter case\r\n");
     node_.dir().Write("areas/test/NODELIST.ZIP", std::string(1234, 'n'));
     node_.dir().Write("areas/test/A&B<1>.ZIP", "ab");
     node_.dir().Write("areas/test/RU.ZIP", "ru");
+    node_.dir().Write("areas/test/mixed.zip", "mixed");
     node_.dir().Write("areas/utils/FILES.BBS", "TOOL.ZIP A tool\r\n");
     node_.dir().Write("areas/utils/TOOL.ZIP", "tool");
     node_.dir().Write("areas/secret/FILES.BBS", "SECRET.ZIP Nobody's business\r\n");
     node_.dir().Write("areas/secret/SECRET.ZIP", "s");
-    for (const char* file : {"test/NODELIST.ZIP", "test/A&B<1>.ZIP", "test/RU.ZIP",
+    for (const char* file : {"test/NODELIST.ZIP", "test/A&B<1>.ZIP", "test/RU.ZIP", "test/mixed.zip",
                              "utils/TOOL.ZIP", "secret/SECRET.ZIP"})
       SetTime(node_.Path(std::string("areas/") + file));
   }
@@ -66,7 +68,7 @@ TEST_F(FileListRun, WritesTheTextListAndOnePageOfEveryArea) {
   Configure();
   const ProcessResult run = node_.Run({"FILELIST"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_TRUE(HasLine(LogMessages(node_), "Wrote the file lists of 2 areas (4 files) in " +
+  EXPECT_TRUE(HasLine(LogMessages(node_), "Wrote the file lists of 2 areas (5 files) in " +
                                               node_.Path("www/")));
   EXPECT_EQ(node_.dir().List("www"), (std::vector<std::string>{"files.txt", "index.html"}));
 
@@ -75,7 +77,8 @@ TEST_F(FileListRun, WritesTheTextListAndOnePageOfEveryArea) {
        {"TESTAREA  Test files", "NODELIST.ZIP      1234 2026-12-24 Weekly nodelist",
         "                                  for zone 2", "                                  and the point list",
         "RU.ZIP               2 2026-12-24 \x8f\xe0\xa8\xa2\xa5\xe2 \xac\xa8\xe0",
-        "3 files, 1238 bytes", "UTILS  Tools & <more>", "TOOL.ZIP             4 2026-12-24 A tool"})
+        "mixed.zip            5 2026-12-24 Stored in other letter case",
+        "4 files, 1243 bytes", "UTILS  Tools & <more>", "TOOL.ZIP             4 2026-12-24 A tool"})
     EXPECT_TRUE(HasLine(text, line)) << line;
   EXPECT_EQ(node_.dir().Read("www/files.txt").find("SECRET"), std::string::npos);
   EXPECT_EQ(node_.dir().Read("www/files.txt").find("GONE.ZIP"), std::string::npos);

@@ -88,10 +88,10 @@ TEST(Install, EveryFileInPlaceTheDemoRunsAndUninstallRemovesThem) {
     EXPECT_EQ(ModeOf(dest + file.path), file.mode) << file.path;
   }
   EXPECT_EQ(FilesBelow(dest), paths);  // nothing else
-  // Stripped: no debug information.
+  // Stripped: no debug information (with it the program is tens of MiB).
   for (const char* program : {"quarvelt", "unzorp", "zorpdir"}) {
     EXPECT_GT(SizeOf(dest + "/usr/bin/" + program), 0) << program;
-    EXPECT_LT(SizeOf(dest + "/usr/bin/" + program), 1 << 20) << program;
+    EXPECT_LT(SizeOf(dest + "/usr/bin/" + program), 2 << 20) << program;
   }
   // The programs know where the configuration of this prefix lies, and the
   // example there reads (its directories are the sysop's to make).

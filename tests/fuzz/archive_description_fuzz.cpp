@@ -3,7 +3,7 @@
 // result keeps to the shape boards show (ten lines of 45 characters at most,
 // no control byte, no blank at either end), and shaping it again changes
 // nothing.
-#include "archive/diz_reader.h"
+#include "tic/descriptions/diz_reader.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

@@ -16,24 +16,28 @@ namespace {
 class DirectoryFiles {
  public:
   DirectoryFiles(Env& env, const std::string& dir) {
-    for (DirEntry& entry : env.Search(dir, "*", SearchKind::kFilesOnly)) {
-      if (entry.attributes & (kAttrDirectory | kAttrSymbolicLink)) continue;
-      folded_.emplace(FoldedCase(entry.name), entry.name);
-      std::string name = entry.name;
-      exact_.emplace(std::move(name), std::move(entry));
-    }
+    for (DirEntry& entry : env.Search(dir, "*", SearchKind::kFilesOnly))
+      if (!(entry.attributes & (kAttrDirectory | kAttrSymbolicLink)))
+        entries_.push_back(std::move(entry));
+    exact_.reserve(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) exact_.emplace(entries_[i].name, i);
   }
 
   // The exact name wins, else one that differs only in letter case.
-  const DirEntry* Find(const std::string& name) const {
-    if (const auto at = exact_.find(name); at != exact_.end()) return &at->second;
+  const DirEntry* Find(const std::string& name) {
+    if (const auto at = exact_.find(name); at != exact_.end()) return &entries_[at->second];
+    // Lists mostly name their files exactly; the folded names are made for
+    // the first that does not.
+    if (folded_.empty())
+      for (size_t i = 0; i < entries_.size(); ++i) folded_.emplace(FoldedCase(entries_[i].name), i);
     const auto folded = folded_.find(FoldedCase(name));
-    return folded == folded_.end() ? nullptr : &exact_.at(folded->second);
+    return folded == folded_.end() ? nullptr : &entries_[folded->second];
   }
 
  private:
-  std::unordered_map<std::string, DirEntry> exact_;
-  std::unordered_map<std::string, std::string> folded_;
+  std::vector<DirEntry> entries_;
+  std::unordered_map<std::string_view, size_t> exact_;
+  std::unordered_map<std::string, size_t> folded_;
 };
 
 FileListArea GatherArea(Env& env, Log& log, const Area& area) {
@@ -46,7 +50,7 @@ FileListArea GatherArea(Env& env, Log& log, const Area& area) {
                 read.status == ListReadStatus::kHeld ? "in use" : "not readable");
     return listed;
   }
-  const DirectoryFiles files(env, *area.path);
+  DirectoryFiles files(env, *area.path);
   for (DescribedEntry& described : ParseDescribedEntries(read.text)) {
     const std::string& name = described.entry.fileName;
     if (!IsPlainAreaFileName(name) || IsListOrBackupName(name)) continue;

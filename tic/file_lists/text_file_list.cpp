@@ -81,7 +81,7 @@ std::string ListDate(int64_t clockValue) {
 
 std::string TextListOfArea(const FileListArea& area) {
   std::string out;
-  out.reserve(area.files.size() * 96 + 512);
+  out.reserve(area.files.size() * 160 + 512);
   out += PrintableText(area.area->tag + "  " + area.area->description);
   out += "\r\n";
   AddRule(out, '=');

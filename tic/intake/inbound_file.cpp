@@ -12,6 +12,7 @@
 #include "tic/areas/files_bbs_lines.h"
 #include "tic/areas/new_area.h"
 #include "tic/areas/pass_through.h"
+#include "tic/descriptions/archive_description.h"
 #include "tic/sending/send_steps.h"
 
 namespace qv {
@@ -130,6 +131,11 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   if (area->passThrough() && run.config.passThru.empty())
     return Refuse(run.log, kTicNoPassThru, nullptr,
                   "  Area is pass-thru, but no PassThru-Dir defined???");
+
+  // A file that came without a description takes the one its archive
+  // carries, before the list, the records and the control files sent on
+  // are made from the record.
+  TakeArchiveDescription(run.log, tic, data, length);
 
   // Only the last part of the name is ever joined to a directory, and a name
   // that would leave the directory is never stored. A file of the area whose

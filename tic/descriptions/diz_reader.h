@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "archive/diz_text.h"
+#include "tic/descriptions/diz_text.h"
 #include "core/buf_file.h"
 #include "platform/env.h"
 

@@ -1,4 +1,4 @@
-#include "archive/diz_text.h"
+#include "tic/descriptions/diz_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "archive/diz_reader.h"
+#include "tic/descriptions/diz_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -34,7 +34,7 @@ constexpr ActionWord kActionWords[] = {
 // at the end of the run.
 void SortAction(RunContext& run, RunEntry&, const CommandOutputs&) { run.configChanged = true; }
 
-void Kill(RunContext& run, RunEntry&, const CommandOutputs&) { KillOldFiles(run); }
+void Kill(RunContext& run, RunEntry&, const CommandOutputs& o) { KillOldFiles(run, o.out); }
 void Unpack(RunContext& run, RunEntry&, const CommandOutputs& o) { UnpackScan(run, o.console); }
 void Zorp(RunContext& run, RunEntry&, const CommandOutputs& o) {
   ZorpScan(run, o.out, o.announcements);

@@ -1,5 +1,6 @@
 #include "tic/actions/age_purge.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/refused_symlink.h"
@@ -9,6 +10,7 @@
 #include "tic/actions/listed_file.h"
 #include "tic/areas/area_file.h"
 #include "tic/areas/files_bbs.h"
+#include "tic/outbound/passthru_names.h"
 
 namespace qv {
 
@@ -19,8 +21,11 @@ int64_t DayOf(int64_t clockValue) {
   return clockValue % kSecondsPerDay < 0 ? day - 1 : day;
 }
 
+// A block of the list: an entry (with its continuation lines), or a line of
+// no entry, which never goes.
 struct PurgeEntry {
-  ListEntry line;
+  ListBlock block;
+  std::string fileName;  // empty for a line of no entry
   bool deleted = false;
 };
 
@@ -29,25 +34,30 @@ struct Doomed {
   std::string path;
 };
 
+// The lines that stay, as they were: the purge takes entries out and
+// changes no other line.
 std::string RenderList(const std::vector<PurgeEntry>& entries) {
-  std::string text;
+  std::vector<ListBlock> kept;
   for (const PurgeEntry& e : entries)
-    if (!e.deleted) text += NameColumnLine(e.line.fileName, e.line.rest) + "\r\n";
-  return text;
+    if (!e.deleted) kept.push_back(e.block);
+  return JoinListBlocks(kept);
 }
 
 // The first entry still listed whose name is name, letter case ignored.
 PurgeEntry* EntryFor(std::vector<PurgeEntry>& entries, const std::string& name) {
   for (PurgeEntry& e : entries)
-    if (!e.deleted && e.line.namesFile() && EqualsNoCase(e.line.fileName, name)) return &e;
+    if (!e.deleted && !e.fileName.empty() && EqualsNoCase(e.fileName, name)) return &e;
   return nullptr;
 }
 
 // Marks the entries of the listed files older than the cut-off; their files
-// are to go.
-std::vector<Doomed> MarkOldFiles(Env& env, Log& log, const Area& area,
+// are to go, unless something still has to send them (a file kept with its
+// old date may be purged the night it arrived): those stay, listed, for a
+// later KILL.
+std::vector<Doomed> MarkOldFiles(Env& env, Log& log, const Area& area, const AttachedPaths& waiting,
                                  std::vector<PurgeEntry>& entries) {
   const std::string& dir = *area.path;
+  const AttachedNames attached = NamesIn(waiting, dir);
   const int64_t cutOff = PurgeCutOffDay(env.Now(), area.maxAge);
   std::vector<Doomed> doomed;
   for (const DirEntry& found : env.Search(dir, "*.*", SearchKind::kFilesOnly)) {
@@ -56,6 +66,10 @@ std::vector<Doomed> MarkOldFiles(Env& env, Log& log, const Area& area,
     if (!entry) continue;
     const AreaFile file = FindAreaFile(env, dir, found.name);
     if (LogSkippedEntry(log, found.name, area.tag, file.status)) continue;
+    if (IsAttached(attached, found.name)) {
+      log.Message("File '%s' is still to be sent; not deleted", (dir + found.name).c_str());
+      continue;
+    }
     entry->deleted = true;
     doomed.push_back({static_cast<size_t>(entry - entries.data()), dir + found.name});
   }
@@ -89,7 +103,7 @@ bool RewriteList(RunContext& run, const std::string& list, const std::string& te
   return false;
 }
 
-void PurgeArea(RunContext& run, const Area& area) {
+void PurgeArea(RunContext& run, const Area& area, const AttachedPaths& waiting) {
   Env& env = run.env;
   Log& log = run.log;
   const std::string list = ExistingPathNoCase(env, *area.path, "FILES.BBS");
@@ -100,10 +114,14 @@ void PurgeArea(RunContext& run, const Area& area) {
   const OldFilesBbs old{true, std::move(read.text)};
 
   std::vector<PurgeEntry> entries;
-  for (ListEntry& line : ParseListEntries(old.text)) entries.push_back({std::move(line)});
-  const std::vector<Doomed> doomed = MarkOldFiles(env, log, area, entries);
+  for (ListBlock& block : SplitListBlocks(old.text)) {
+    std::string name = block.IsEntry() ? EntryOfLine(block.lines.front()).fileName : "";
+    entries.push_back({std::move(block), std::move(name)});
+  }
+  const std::vector<Doomed> doomed = MarkOldFiles(env, log, area, waiting, entries);
+  // A list nothing went from stays as it is, byte for byte.
+  if (doomed.empty()) return;
   const std::string text = RenderList(entries);
-  if (doomed.empty() && text == old.text) return;
   // The entries go before their files, and the list without them is on the
   // disk before the first file goes: a list that cannot be rewritten (a
   // full disk) keeps every file, and at no moment does the list name a
@@ -119,9 +137,16 @@ int64_t PurgeCutOffDay(int64_t now, uint16_t maxAge) {
   return DayOf(now - static_cast<int64_t>(maxAge) * kSecondsPerDay);
 }
 
-void KillOldFiles(RunContext& run) {
+void KillOldFiles(RunContext& run, OutboundSession& out) {
+  const auto purged = [](const auto& area) { return area->maxAge != 0 && area->path; };
+  if (std::none_of(run.config.areas.begin(), run.config.areas.end(), purged)) return;
+  AttachedPaths waiting;
+  if (CollectAttachedPaths(run, out, waiting) == NamesRead::kIncomplete) {
+    run.log.Message("Not every attach could be read; no file deleted");
+    return;
+  }
   for (const auto& area : run.config.areas)
-    if (area->maxAge != 0 && area->path) PurgeArea(run, *area);
+    if (purged(area)) PurgeArea(run, *area, waiting);
 }
 
 }  // namespace qv

@@ -25,10 +25,7 @@ std::optional<std::vector<ListEntry>> ReadListedFiles(Env& env, Log& log, const 
   if (read.status == ListReadStatus::kHeld) LogListInUse(log, list);
   if (read.status == ListReadStatus::kSymlink) LogRefusedSymlink(log, list);
   if (read.status != ListReadStatus::kRead) return std::nullopt;
-  std::vector<ListEntry> files;
-  for (ListEntry& entry : ParseListEntries(read.text))
-    if (entry.namesFile()) files.push_back(std::move(entry));
-  return files;
+  return ParseListEntries(read.text);
 }
 
 ListedFile OpenListedFile(Env& env, Log& log, const Area& area, const ListEntry& entry,

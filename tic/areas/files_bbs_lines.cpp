@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
@@ -13,17 +12,25 @@ namespace {
 
 constexpr size_t kNameColumn = 13;
 
-// Carriage returns that end a piece of an overlong line belong to no
-// description: written back, the piece gets a line end of its own, and
-// reading it again would drop them.
-ListEntry EntryOf(std::string_view line) {
-  const size_t blank = line.find(' ');
-  if (blank == std::string_view::npos) return {std::string(line), {}};
-  const size_t rest = line.find_first_not_of(' ', blank);
-  if (rest == std::string_view::npos) return {std::string(line.substr(0, blank)), {}};
-  std::string_view description = line.substr(rest);
-  while (!description.empty() && description.back() == '\r') description.remove_suffix(1);
-  return {std::string(line.substr(0, blank)), std::string(description)};
+bool BeginsEntry(std::string_view line) {
+  return !line.empty() && line.front() != ' ' && line.front() != '|';
+}
+
+// A line of blanks only ends an entry as an empty line does.
+bool ContinuesEntry(std::string_view line) {
+  return !line.empty() && (line.front() == ' ' || line.front() == '|') &&
+         line.find_first_not_of(' ') != std::string_view::npos;
+}
+
+// What a continuation line adds to the description: its text after the
+// blanks and the '|' (with the blanks after it) it begins with.
+std::string ContinuedText(std::string_view line) {
+  line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+  if (!line.empty() && line.front() == '|') {
+    line.remove_prefix(1);
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+  }
+  return std::string(line);
 }
 
 }  // namespace
@@ -59,13 +66,41 @@ std::vector<std::string> SplitListLines(std::string_view text) {
   return lines;
 }
 
+bool ListBlock::IsEntry() const { return !lines.empty() && BeginsEntry(lines.front()); }
+
+std::vector<ListBlock> SplitListBlocks(std::string_view text) {
+  std::vector<ListBlock> blocks;
+  for (std::string& line : SplitListLines(text)) {
+    if (ContinuesEntry(line) && !blocks.empty() && blocks.back().IsEntry())
+      blocks.back().lines.push_back(std::move(line));
+    else
+      blocks.push_back({{std::move(line)}});
+  }
+  return blocks;
+}
+
+std::string JoinListBlocks(const std::vector<ListBlock>& blocks) {
+  std::string text;
+  for (const ListBlock& block : blocks)
+    for (const std::string& line : block.lines) {
+      text += line;
+      text += "\r\n";
+    }
+  return text;
+}
+
+ListEntry EntryOfLine(std::string_view line) {
+  const size_t blank = line.find(' ');
+  if (blank == std::string_view::npos) return {std::string(line), {}};
+  const size_t rest = line.find_first_not_of(' ', blank);
+  if (rest == std::string_view::npos) return {std::string(line.substr(0, blank)), {}};
+  return {std::string(line.substr(0, blank)), std::string(line.substr(rest))};
+}
+
 std::vector<ListEntry> ParseListEntries(std::string_view text) {
   std::vector<ListEntry> entries;
-  for (const std::string& line : SplitListLines(text)) {
-    if (line.empty()) entries.push_back({});
-    for (size_t at = 0; at < line.size(); at += kEntryLineLength)
-      entries.push_back(EntryOf(std::string_view(line).substr(at, kEntryLineLength)));
-  }
+  for (const ListBlock& block : SplitListBlocks(text))
+    if (block.IsEntry()) entries.push_back(EntryOfLine(block.lines.front()));
   return entries;
 }
 
@@ -74,40 +109,21 @@ bool FilesBbsLineBelongsTo(std::string_view line, std::string_view name) {
          EqualsNoCase(line.substr(0, name.size()), name);
 }
 
-namespace {
-
-// The text a continuation line adds, or none for a line that is no
-// continuation: the reader gives a line that begins with a blank as one
-// without a name, and one that begins with '|' as one whose name does.
-std::optional<std::string> ContinuedText(const ListEntry& line) {
-  std::string text;
-  if (!line.namesFile())
-    text = line.rest;
-  else if (line.fileName.front() == '|')
-    text = line.fileName + (line.rest.empty() ? "" : " " + line.rest);
-  else
-    return std::nullopt;
-  if (!text.empty() && text.front() == '|') text.erase(0, text.find_first_not_of(' ', 1));
-  return text;
-}
-
-}  // namespace
-
 std::vector<DescribedEntry> ParseDescribedEntries(std::string_view text) {
   std::vector<DescribedEntry> entries;
-  bool continuing = false;
-  for (ListEntry& line : ParseListEntries(text)) {
-    const std::optional<std::string> more = ContinuedText(line);
-    if (!more) {
-      entries.push_back({std::move(line), {}});
-      continuing = true;
-    } else if (!line.namesFile() && line.rest.empty()) {
-      continuing = false;  // an empty line
-    } else if (continuing && !more->empty()) {
-      entries.back().more.push_back(*more);
-    }
+  for (const ListBlock& block : SplitListBlocks(text)) {
+    if (!block.IsEntry()) continue;
+    DescribedEntry described{EntryOfLine(block.lines.front()), {}};
+    for (size_t i = 1; i < block.lines.size(); ++i)
+      if (std::string more = ContinuedText(block.lines[i]); !more.empty())
+        described.more.push_back(std::move(more));
+    entries.push_back(std::move(described));
   }
   return entries;
+}
+
+bool IsListableName(std::string_view name) {
+  return BeginsEntry(name) && name.find(' ') == std::string_view::npos;
 }
 
 bool IsListOrBackupName(std::string_view name) {

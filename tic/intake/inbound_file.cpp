@@ -66,6 +66,16 @@ TicResult ReservedName(RunContext& run, const std::string& name) {
   return kTicDiskFull;
 }
 
+// A name with a blank in it would be listed as a file of its first word
+// (KILL would delete that file, SEND would send it), one that begins with
+// '|' as part of the entry above it; a netmail attach names files by words
+// between blanks.
+TicResult UnlistableName(RunContext& run, const std::string& name) {
+  run.log.Line("  Couldn't move file: '" + name + "' is no name FILES.BBS can list");
+  ++run.stats.diskFull;
+  return kTicDiskFull;
+}
+
 // A stored file counts as error free only once it is listed and recorded;
 // the sysop is told what is missing (its open sending record has a later
 // run try again).
@@ -145,8 +155,11 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   // area's and is never replaced.
   // A safe long name is the name the file is stored, listed and sent under.
   std::string name;
-  const std::optional<std::string> given = StoredFileName(tic);
+  std::optional<std::string> given = StoredFileName(tic);
+  // A long name no list could name stands back for the file's own name.
+  if (given && given == tic.longName && !IsListableName(*given)) given = tic.file;
   if (!given || !SafeBaseName(*given, name)) return StoreFailed(run);
+  if (!IsListableName(name)) return UnlistableName(run, name);
   const std::optional<std::string> stored =
       area->path ? run.areaNames.ExistingPath(*area->path, name) : PassThroughTarget(run, name);
   if (!stored) return StoreFailed(run);

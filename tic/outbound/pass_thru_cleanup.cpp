@@ -28,11 +28,12 @@ void RemoveUnattached(RunContext& run, const AttachedNames& names, const std::st
 void PassThruCleanup(RunContext& run, OutboundSession& out) {
   const std::string& passThru = run.config.passThru;
   if (passThru.empty()) return;
-  AttachedNames names;
-  if (CollectAttachedNames(run, out, names) == NamesRead::kIncomplete) {
+  AttachedPaths paths;
+  if (CollectAttachedPaths(run, out, paths) == NamesRead::kIncomplete) {
     run.log.Message("Not every attach could be read; no passthru file removed");
     return;
   }
+  const AttachedNames names = NamesIn(paths, passThru);
   RemoveUnattached(run, names, "");
   const std::string waiting = std::string(kWaitingDirectoryStem) + "*";
   for (const DirEntry& entry : run.env.Search(passThru, waiting, SearchKind::kWithDirectories)) {

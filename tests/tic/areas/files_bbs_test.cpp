@@ -66,6 +66,23 @@ TEST_F(FilesBbsTest, ReplacesAnotherFile) {
   EXPECT_TRUE(node.dir.Exists("area/KEEP.ZIP"));
 }
 
+// The lines that continue an entry's description go with it; those of
+// other entries stay.
+TEST_F(FilesBbsTest, ContinuationLinesGoWithTheirEntry) {
+  node.dir.Write("area/FILES.BBS",
+                 "A.ZIP        old a\r\n             long description of A\r\n"
+                 "|            and its second line\r\n"
+                 "OLD.ZIP      old\r\n  | of OLD\r\n"
+                 "KEEP.ZIP     keep\r\n             of KEEP\r\n");
+  node.dir.Write("area/OLD.ZIP", "old data");
+  Add("A.ZIP", "new a");
+  Add("NEW.ZIP", "new", "OLD.ZIP");
+  EXPECT_EQ(List(),
+            "KEEP.ZIP     keep\r\n             of KEEP\r\n"
+            "A.ZIP        new a\r\nNEW.ZIP      new\r\n");
+  EXPECT_FALSE(node.dir.Exists("area/OLD.ZIP"));
+}
+
 TEST_F(FilesBbsTest, ReplacesItself) {
   node.dir.Write("area/FILES.BBS", "SAME.ZIP     old\r\n");
   node.dir.Write("area/SAME.ZIP", "stored");

@@ -16,6 +16,7 @@ enum class MemberResult {
   kUnpacked,      // written under its name
   kAlreadyThere,  // a file of that name holds the same bytes already
   kBadName,       // the name is no plain file name (empty, "..", control bytes)
+                  // or one this program keeps for its own files (*.qv-new)
   kNameTaken,     // another file has that name (in any letter case)
   kCreateFailed,  // the file could not be created
   kDiskFull,      // not all of the data could be written

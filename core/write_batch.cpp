@@ -6,34 +6,39 @@ namespace qv {
 
 namespace {
 
-// The new text, and the backup's, whole beside their files.
-bool WriteBeside(Env& env, const std::string& path, const PendingRewrite& rewrite) {
+// A rewrite's new text, and its backup's, written beside their files and
+// held open until they take their names (or are given up, which removes
+// them).
+struct Written {
+  NewVersion text;
+  NewVersion backup;
+};
+
+bool WriteBeside(Env& env, const std::string& path, const PendingRewrite& rewrite,
+                 Written& written) {
   const std::string text = rewrite.contents ? rewrite.contents->Text() : rewrite.text;
-  if (WriteNewVersion(env, path, text, false) != NewFileStatus::kWritten) return false;
-  if (rewrite.backupPath.empty() || !rewrite.textBefore ||
-      WriteNewVersion(env, rewrite.backupPath, *rewrite.textBefore, false) ==
-          NewFileStatus::kWritten)
+  if (WriteNewVersion(env, path, text, false, written.text) != NewFileStatus::kWritten) return false;
+  if (rewrite.backupPath.empty() || !rewrite.textBefore) return true;
+  if (WriteNewVersion(env, rewrite.backupPath, *rewrite.textBefore, false, written.backup) ==
+      NewFileStatus::kWritten)
     return true;
-  (void)env.Remove(NewVersionName(path));
+  written.text.Discard();
   return false;
 }
 
 // The backup first: once the list has its new text, the backup holds the
 // text before it. A list whose backup could not take its place keeps its
 // old text.
-bool PutInPlace(Env& env, const std::string& path, const PendingRewrite& rewrite) {
+bool PutInPlace(Env& env, const PendingRewrite& rewrite, Written& written) {
   if (!rewrite.backupPath.empty()) {
-    const bool backedUp = rewrite.textBefore
-                              ? env.Rename(NewVersionName(rewrite.backupPath), rewrite.backupPath)
-                              : RemoveIfThere(env, rewrite.backupPath);
-    if (!backedUp) return false;
+    const bool backedUp = rewrite.textBefore ? written.backup.TakeName()
+                                             : RemoveIfThere(env, rewrite.backupPath);
+    if (!backedUp) {
+      written.text.Discard();
+      return false;
+    }
   }
-  return env.Rename(NewVersionName(path), path);
-}
-
-void RemoveNewVersions(Env& env, const std::string& path, const PendingRewrite& rewrite) {
-  (void)env.Remove(NewVersionName(path));
-  if (!rewrite.backupPath.empty()) (void)env.Remove(NewVersionName(rewrite.backupPath));
+  return written.text.TakeName();
 }
 
 bool EndsInsideALine(Env& env, const std::string& path) {
@@ -54,19 +59,20 @@ bool Append(Env& env, const std::string& path, const std::string& lines) {
          opened.file->Write(text.data(), text.size()) == static_cast<int64_t>(text.size());
 }
 
-void Abandon(Env& env, WriteBatch& batch) {
-  for (const auto& [path, rewrite] : batch.rewrites) {
-    RemoveNewVersions(env, path, rewrite);
+// The new texts written go with written; the files only they name go too.
+void Abandon(Env& env, WriteBatch& batch, std::map<std::string, Written>& written) {
+  written.clear();
+  for (const auto& [path, rewrite] : batch.rewrites)
     for (const std::string& orphan : rewrite.namedOnlyHere) (void)env.Remove(orphan);
-  }
 }
 
 // Writes every rewrite beside its file; false (logged) when one could not be
 // written.
-bool WriteAllBeside(Env& env, Log& log, WriteBatch& batch) {
+bool WriteAllBeside(Env& env, Log& log, WriteBatch& batch,
+                    std::map<std::string, Written>& written) {
   bool all = true;
   for (auto& [path, rewrite] : batch.rewrites) {
-    if (WriteBeside(env, path, rewrite)) continue;
+    if (WriteBeside(env, path, rewrite, written[path])) continue;
     all = false;
     log.Message("Couldn't write %s; what arrived stays for a later run", path.c_str());
   }
@@ -79,15 +85,15 @@ bool WriteAllBeside(Env& env, Log& log, WriteBatch& batch) {
 // the step is found done from what it wrote. False (logged) when a file
 // could not take its new text; then no line is appended, since the steps
 // they note may not be done.
-bool PutAllInPlace(Env& env, Log& log, WriteBatch& batch) {
+bool PutAllInPlace(Env& env, Log& log, WriteBatch& batch,
+                   std::map<std::string, Written>& written) {
   bool all = true;
   for (auto& [path, rewrite] : batch.rewrites) {
-    if (PutInPlace(env, path, rewrite)) {
+    if (PutInPlace(env, rewrite, written[path])) {
       for (std::string& replaced : rewrite.replaced) batch.replaced.push_back(std::move(replaced));
       continue;
     }
     all = false;
-    RemoveNewVersions(env, path, rewrite);
     for (const std::string& orphan : rewrite.namedOnlyHere) (void)env.Remove(orphan);
     log.Message("Couldn't write %s; what arrived stays for a later run", path.c_str());
   }
@@ -156,9 +162,10 @@ BatchCommit CommitWrites(Env& env, Log& log, WriteBatch& batch) {
   // old files or the new ones, and what arrived until the new ones are
   // there for good.
   BatchCommit result = BatchCommit::kFailed;
-  if (!WriteAllBeside(env, log, batch) || !Flush(env, log, batch))
-    Abandon(env, batch);
-  else if (PutAllInPlace(env, log, batch))
+  std::map<std::string, Written> written;
+  if (!WriteAllBeside(env, log, batch, written) || !Flush(env, log, batch))
+    Abandon(env, batch, written);
+  else if (PutAllInPlace(env, log, batch, written))
     result = Flush(env, log, batch) ? BatchCommit::kCommitted : BatchCommit::kUnflushed;
   if (result == BatchCommit::kCommitted) {
     RemoveChains(env, log, batch);

@@ -103,8 +103,9 @@ TEST_F(FileHelpersTest, ShortSourceAndUncreatableTargetFail) {
 }
 
 // The half-written copy lies beside the target under a name of its own. A
-// link someone left under that name is not followed (the file it points to
-// stays as it is), and a leftover of a killed run does not stop the copy.
+// link someone left under that name is neither followed (the file it points
+// to stays as it is) nor removed: the copy lies under the next name. A
+// leftover of a killed run does not stop the copy either.
 TEST_F(FileHelpersTest, NothingUnderTheHalfWrittenNameIsFollowedOrKept) {
   node.dir.Write("outside/VICTIM", "not ours");
   ASSERT_EQ(::symlink((node.dir / "outside/VICTIM").c_str(),
@@ -118,7 +119,8 @@ TEST_F(FileHelpersTest, NothingUnderTheHalfWrittenNameIsFollowedOrKept) {
     EXPECT_EQ(node.dir.Read(std::string("area/") + name), contents.substr(1000, 100));
   }
   EXPECT_EQ(node.dir.Read("outside/VICTIM"), "not ours");
-  EXPECT_EQ(node.dir.List("area"), (std::vector<std::string>{"LEFTOVER.DAT", "LINKED.DAT"}));
+  EXPECT_EQ(node.dir.List("area"),
+            (std::vector<std::string>{"LEFTOVER.DAT", "LINKED.DAT", "LINKED.DAT.qv-new"}));
 }
 
 // The copy is flushed with the run's batch, not on its own: a flush that

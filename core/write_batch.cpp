@@ -88,7 +88,20 @@ bool WriteAllBeside(Env& env, Log& log, WriteBatch& batch,
 bool PutAllInPlace(Env& env, Log& log, WriteBatch& batch,
                    std::map<std::string, Written>& written) {
   bool all = true;
-  for (auto& [path, rewrite] : batch.rewrites) {
+  std::vector<std::pair<const std::string, PendingRewrite>*> order;
+  for (auto& entry : batch.rewrites)
+    order.insert(entry.first == batch.first ? order.begin() : order.end(), &entry);
+  for (auto* entry : order) {
+    const std::string& path = entry->first;
+    PendingRewrite& rewrite = entry->second;
+    // Once one could not take its name the batch has failed: the others
+    // stay as they were.
+    if (!all) {
+      written[path].text.Discard();
+      written[path].backup.Discard();
+      for (const std::string& orphan : rewrite.namedOnlyHere) (void)env.Remove(orphan);
+      continue;
+    }
     if (PutInPlace(env, rewrite, written[path])) {
       for (std::string& replaced : rewrite.replaced) batch.replaced.push_back(std::move(replaced));
       continue;
@@ -139,6 +152,12 @@ void RemoveChains(Env& env, Log& log, const WriteBatch& batch) {
 }
 
 }  // namespace
+
+void AbandonBatch(Env& env, WriteBatch& batch) {
+  std::map<std::string, Written> none;
+  Abandon(env, batch, none);
+  batch = WriteBatch{};
+}
 
 PendingRewrite* FindPendingRewrite(WriteBatch& batch, const std::string& path) {
   const auto it = batch.rewrites.find(path);

@@ -72,6 +72,9 @@ struct WriteBatch {
   // then a run killed or stopped by a power loss takes up the arrivals again,
   // and a stored file missing then means its arrival is taken in anew.
   std::vector<std::string> replaced;
+  // The rewrite that takes its name before all others (the configuration):
+  // a batch stopped before it has put nothing in place.
+  std::string first;
   // Files the batch sends, so that a batch of a busy run stays small.
   size_t files = 0;
 
@@ -107,5 +110,9 @@ enum class [[nodiscard]] BatchCommit {
 // run) and nothing is removed: kFailed; a failure before the renames leaves
 // every file as it was. The batch is empty afterwards either way.
 BatchCommit CommitWrites(Env& env, Log& log, WriteBatch& batch);
+
+// Gives the batch up without writing anything: the files only its texts
+// would name go, and it is empty afterwards.
+void AbandonBatch(Env& env, WriteBatch& batch);
 
 }  // namespace qv

@@ -43,7 +43,7 @@ void OutboundSession::Close() {
 }
 
 BatchCommit CommitBatch(RunContext& run, OutboundSession& out) {
-  const BatchCommit committed = CommitWrites(run.env, run.log, run.batch);
+  const BatchCommit committed = CommitRun(run);
   out.ReleaseBatchFlags();
   if (committed != BatchCommit::kCommitted) run.stats.sentToDownlinks = run.sentWhenCommitted;
   run.sentWhenCommitted = run.stats.sentToDownlinks;

@@ -17,6 +17,7 @@
 
 #include "core/buf_file.h"
 #include "core/config.h"
+#include "core/config_batch.h"
 #include "core/run_context.h"
 #include "platform/env.h"
 
@@ -94,7 +95,7 @@ class OutboundSession {
   std::set<std::string> madeDirectories_;
 };
 
-// Commits the run's batch (see CommitWrites) and then lets go of the flags
+// Commits the run's batch (see CommitRun) and then lets go of the flags
 // it held: the mailer gets at the nodes' flow files only once the batch's
 // records and arrivals are gone.
 [[nodiscard]] BatchCommit CommitBatch(RunContext& run, OutboundSession& out);

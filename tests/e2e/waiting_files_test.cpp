@@ -39,69 +39,71 @@ void RunOk(const TickNode& node, const std::vector<std::string>& words) {
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 }
 
+// A file taken in and forwarded to 2:240/2 with a control file and to
+// 2:240/3 in an archive; then the flow files naming both are gone.
+struct ForwardedNode {
+  explicit ForwardedNode(const std::string& name) : name(name) {
+    node.Configure("MaxArchiveSize 1mb\r\n",
+                   "Area TESTAREA @areas/test/ Test_files -C 2:240/1 2:240/2 P2:240/3\r\n");
+    ArriveFromUplink(node, name, 53);
+    RunOk(node, {"TICK"});
+    tics = HoldFiles(node, ".TIC");
+    archives = HoldFiles(node, ".ZRP");
+    for (const int link : {2, 3})
+      ::unlink(node.Path("out/outbound/00f0000" + std::to_string(link) + ".flo").c_str());
+  }
+  std::string Hold(const std::string& file) const { return node.Path("hold/" + file); }
+
+  TickNode node;
+  std::string name;
+  Names tics, archives;
+};
+
 // The mailer lost its flow files: the control file and the archive written
 // for the links were attached, so no later run removes them, and PATCH
 // attaches the control file again.
 TEST(WaitingFiles, AttachedFilesStayWhenTheFlowFilesAreLost) {
-  TickNode node;
-  node.Configure("MaxArchiveSize 1mb\r\n",
-                 "Area TESTAREA @areas/test/ Test_files -C 2:240/1 2:240/2 P2:240/3\r\n");
-  ArriveFromUplink(node, "LOST.ZIP", 53);
-  RunOk(node, {"TICK"});
-  const Names tics = HoldFiles(node, ".TIC");
-  const Names archives = HoldFiles(node, ".ZRP");
-  ASSERT_EQ(tics.size(), 1u);
-  ASSERT_EQ(archives.size(), 1u);
-  const std::string archive = node.dir().Read("hold/" + archives[0]);
-
-  for (const int link : {2, 3})
-    ASSERT_EQ(::unlink(node.Path("out/outbound/00f0000" + std::to_string(link) + ".flo").c_str()), 0);
-  RunOk(node, {"TICK"});
-  EXPECT_EQ(HoldFiles(node, ".TIC"), tics);
-  EXPECT_EQ(HoldFiles(node, ".ZRP"), archives);
-  EXPECT_EQ(node.dir().Read("hold/" + archives[0]), archive);
-  for (const std::string& line : LogMessages(node))
+  ForwardedNode f("LOST.ZIP");
+  ASSERT_EQ(f.tics.size(), 1u);
+  ASSERT_EQ(f.archives.size(), 1u);
+  const std::string archive = ReadFile(f.Hold(f.archives[0]));
+  RunOk(f.node, {"TICK"});
+  EXPECT_EQ(HoldFiles(f.node, ".TIC"), f.tics);
+  EXPECT_EQ(HoldFiles(f.node, ".ZRP"), f.archives);
+  EXPECT_EQ(ReadFile(f.Hold(f.archives[0])), archive);
+  for (const std::string& line : LogMessages(f.node))
     EXPECT_EQ(line.find("Removed"), std::string::npos) << line;
 
-  RunOk(node, {"PATCH"});
-  EXPECT_EQ(node.FlowLines(2), (Names{node.Path("areas/test/LOST.ZIP"),
-                                      "^" + node.Path("hold/" + tics[0])}));
-  EXPECT_TRUE(HasLine(LogMessages(node),
+  RunOk(f.node, {"PATCH"});
+  EXPECT_EQ(f.node.FlowLines(2),
+            (Names{f.node.Path("areas/test/LOST.ZIP"), "^" + f.Hold(f.tics[0])}));
+  EXPECT_TRUE(HasLine(LogMessages(f.node),
                       "Patch sent file 'LOST.ZIP' from area 'TESTAREA' to user '2:240/2'"));
 }
 
 // What a run killed on the way wrote for a link and never attached goes:
 // its record sends the file anew.
 TEST(WaitingFiles, WhatAKilledRunNeverAttachedGoes) {
-  TickNode node;
-  node.Configure("MaxArchiveSize 1mb\r\n",
-                 "Area TESTAREA @areas/test/ Test_files -C 2:240/1 2:240/2 P2:240/3\r\n");
-  ArriveFromUplink(node, "KILLED.ZIP", 54);
-  RunOk(node, {"TICK"});
-  const Names tics = HoldFiles(node, ".TIC");
-  const Names archives = HoldFiles(node, ".ZRP");
-  ASSERT_EQ(tics.size(), 1u);
-  ASSERT_EQ(archives.size(), 1u);
+  ForwardedNode f("KILLED.ZIP");
+  ASSERT_EQ(f.tics.size(), 1u);
+  ASSERT_EQ(f.archives.size(), 1u);
   // As a run killed before it attached them leaves things: the flow files
   // not written, the record of the file open for both links.
-  const std::string data = node.dir().Read("areas/test/KILLED.ZIP");
-  for (const int link : {2, 3})
-    ASSERT_EQ(::unlink(node.Path("out/outbound/00f0000" + std::to_string(link) + ".flo").c_str()), 0);
-  node.dir().Write("hold/TK000001.QVS",
-                   "Stored " + node.Path("areas/test/KILLED.ZIP") + "\r\nStoredLength " +
-                       std::to_string(data.size()) + "\r\nSendTo 2:240/2\r\nSendTo 2:240/3\r\n" +
-                       node.dir().Read("hold/" + tics[0]));
-  RunOk(node, {"TICK"});
-  const auto log = LogMessages(node);
-  EXPECT_TRUE(HasLine(log, "Removed the file a killed run never attached, " +
-                               node.Path("hold/" + tics[0])));
-  EXPECT_TRUE(HasLine(log, "Removed the file a killed run never attached, " +
-                               node.Path("hold/" + archives[0])));
+  const std::string stored = f.node.Path("areas/test/KILLED.ZIP");
+  f.node.dir().Write("hold/TK000001.QVS",
+                     "Stored " + stored + "\r\nStoredLength " +
+                         std::to_string(ReadFile(stored).size()) +
+                         "\r\nSendTo 2:240/2\r\nSendTo 2:240/3\r\n" + ReadFile(f.Hold(f.tics[0])));
+  RunOk(f.node, {"TICK"});
+  const auto log = LogMessages(f.node);
+  for (const std::string& left : {f.tics[0], f.archives[0]})
+    EXPECT_TRUE(HasLine(log, "Removed the file a killed run never attached, " + f.Hold(left)))
+        << left;
   // Sent anew, once to each link.
-  EXPECT_EQ(HoldFiles(node, ".TIC").size(), 1u);
-  EXPECT_EQ(HoldFiles(node, ".ZRP").size(), 1u);
-  EXPECT_EQ(CountLines(node.FlowLines(2), node.Path("areas/test/KILLED.ZIP")), 1u);
-  EXPECT_EQ(node.FlowLines(3).size(), 1u);
+  EXPECT_EQ(HoldFiles(f.node, ".TIC").size(), 1u);
+  EXPECT_EQ(HoldFiles(f.node, ".ZRP").size(), 1u);
+  EXPECT_EQ(CountLines(f.node.FlowLines(2), stored), 1u);
+  EXPECT_EQ(f.node.FlowLines(3).size(), 1u);
 }
 
 TEST(WaitingFiles, ArchiveTheMailerMarkedSentTakesNoNewEntries) {

@@ -206,6 +206,10 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
     commands = DispatchCommands(run, entry,
                                 CommandOutputs{outbound, announcements, replies, console, errors},
                                 commandLine.words);
+    // What the commands left in the run's batch (files of HATCH, SEND and
+    // RESCAN) goes in place before anything is told of it; a failure is
+    // logged, and the records left open are completed by a later run.
+    (void)CommitBatch(run, outbound);
     ReportWaitingSends(run);
   }
 

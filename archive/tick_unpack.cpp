@@ -111,10 +111,12 @@ unsigned UnpackMembers(RunContext& run, std::FILE* console, FileHandle& archive,
   }
 }
 
-// The archive goes only once the names of its members are on stable storage:
-// a crash right after must not lose both.
+// The archive goes only once its members and their names are on stable
+// storage, with the rest of the run's batch: a crash right after must not
+// lose both.
 void RemoveUnpackedArchive(RunContext& run, const std::string& path) {
-  if (!run.env.SyncDirectory(run.config.inbound)) {
+  run.batch.directories.insert(run.config.inbound);
+  if (CommitWrites(run.env, run.log, run.batch) != BatchCommit::kCommitted) {
     run.log.Message("  Can't flush inbound directory; archive '%s' kept", path.c_str());
     return;
   }

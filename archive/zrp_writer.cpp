@@ -137,7 +137,7 @@ bool ReopenFromFlowFile(RunContext& run, OutboundSession& out, User& user) {
       OpenArchive& open = out.ArchiveOf(user);
       open.file = std::move(archive);
       open.path = line.path;
-      KeepBusyFlag(out, std::move(flag), line.path);
+      KeepBusyFlag(out, flag, line.path);
       return true;
     }
   }
@@ -207,7 +207,7 @@ bool CreateArchive(RunContext& run, OutboundSession& out, const Area& area, User
   }
   // A group that cannot be given the archive leaves it the owner's alone.
   if (created.ok() && run.secretAccess.group)
-    (void)env.ShareWithGroup(name, *run.secretAccess.group);
+    (void)env.ShareOpenFileWithGroup(*created.file, *run.secretAccess.group);
   BufFile archive(std::move(created.file));
   const unsigned char version[2] = {kZrpVersion & 0xFF, kZrpVersion >> 8};
   if (!archive.IsOpen() || archive.Write(version, sizeof version) != sizeof version) {

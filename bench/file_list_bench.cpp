@@ -123,15 +123,13 @@ class ListNode {
  private:
   static bool WriteByAreas(const fs::path& path, const std::vector<std::string>& chunks) {
     qv::Env& env = qv::DefaultEnv();
-    qv::OpenResult out = qv::CreateNewVersion(env, path.string());
+    qv::NewVersion out = qv::NewVersion::Create(env, path.string());
     if (!out.ok()) return false;
     for (const std::string& chunk : chunks)
-      if (out.file->Write(chunk.data(), chunk.size()) != static_cast<int64_t>(chunk.size()))
+      if (out.file().Write(chunk.data(), chunk.size()) != static_cast<int64_t>(chunk.size()))
         return false;
-    if (!out.file->Sync()) return false;
-    out.file.reset();
-    return env.Rename(qv::NewVersionName(path.string()), path.string()) &&
-           env.SyncDirectory(path.parent_path().string());
+    if (!out.file().Sync()) return false;
+    return out.TakeName() && env.SyncDirectory(path.parent_path().string());
   }
 
   fs::path root_;

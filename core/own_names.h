@@ -73,5 +73,9 @@ bool IsNewVersionName(std::string_view name);
 // The counters and partial copies this program keeps beside the files of a
 // directory (".qv-*").
 bool IsBookkeepingName(std::string_view name);
+// Either of the two: names this program works under itself, never given to
+// a file from outside (an archive member, a stored file), so that no file of
+// a link is ever taken for a leftover of a run, nor one of a run for a link's.
+bool IsOwnWorkingName(std::string_view name);
 
 }  // namespace qv

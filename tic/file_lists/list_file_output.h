@@ -8,14 +8,14 @@
 #include <string_view>
 
 #include "platform/env.h"
+#include "platform/file_ops.h"
 
 namespace qv {
 
 class ListFileOutput {
  public:
   ListFileOutput(Env& env, std::string path) : env_(env), path_(std::move(path)) {}
-  // One that was not finished is removed again.
-  ~ListFileOutput();
+  // One that was not finished is removed again (with file_).
   ListFileOutput(const ListFileOutput&) = delete;
   ListFileOutput& operator=(const ListFileOutput&) = delete;
 
@@ -29,13 +29,14 @@ class ListFileOutput {
 
  private:
   bool Fail() {
+    file_.Discard();
     failed_ = true;
     return false;
   }
 
   Env& env_;
   std::string path_;
-  std::unique_ptr<FileHandle> file_;
+  NewVersion file_;
   bool failed_ = false;
 };
 

@@ -48,7 +48,7 @@ TicResult StoreFailed(RunContext& run) {
 // Names of the area's own files: an arriving file of that name would
 // overwrite the list or a half-written copy.
 bool IsReservedName(const std::string& name) {
-  return IsListOrBackupName(name) || IsNewVersionName(name);
+  return IsListOrBackupName(name) || IsOwnWorkingName(name);
 }
 
 // Without its record nothing of the sending may begin: the file stays
@@ -178,8 +178,12 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   // A data file that leaves the inbound with its control file is stored as
   // it is, not copied; an entry of an archive always is.
   const bool arrivedAlone = !arrival.dataFile.empty() && run.config.killOnError[kTicOk];
+  // A data file's copy is readable by nobody the file itself keeps out; an
+  // archive's entry is a new file.
+  const CopyBits bits =
+      arrival.dataFile.empty() ? CopyBits::kNewFile : CopyBits::kNoWiderThanSource;
   const CopyStatus store = arrivedAlone ? StoreArrivedFile(run, data, length, target, tic.date)
-                                        : CopyFileData(run, data, length, target, tic.date);
+                                        : CopyFileData(run, data, length, target, tic.date, bits);
   if (store != CopyStatus::kOk) return StoreFailed(run);
   if (area->path) run.areaNames.Added(*area->path, name);
 

@@ -25,10 +25,8 @@ void OutboundSession::MakeDirectoryOnce(Env& env, const std::string& dir) {
   if (there) madeDirectories_.insert(dir);
 }
 
-void OutboundSession::EndBatch() {
-  if (!batch_) return;
-  const std::string holder = *batch_;
-  batch_.reset();
+void OutboundSession::ReleaseBatchFlags() {
+  const std::string holder = kBatchHolder;
   for (auto it = flags_.held.begin(); it != flags_.held.end();) {
     // The batch holds a flag once for every attach made under it.
     auto& holders = it->second.holders;
@@ -42,6 +40,14 @@ void OutboundSession::Close() {
   archives_.clear();
   flags_.held.clear();
   madeDirectories_.clear();
+}
+
+BatchCommit CommitBatch(RunContext& run, OutboundSession& out) {
+  const BatchCommit committed = CommitWrites(run.env, run.log, run.batch);
+  out.ReleaseBatchFlags();
+  if (committed != BatchCommit::kCommitted) run.stats.sentToDownlinks = run.sentWhenCommitted;
+  run.sentWhenCommitted = run.stats.sentToDownlinks;
+  return committed;
 }
 
 }  // namespace qv

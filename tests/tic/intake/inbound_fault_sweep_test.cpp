@@ -677,10 +677,10 @@ TEST(ZorpFaults, RefusedEntryWhoseControlFileCannotBeWrittenStaysInTheArchive) {
   arrival.lay(node.node());
   // The kept control file is named after its data file.
   const std::string badTic = node.node().Path("in/bad/REPORT/REPORT.BAD");
-  // It is written beside its name before it takes it.
-  node.env().FailOpen(badTic + ".qv-new");
+  // It is written in its directory without a name before it takes one.
+  node.env().FailOpen(DirectoryOf(badTic));
   node.Run(arrival.command);
-  EXPECT_EQ(node.env().OpenCount(badTic + ".qv-new"), 1);
+  EXPECT_EQ(node.env().OpenCount(DirectoryOf(badTic)), 1);
   EXPECT_EQ(node.node().Inbound(), std::vector<std::string>{"ARRIVE.BAD"});
   EXPECT_TRUE(arrival.waits(node.node().dir()));
 }

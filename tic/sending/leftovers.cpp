@@ -9,6 +9,7 @@
 #include "platform/wildcard.h"
 #include "tic/control/send_record.h"
 #include "tic/control/tic_reader.h"
+#include "tic/control/tic_writer.h"
 #include "tic/outbound/archive_packer.h"
 #include "tic/outbound/attach_messages.h"
 #include "tic/outbound/busy_flag.h"
@@ -67,19 +68,23 @@ bool EntryStillToSend(RunContext& run, const TicInfo& entry,
 }
 
 // Whether a control file or archive of ours that nothing names was made by
-// a run killed before it attached it: the open record of its file still has
-// to send the file to the link it was made for (a control file's To line,
-// the password of every entry of an archive). One that was attached once
+// a run killed before it attached it: it is not whole, or the open record of
+// its file still has to send the file to the link it was made for (a
+// control file's To line, the password of every entry of an archive). One that was attached once
 // stays, whatever became of its flow file, until the mailer or the sysop
 // removes it; PATCH sends its control files again.
 bool NeverAttached(RunContext& run, OutboundSession& out, const std::string& path,
                    const std::vector<SendRecord>& records) {
   const std::string name = BaseNameOf(path);
   if (IsOwnControlFileName(name)) {
-    const std::optional<TicInfo> tic = ReadTicFile(run, path);
-    return tic && std::any_of(records.begin(), records.end(), [&](const SendRecord& record) {
-             return StillToSendAs(record, *tic, tic->to);
-           });
+    const std::optional<std::string> text = ReadWholeFile(run.env, path);
+    if (!text) return false;
+    // One a killed run did not finish writing was never attached.
+    if (!IsWholeForwardTic(*text)) return true;
+    const TicInfo tic = ParseTicText(*text);
+    return std::any_of(records.begin(), records.end(), [&](const SendRecord& record) {
+      return StillToSendAs(record, tic, tic.to);
+    });
   }
   if (!IsOwnArchiveName(name) || !out.packer()) return false;
   const std::optional<std::vector<TicInfo>> entries = out.packer()->ArchivedRecords(run, path);

@@ -71,6 +71,14 @@ struct SendRecord {
 // The step name of a link's forward.
 std::string LinkStep(const NodeAddress& address);
 
+// Whether forwarded, a control record this node wrote for the file of
+// record (a control file sent on, an archive entry), was written for
+// receiver while the record still has to send the file to receiver: a run
+// killed between writing it and attaching it leaves it so, and taking the
+// record up writes it anew.
+bool StillToSendAs(const SendRecord& record, const TicInfo& forwarded,
+                   const NodeAddress& receiver);
+
 enum class RecordWrite { kWritten, kFailed };
 
 // Writes a new record into the hold directory under a fresh name (left in

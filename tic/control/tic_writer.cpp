@@ -109,6 +109,14 @@ bool LogWriteFailure(Log& log, TicWriteStatus status, const std::string& name) {
 
 }  // namespace
 
+bool IsWholeForwardTic(std::string_view text) {
+  if (!text.ends_with("\r\n")) return false;
+  const size_t lastLineEnd = text.rfind('\n', text.size() - 2);
+  const std::string_view last =
+      lastLineEnd == std::string_view::npos ? text : text.substr(lastLineEnd + 1);
+  return last.starts_with("Pw ");
+}
+
 std::string FormatBadTic(const TicInfo& tic) {
   std::string text;
   AddOptionalLine(text, "Area", tic.area);

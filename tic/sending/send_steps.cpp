@@ -343,7 +343,7 @@ SendStart SendAreaFile(RunContext& run, OutboundSession& out, Area& area, const 
 void CompleteOpenSends(RunContext& run, OutboundSession& out) {
   if (!out.FirstTakeUp() || run.config.holdDir.empty()) return;
   if (out.packer()) out.packer()->RepairArchives(run);
-  ClearLeftovers(run);
+  ClearLeftovers(run, out);
   std::vector<SendRecord> records = ReadSendRecords(run);
   for (SendRecord& record : records) {
     TakeUp(run, out, record);

@@ -105,6 +105,10 @@ void RunSelectedActions(RunContext& run, RunEntry& entry, const CommandOutputs& 
     if (!(selected & step.selectedBy)) continue;
     if (step.needsPassThru && run.config.passThru.empty()) continue;
     step.run(run, entry, outputs);
+    // Each action is a batch of its own: the next one finds what it wrote
+    // in place. A batch that failed is logged, and what it was to let go of
+    // waits for a later run.
+    (void)CommitBatch(run, outputs.out);
   }
 }
 

@@ -62,7 +62,7 @@ CopyEnd CopyMemberData(FileHandle& archive, uint32_t length, FileHandle& target)
       return CopyEnd::kWriteFailed;
     left -= static_cast<uint32_t>(wanted);
   }
-  return target.Sync() ? CopyEnd::kCopied : CopyEnd::kWriteFailed;
+  return CopyEnd::kCopied;
 }
 
 // Gives the whole copy the target's name, unless a file took it meanwhile.

@@ -1,7 +1,8 @@
 // Writing one member of a TickPack or TickEcho archive into a directory. The
 // member's data are written beside its name and take the name only once
 // whole, so nobody (TICK, the sysop) ever finds a member half written under
-// its name; a file already there is never replaced.
+// its name; a file already there is never replaced. Nothing is flushed: the
+// caller flushes the directory's file system before the archive goes.
 #pragma once
 
 #include <cstdint>

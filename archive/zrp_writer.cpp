@@ -84,20 +84,48 @@ std::vector<std::string> AttachedArchives(RunContext& run, const User& user) {
   return files;
 }
 
-bool ArchiveHolds(Env& env, const std::string& path, const TicInfo& tic) {
+constexpr int64_t kVersionWordLength = 2;
+
+// The records of an archive's entries up to the first that cannot be read,
+// and whether that was its end.
+struct ArchivedEntries {
+  std::vector<TicInfo> records;
+  bool whole = false;
+};
+
+ArchivedEntries ReadArchivedEntries(Env& env, const std::string& path) {
+  ArchivedEntries read;
   BufFile archive = BufFile::Open(env, path, OpenMode::kRead);
-  if (!archive.IsOpen() || ZrpReadVersion(archive) != ZrpVersionCheck::kAccepted) return false;
+  if (!archive.IsOpen()) return read;
+  // A run killed while it wrote the version word leaves no more of it: no
+  // entry, and nothing that could be damaged.
+  const int64_t size = archive.Size();
+  if (size >= 0 && size <= kVersionWordLength) {
+    read.whole = true;
+    return read;
+  }
+  if (ZrpReadVersion(archive) != ZrpVersionCheck::kAccepted) return read;
   const ZrpReport quiet = [](const std::string&) {};
   for (;;) {
     ZrpEntryHeader entry = ZrpReadEntry(archive, quiet);
-    if (entry.status != ZrpEntryStatus::kEntry) return false;
+    if (entry.status == ZrpEntryStatus::kEnd) {
+      read.whole = !archive.ReadFailed();
+      return read;
+    }
+    if (entry.status != ZrpEntryStatus::kEntry) return read;
     const std::optional<uint32_t> length = ZrpReadDataLength(archive);
-    if (!length) return false;
-    if (entry.tic.file && tic.file && EqualsNoCase(*entry.tic.file, *tic.file) &&
-        entry.tic.crc == tic.crc)
-      return true;
+    if (!length) return read;
+    read.records.push_back(std::move(entry.tic));
+    if (archive.Position() + *length > size) return read;  // its data cut off
     ZrpSkipData(archive, *length);
   }
+}
+
+bool ArchiveHolds(Env& env, const std::string& path, const TicInfo& tic) {
+  const ArchivedEntries read = ReadArchivedEntries(env, path);
+  return std::any_of(read.records.begin(), read.records.end(), [&](const TicInfo& entry) {
+    return entry.file && tic.file && EqualsNoCase(*entry.file, *tic.file) && entry.crc == tic.crc;
+  });
 }
 
 bool ReopenFromFlowFile(RunContext& run, OutboundSession& out, User& user) {
@@ -116,7 +144,7 @@ bool ReopenFromFlowFile(RunContext& run, OutboundSession& out, User& user) {
       OpenArchive& open = out.ArchiveOf(user);
       open.file = std::move(archive);
       open.path = line.path;
-      KeepBusyFlag(out, std::move(flag), line.path);
+      KeepBusyFlag(out, flag, line.path);
       return true;
     }
   }
@@ -300,6 +328,13 @@ bool ZrpWriter::HoldsFile(RunContext& run, OutboundSession& out, const User& use
   for (const std::string& archive : AttachedArchives(run, user))
     if (ArchiveHolds(run.env, archive, tic)) return true;
   return false;
+}
+
+std::optional<std::vector<TicInfo>> ZrpWriter::ArchivedRecords(RunContext& run,
+                                                                const std::string& path) {
+  ArchivedEntries read = ReadArchivedEntries(run.env, path);
+  if (!read.whole) return std::nullopt;
+  return std::move(read.records);
 }
 
 void ZrpWriter::RepairArchives(RunContext& run) {

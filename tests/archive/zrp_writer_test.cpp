@@ -117,6 +117,12 @@ class ZrpWriterTest : public ::testing::Test {
   Area area;
   ZrpWriter writer;
   OutboundSession out{&writer};
+
+  // The flow file as the end of the batch leaves it.
+  std::string Flow() {
+    EXPECT_EQ(CommitBatch(node.run, out), BatchCommit::kCommitted);
+    return node.dir.Read("mail/outbound/00f00064.flo");
+  }
 };
 
 TEST_F(ZrpWriterTest, EntryCarriesWhatTheReceiverIsToSee) {
@@ -194,7 +200,7 @@ TEST_F(ZrpWriterTest, NoLimitPutsTheWholeRunIntoOneArchiveAndNeverReopens) {
   const std::string first = ArchiveName(node.env.Now());
   EXPECT_EQ(Archives(), Lines{first});
   EXPECT_TRUE(out.ArchiveOf(user).file.IsOpen());
-  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "^" + Hold(first) + "\r\n");
+  EXPECT_EQ(Flow(), "^" + Hold(first) + "\r\n");
   EXPECT_EQ(CountLogLines("Creating archive for user 2:240/100"), 1u);
 
   NextRun();
@@ -217,7 +223,7 @@ TEST_F(ZrpWriterTest, LimitClosesAFullArchiveAndNeverReopensIt) {
   ASSERT_EQ(Add("c.zip", 60000), PackResult::kPacked);
   const std::string b = ArchiveName(node.env.Now() + 1);  // the same second: the next name
   EXPECT_EQ(Archives(), (Lines{a, b}));
-  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"),
+  EXPECT_EQ(Flow(),
             "^" + Hold(a) + "\r\n^" + Hold(b) + "\r\n");
   out.ArchiveOf(user).file.Close();
   EXPECT_EQ(ReadArchive(Hold(a)).size(), 2u);
@@ -335,9 +341,10 @@ TEST_F(ZrpWriterTest, ArchiveGrowsUnderTheNodesFlagUntilItIsClosed) {
   EXPECT_TRUE(node.dir.Exists(flag));
   ASSERT_EQ(Add("b.zip", 60000), PackResult::kPacked);
   EXPECT_FALSE(out.ArchiveOf(user).file.IsOpen());
-  EXPECT_FALSE(node.dir.Exists(flag)) << "full and closed: the mailer may send it now";
-  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"),
+  EXPECT_TRUE(node.dir.Exists(flag)) << "the flow file waits for the batch's end";
+  EXPECT_EQ(Flow(),
             "^" + out.ArchiveOf(user).path + "\r\n/area/kept.zip\r\n");
+  EXPECT_FALSE(node.dir.Exists(flag)) << "full, closed and attached: the mailer may send it now";
 }
 
 TEST_F(ZrpWriterTest, UsersBehindOneNodeShareItsFlagUntilTheLastArchiveCloses) {
@@ -358,6 +365,7 @@ TEST_F(ZrpWriterTest, UsersBehindOneNodeShareItsFlagUntilTheLastArchiveCloses) {
   EXPECT_TRUE(node.dir.Exists(flag)) << "the second user's archive still grows";
   ASSERT_EQ(addFor(second, "d.zip"), PackResult::kPacked);
   EXPECT_FALSE(out.ArchiveOf(second).file.IsOpen());
+  ASSERT_EQ(CommitBatch(node.run, out), BatchCommit::kCommitted);
   EXPECT_FALSE(node.dir.Exists(flag));
 }
 
@@ -571,7 +579,7 @@ TEST_F(PackedForwardTest, FileGoesIntoTheArchiveAndNothingElseIsSent) {
   Forward();
   Forward();
   const std::string archive = Hold(ArchiveName(node.env.Now()));
-  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "^" + archive + "\r\n");
+  EXPECT_EQ(Flow(), "^" + archive + "\r\n");
   EXPECT_TRUE(ControlFiles().empty());
   out.ArchiveOf(user).file.Close();
   EXPECT_EQ(ReadArchive(archive).size(), 2u);
@@ -582,7 +590,7 @@ TEST_F(PackedForwardTest, NoArchiveMeansAFullControlFileInstead) {
   Forward();
   const auto tics = ControlFiles();
   ASSERT_EQ(tics.size(), 1u);
-  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"),
+  EXPECT_EQ(Flow(),
             attachPath + "\r\n^" + tics[0] + "\r\n");
   EXPECT_NE(ReadFile(tics[0]).find("Seenby "), std::string::npos);
   EXPECT_EQ(node.LogLines(), (Lines{"Creating archive for user 2:240/100",

@@ -5,6 +5,7 @@
 
 #include "core/refused_symlink.h"
 #include "platform/clock.h"
+#include "core/config_batch.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
 #include "tic/actions/listed_file.h"
@@ -92,19 +93,20 @@ bool DeleteDoomed(Env& env, Log& log, const std::vector<Doomed>& doomed,
 }
 
 // Writes text as the list, FILES.BAK getting the list as it was before the
-// purge; false (logged) when the list stays as it was.
-bool RewriteList(Env& env, Log& log, const std::string& list, const std::string& text,
+// purge, and flushes it; false (logged) when the list stays as it was.
+bool RewriteList(RunContext& run, const std::string& list, const std::string& text,
                  const OldFilesBbs& old) {
-  int error = 0;
-  NewVersion written;
-  if (WriteFilesBbsBeside(env, list, text, written, &error) &&
-      PutFilesBbsInPlace(env, written, old) == SwapStatus::kDone)
-    return true;
-  log.Message("Couldn't rewrite file '%s'", list.c_str());
+  RewriteFilesBbs(run, list, text, old);
+  // A list in place whose flush failed lists the files no more: they go,
+  // or nothing would ever purge them.
+  if (CommitRun(run) != BatchCommit::kFailed) return true;
+  run.log.Message("Couldn't rewrite file '%s'", list.c_str());
   return false;
 }
 
-void PurgeArea(Env& env, Log& log, const Area& area, const AttachedPaths& waiting) {
+void PurgeArea(RunContext& run, const Area& area, const AttachedPaths& waiting) {
+  Env& env = run.env;
+  Log& log = run.log;
   const std::string list = ExistingPathNoCase(env, *area.path, "FILES.BBS");
   ListText read = ReadFilesBbs(env, list);
   if (read.status == ListReadStatus::kHeld) LogListInUse(log, list);
@@ -121,13 +123,13 @@ void PurgeArea(Env& env, Log& log, const Area& area, const AttachedPaths& waitin
   // A list nothing went from stays as it is, byte for byte.
   if (doomed.empty()) return;
   const std::string text = RenderList(entries);
-  // The entries go before their files: a list that cannot be rewritten (a
+  // The entries go before their files, and the list without them is on the
+  // disk before the first file goes: a list that cannot be rewritten (a
   // full disk) keeps every file, and at no moment does the list name a
   // file that is gone. A file that would not go is listed again, so the
   // next run tries it again.
-  if (!RewriteList(env, log, list, text, old)) return;
-  if (!DeleteDoomed(env, log, doomed, entries))
-    RewriteList(env, log, list, RenderList(entries), old);
+  if (!RewriteList(run, list, text, old)) return;
+  if (!DeleteDoomed(env, log, doomed, entries)) (void)RewriteList(run, list, RenderList(entries), old);
 }
 
 }  // namespace
@@ -145,7 +147,7 @@ void KillOldFiles(RunContext& run, OutboundSession& out) {
     return;
   }
   for (const auto& area : run.config.areas)
-    if (purged(area)) PurgeArea(run.env, run.log, *area, waiting);
+    if (purged(area)) PurgeArea(run, *area, waiting);
 }
 
 }  // namespace qv

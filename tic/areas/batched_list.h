@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/group_commit.h"
+#include "core/write_batch.h"
 #include "tic/areas/files_bbs_lines.h"
 
 namespace qv {

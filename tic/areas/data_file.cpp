@@ -65,14 +65,10 @@ std::optional<CopyStatus> StoreByHardLink(RunContext& run, BufFile& source, uint
       applied == kUnknownDate ? std::nullopt : std::optional<int64_t>(applied);
   if (!run.env.AdoptAsNewFile(*file, dir, time) || !HardLinkIntoPlace(run.env, *file, target))
     return std::nullopt;
-  if (run.groupCommit) {
-    run.groupCommit->directories.insert(dir);
-    return CopyStatus::kOk;
-  }
-  // The data came from another program, which may not have flushed them.
-  if (file->Sync() && run.env.SyncDirectory(dir)) return CopyStatus::kOk;
-  run.log.Message("Disk full writing file '%s'", target.c_str());
-  return CopyStatus::kWriteFailed;
+  // The data came from another program, which may not have flushed them:
+  // the batch's end flushes them with the new name.
+  run.batch.directories.insert(dir);
+  return CopyStatus::kOk;
 }
 
 }  // namespace
@@ -111,10 +107,9 @@ CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length, const std::
 CopyStatus CopyFileData(RunContext& run, BufFile& source, uint32_t length,
                         const std::string& target, int64_t date, CopyBits bits) {
   const int64_t applied = AppliedDate(run, date);
-  // In a batch the flush comes once for all of it (GroupCommit).
-  if (run.groupCommit) run.groupCommit->directories.insert(DirectoryOf(target));
-  const CopyStatus status =
-      CopyFileBytes(run.env, source, length, target, applied, run.groupCommit == nullptr, bits);
+  // The flush comes once for the whole batch (see write_batch.h).
+  run.batch.directories.insert(DirectoryOf(target));
+  const CopyStatus status = CopyFileBytes(run.env, source, length, target, applied, false, bits);
   switch (status) {
     case CopyStatus::kOk:
       break;

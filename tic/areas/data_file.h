@@ -43,8 +43,8 @@ enum class CopyStatus {
                                        bool durable = true, CopyBits bits = CopyBits::kNewFile);
 
 // The same, logging "Can't create file '%s'" or "Disk full writing file '%s'";
-// the date is applied only when the configuration says NoTouch. While the run
-// takes in a batch (run.groupCommit), the flush is left to the batch's end.
+// the date is applied only when the configuration says NoTouch. The flush is
+// left to the end of the run's batch.
 [[nodiscard]] CopyStatus CopyFileData(RunContext& run, BufFile& source, uint32_t length,
                                       const std::string& target, int64_t date,
                                       CopyBits bits = CopyBits::kNewFile);

@@ -156,23 +156,6 @@ RecordRead ReadRecord(RunContext& run, const std::string& path, SendRecord& reco
   return RecordRead::kNotTrusted;
 }
 
-bool EndsInsideALine(Env& env, const std::string& path) {
-  OpenResult opened = env.Open(path, OpenMode::kRead);
-  if (!opened.ok() || opened.file->Size() <= 0) return false;
-  if (opened.file->Seek(-1, SeekOrigin::kEnd) < 0) return false;
-  char last = '\n';
-  return opened.file->Read(&last, 1) == 1 && last != '\n';
-}
-
-// The record and its name must outlast a crash before what arrived goes.
-bool Flush(RunContext& run, const std::string& path) {
-  if (run.groupCommit) {
-    run.groupCommit->directories.insert(DirectoryOf(path));
-    return true;
-  }
-  OpenResult opened = run.env.Open(path, OpenMode::kWriteAppend);
-  return opened.ok() && opened.file->Sync() && run.env.SyncDirectory(DirectoryOf(path));
-}
 
 RecordsRead ReadRecordsInHold(RunContext& run, std::vector<SendRecord>& records) {
   const std::string& hold = run.config.holdDir;
@@ -220,6 +203,16 @@ bool SendRecord::Complete() const {
 
 std::string LinkStep(const NodeAddress& address) { return FormatAddress(address); }
 
+bool StillToSendAs(const SendRecord& record, const TicInfo& forwarded,
+                   const NodeAddress& receiver) {
+  const bool sameFile = record.tic.file && forwarded.file &&
+                        EqualsNoCase(*record.tic.file, *forwarded.file) &&
+                        record.tic.crc == forwarded.crc;
+  const bool receives =
+      std::find(record.sendTo.begin(), record.sendTo.end(), receiver) != record.sendTo.end();
+  return sameFile && receives && !record.IsDone(LinkStep(receiver));
+}
+
 std::string ArchiveEntryOrigin(const std::string& archive, int64_t offset) {
   return archive + "@" + std::to_string(offset);
 }
@@ -231,8 +224,12 @@ RecordWrite WriteSendRecord(RunContext& run, SendRecord& record) {
   const TicWriteStatus written =
       WriteTicText(run.env, run.clockNames, run.config.holdDir, kSendRecordExtension, FormatRecord(record),
                    record.path, {}, run.secretAccess);
-  if (written == TicWriteStatus::kOk && Flush(run, record.path)) return RecordWrite::kWritten;
-  if (written == TicWriteStatus::kOk) (void)run.env.Remove(record.path);  // clean-up; logged below
+  // The record and its name must outlast a crash before what arrived goes:
+  // the batch's end flushes them before it lets go of anything.
+  if (written == TicWriteStatus::kOk) {
+    run.batch.directories.insert(DirectoryOf(record.path));
+    return RecordWrite::kWritten;
+  }
   run.log.Message("Can't write the sending record %s", record.path.c_str());
   record.path.clear();
   return RecordWrite::kFailed;
@@ -241,19 +238,9 @@ RecordWrite WriteSendRecord(RunContext& run, SendRecord& record) {
 void MarkStepDone(RunContext& run, SendRecord& record, const std::string& step) {
   record.done.insert(step);
   if (record.path.empty()) return;
-  // In a batch what the step wrote reaches the disk at the batch's end; the
-  // line waits until then, so it never says done for what is not written.
-  if (run.groupCommit) {
-    run.groupCommit->appends[record.path] += std::string(kDone) + " " + step + "\r\n";
-    return;
-  }
-  // A line cut short by a killed run reads as a step not done, which is
-  // found done again; the next line must not run on from it.
-  std::string line = EndsInsideALine(run.env, record.path) ? "\r\n" : "";
-  line += std::string(kDone) + " " + step + "\r\n";
-  OpenResult opened = run.env.Open(record.path, OpenMode::kWriteAppend);
-  // A line that cannot be written is missing as after a killed run.
-  if (opened.ok()) (void)opened.file->Write(line.data(), line.size());
+  // What the step wrote reaches the disk at the batch's end; the line waits
+  // until then, so it never says done for what is not written.
+  run.batch.appends[record.path] += std::string(kDone) + " " + step + "\r\n";
 }
 
 std::vector<SendRecord> ReadSendRecords(RunContext& run) {

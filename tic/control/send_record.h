@@ -71,15 +71,23 @@ struct SendRecord {
 // The step name of a link's forward.
 std::string LinkStep(const NodeAddress& address);
 
+// Whether forwarded, a control record this node wrote for the file of
+// record (a control file sent on, an archive entry), was written for
+// receiver while the record still has to send the file to receiver: a run
+// killed between writing it and attaching it leaves it so, and taking the
+// record up writes it anew.
+bool StillToSendAs(const SendRecord& record, const TicInfo& forwarded,
+                   const NodeAddress& receiver);
+
 enum class RecordWrite { kWritten, kFailed };
 
 // Writes a new record into the hold directory under a fresh name (left in
-// record.path) and flushes it and its name to stable storage (in a batch,
-// run.groupCommit, the batch's end does). kFailed leaves nothing behind.
+// record.path); the batch's end flushes it and its name to stable storage
+// before anything goes. kFailed leaves nothing behind.
 [[nodiscard]] RecordWrite WriteSendRecord(RunContext& run, SendRecord& record);
 
-// Notes step as done: in memory, and as a line appended to the record (in a
-// batch, at the batch's end, after what the step wrote; see GroupCommit). A
+// Notes step as done: in memory, and as a line appended to the record at the
+// batch's end, after what the step wrote (see write_batch.h). A
 // line that cannot be written is no loss: the step is found done from what it
 // wrote when the record is taken up again.
 void MarkStepDone(RunContext& run, SendRecord& record, const std::string& step);

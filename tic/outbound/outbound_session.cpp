@@ -27,10 +27,8 @@ bool OutboundSession::MakeDirectoryOnce(Env& env, const std::string& dir, bool c
   return there;
 }
 
-void OutboundSession::EndBatch() {
-  if (!batch_) return;
-  const std::string holder = *batch_;
-  batch_.reset();
+void OutboundSession::ReleaseBatchFlags() {
+  const std::string holder = kBatchHolder;
   for (auto it = flags_.held.begin(); it != flags_.held.end();) {
     // The batch holds a flag once for every attach made under it.
     auto& holders = it->second.holders;
@@ -44,6 +42,14 @@ void OutboundSession::Close() {
   archives_.clear();
   flags_.held.clear();
   madeDirectories_.clear();
+}
+
+BatchCommit CommitBatch(RunContext& run, OutboundSession& out) {
+  const BatchCommit committed = CommitRun(run);
+  out.ReleaseBatchFlags();
+  if (committed != BatchCommit::kCommitted) run.stats.sentToDownlinks = run.sentWhenCommitted;
+  run.sentWhenCommitted = run.stats.sentToDownlinks;
+  return committed;
 }
 
 }  // namespace qv

@@ -18,7 +18,9 @@ class FilesBbsTest : public ::testing::Test {
     tic.file = file;
     tic.desc = desc;
     tic.replaces = std::move(replaces);
-    return FilesBbsAdd(node.run, node.area, tic);
+    // One file's batch: the list is written at its end.
+    const bool added = FilesBbsAdd(node.run, node.area, tic);
+    return node.Commit() == BatchCommit::kCommitted && added;
   }
   std::string List() const { return node.dir.Read("area/FILES.BBS"); }
 
@@ -140,7 +142,8 @@ TEST_F(FilesBbsTest, FailedRewritePutsTheOldListBack) {
   node.env.ClearFailures();
   EXPECT_EQ(List(), old);
   EXPECT_TRUE(node.dir.Exists("area/OLD.ZIP"));  // still listed, so still there
-  EXPECT_EQ(node.LogLines().back(), "Huh, can't create " + node.dir / "area/FILES.BBS (28)");
+  EXPECT_EQ(node.LogLines().back(), "Couldn't write " + node.dir / "area/FILES.BBS" +
+                                        "; what arrived stays for a later run");
 }
 
 // FILES.BAK is the list before the last update, nothing more: an area whose
@@ -200,7 +203,7 @@ TEST_F(FilesBbsTest, ListThatCannotBeReadOrBackedUpIsLeftAlone) {
     std::string says;
   } cases[] = {
       {list, "Couldn't open " + list + " for read ("},
-      {node.dir / "area/FILES.BAK.qv-new", "Couldn't rename " + list + " to FILES.BAK"},
+      {node.dir / "area/FILES.BAK.qv-new", "Couldn't write " + list},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing);

@@ -56,7 +56,11 @@ class ForwardTest : public ::testing::Test {
     return messages;
   }
 
-  std::string Flow() const { return node.dir.Read("mail/outbound/00f00064.flo"); }
+  // The flow file as the end of the batch leaves it.
+  std::string Flow() {
+    EXPECT_EQ(node.Commit(), BatchCommit::kCommitted);
+    return node.dir.Read("mail/outbound/00f00064.flo");
+  }
 
   OutboundNode node;
   User& user;

@@ -71,24 +71,29 @@ struct SweepNode : OutboundNode {
   }
 };
 
+// PATCH and the clean-up as the run's fixed order has them: each a batch.
+void RunActions(SweepNode& node) {
+  PatchScan(node.run, node.out);
+  (void)CommitBatch(node.run, node.out);  // a failure is what the sweep makes
+  PassThruCleanup(node.run, node.out);
+  (void)CommitBatch(node.run, node.out);
+  node.out.Close();
+}
+
 TEST(PatchAndCleanupFaults, EveryFailingOperationLosesNothing) {
   for (bool andAfter : {false, true}) {
     for (int n = 1;; ++n) {
       SCOPED_TRACE(testing::Message() << "operation " << n << (andAfter ? " and after" : ""));
       SweepNode node;
       node.env.FailOperation(n, kKinds, andAfter);
-      PatchScan(node.run, node.out);
-      PassThruCleanup(node.run, node.out);
-      node.out.Close();
+      RunActions(node);
       const bool failed = node.env.OperationFailed();
       node.env.ClearFailures();
       node.env.FailOperation(0);
       node.ExpectNothingLost(true);
 
       CloseNetmailArea(node.run);
-      PatchScan(node.run, node.out);
-      PassThruCleanup(node.run, node.out);
-      node.out.Close();
+      RunActions(node);
       node.ExpectNothingLost(false);
       EXPECT_FALSE(node.dir.Exists("pass/SENT.ZIP"));
       EXPECT_GE(SplitCrLf(node.dir.Read("mail/outbound/00f00002.flo")).size(), 2u);

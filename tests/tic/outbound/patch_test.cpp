@@ -67,7 +67,11 @@ struct PatchNode : OutboundNode {
     return DefaultEnv().Stat(path) ? SplitCrLf(ReadFile(path)) : Names{};
   }
 
-  void Patch() { PatchScan(run, out); }
+  // PATCH as an action: its batch written at its end.
+  void Patch() {
+    PatchScan(run, out);
+    EXPECT_NE(CommitBatch(run, out), BatchCommit::kFailed);
+  }
 };
 
 TEST(Patch, ReceiverByPasswordAndZone) {

@@ -195,9 +195,6 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
     ReportWaitingSends(run);
   }
 
-  const bool configSaved = !run.configChanged;
-  // The robot's replies, once what they tell is on disk.
-  replies.Deliver(run, configSaved);
   if (WriteAnnouncements(run, announcements) == PacketsWritten::kSome)
     entry.runFlags |= kRunAnnouncementsWritten;
   WriteStatusMail(run);

@@ -66,11 +66,17 @@ void Abandon(Env& env, WriteBatch& batch, std::map<std::string, Written>& writte
     for (const std::string& orphan : rewrite.namedOnlyHere) (void)env.Remove(orphan);
 }
 
-// Writes every rewrite beside its file; false (logged) when one could not be
-// written.
+// Writes every rewrite and new file beside its file; false (logged) when one
+// could not be written.
 bool WriteAllBeside(Env& env, Log& log, WriteBatch& batch,
                     std::map<std::string, Written>& written) {
   bool all = true;
+  for (const auto& [path, text] : batch.newFiles) {
+    if (WriteNewVersion(env, path, text, false, written[path].text) == NewFileStatus::kWritten)
+      continue;
+    all = false;
+    log.Message("Couldn't write %s; what arrived stays for a later run", path.c_str());
+  }
   for (auto& [path, rewrite] : batch.rewrites) {
     if (WriteBeside(env, path, rewrite, written[path])) continue;
     all = false;
@@ -108,6 +114,12 @@ bool PutAllInPlace(Env& env, Log& log, WriteBatch& batch,
     }
     all = false;
     for (const std::string& orphan : rewrite.namedOnlyHere) (void)env.Remove(orphan);
+    log.Message("Couldn't write %s; what arrived stays for a later run", path.c_str());
+  }
+  for (const auto& [path, text] : batch.newFiles) {
+    if (!all) break;
+    if (written[path].text.TakeFreeName() == NewFileStatus::kWritten) continue;
+    all = false;
     log.Message("Couldn't write %s; what arrived stays for a later run", path.c_str());
   }
   if (!all) return false;

@@ -62,6 +62,10 @@ struct WriteBatch {
   // are flushed at the batch's end.
   std::set<std::string> directories;
   std::map<std::string, PendingRewrite> rewrites;
+  // Files made anew (netmail messages): written beside their names and given
+  // them at the batch's end, never over a file that has taken the name
+  // meanwhile.
+  std::map<std::string, std::string> newFiles;
   // Lines files get at their end (the records' "Done" lines).
   std::map<std::string, std::string> appends;
   // What goes once the batch is on disk, in order: each chain is removed
@@ -79,8 +83,8 @@ struct WriteBatch {
   size_t files = 0;
 
   bool empty() const {
-    return directories.empty() && rewrites.empty() && appends.empty() && removals.empty() &&
-           replaced.empty();
+    return directories.empty() && rewrites.empty() && newFiles.empty() && appends.empty() &&
+           removals.empty() && replaced.empty();
   }
   // Whether the batch holds as many files as one batch should.
   bool full() const { return files >= kFiles; }

@@ -97,9 +97,9 @@ bool SafeBaseName(std::string_view name, std::string& out) {
   if (base.empty() || base == "." || base == "..") return false;
   // No file system holds a longer name, and a control file line skips the
   // blanks before its value: such a name could never name the file again.
-  if (base.size() > kMaxBaseName || base.front() == ' ') return false;
+  if (base.size() > kMaxBaseName || base.front() == ' ' || base.back() == ' ') return false;
   for (unsigned char c : base)
-    if (c < 0x20) return false;
+    if (c < 0x20 || c == 0x7F) return false;
   out.assign(base);
   return true;
 }

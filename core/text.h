@@ -62,9 +62,9 @@ std::string FormatList(const char* format, va_list args) __attribute__((format(p
 inline constexpr size_t kMaxBaseName = 255;
 
 // The part of a name from outside after its last '\\', '/' or ':'. None when
-// what is left is empty, ".", "..", holds a byte below 0x20, starts with a
-// blank or is longer than kMaxBaseName: such a name must never be joined to a
-// directory.
+// what is left is empty, ".", "..", holds a control byte (below 0x20, or
+// 0x7F), starts or ends with a blank or is longer than kMaxBaseName: such a
+// name must never be joined to a directory, and a list could never name it.
 bool SafeBaseName(std::string_view name, std::string& out);
 
 }  // namespace qv

@@ -52,13 +52,6 @@ DataOpen OpenDataFile(Env& env, Log& log, const std::string& path, DataFile& dat
   return DataOpen::kOpen;
 }
 
-// Control files (waiting, kept or of an archive) hold the passwords of links:
-// a control file naming one as its data would have it stored and sent on.
-bool IsControlFileName(const std::string& name) {
-  return WildcardMatch("*.TIC", name) || WildcardMatch("*.BAD", name) ||
-         WildcardMatch("*.ZR?", name);
-}
-
 // The end of a control file after its result: both files deleted when the
 // result's KillOnError flag is set (the data file first: a run killed in
 // between leaves a control file without data, never data without its control
@@ -185,6 +178,8 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
 
   std::string name;
   if (!tic->file || !SafeBaseName(*tic->file, name)) {
+    run.log.Message("Control file %s names no file a list could name: '%s'",
+                    BaseNameOf(ticPath).c_str(), tic->file.value_or("").c_str());
     KeepBadPair(run, ticPath, "");
     return;
   }

@@ -1,0 +1,113 @@
+// A link within its rights sends names and texts meant to mislead the node:
+// names of control files or of the program's own temporary files, names no
+// list could name again, control bytes, floods of lines and of new areas.
+// Each is run on the real program; what it stores, lists, sends and shows is
+// what a sysop would expect, and nothing of others is lost.
+#include <gtest/gtest.h>
+
+#include "archive/tick_test_archive.h"
+#include "archive/zrp_test_archive.h"
+#include "e2e/tick_node.h"
+
+namespace qv::test {
+namespace {
+
+const std::string kData = TestBytes(1500, 61);
+
+bool LogHas(const TickNode& node, const std::string& text) {
+  return node.Log().find(text) != std::string::npos;
+}
+
+// The uplink's archive entry for file in TESTAREA.
+ZrpTestEntry UplinkEntry(const std::string& file, const std::string& data) {
+  TicInfo record = ZrpTestRecord(file, 0x3A000000);
+  record.area = "TESTAREA";
+  record.origin = record.from = {2, 240, 1, 0};
+  record.pw = "UPPW";
+  record.crc = TestCrc(data);
+  record.size = static_cast<int64_t>(data.size());
+  record.replaces.reset();
+  record.seenBy = {{2, 240, 1, 0}};
+  return {record, data};
+}
+
+// A long name is the name a file is stored and sent under only when a
+// control file's File could be it too: never a control file's name, never
+// one a list could not name again. The File name is used instead.
+TEST(HostileNames, ALongNameNoFileCouldHaveIsNotUsed) {
+  for (const std::string& longName : {std::string("EVIL.TIC"), std::string("KEPT.BAD"),
+                                      std::string("trailing.zip "), std::string("del\x7F.zip")}) {
+    SCOPED_TRACE(longName);
+    TickNode node;
+    node.Configure();
+    node.Arrive("GOOD.ZIP", kData);
+    node.ArriveTic("ARRIVAL.TIC", node.UplinkTic("GOOD.ZIP", kData).Add("Lfile", longName));
+    ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+    EXPECT_EQ(node.dir().Read("areas/test/GOOD.ZIP"), kData) << node.Log();
+    EXPECT_EQ(node.dir().List("areas/test"),
+              (std::vector<std::string>{"FILES.BBS", "GOOD.ZIP"}));
+    const std::vector<TicFields> sent = node.HoldTics();
+    ASSERT_EQ(sent.size(), 3u);  // to 2:240/2, 2:240/3 and 2:240/5
+    for (const TicFields& tic : sent) {
+      EXPECT_EQ(tic.at("file"), std::vector<std::string>{"GOOD.ZIP"});
+      EXPECT_EQ(tic.count("lfile"), 0u);
+    }
+  }
+}
+
+// A name no list could name again never reaches an area by a File line, and
+// an archive's entry named like a control file is not stored.
+TEST(HostileNames, NamesNoStoredFileMayHaveAreRefused) {
+  const struct {
+    const char* name;
+    bool byArchive;
+    const char* logged;
+  } cases[] = {
+      {"TRAIL.ZIP ", false, "names no file a list could name"},
+      {"DEL\x7F.ZIP", false, "names no file a list could name"},
+      {"EVIL.TIC", true, "'EVIL.TIC' is the name of a control file"},
+      {"PACKED.ZR1", true, "'PACKED.ZR1' is the name of a control file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TickNode node;
+    node.Configure();
+    if (c.byArchive) {
+      node.Arrive("2B3C4D5E.ZRP", ZrpArchiveBytes({UplinkEntry(c.name, kData)}));
+      ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
+    } else {
+      node.Arrive(c.name, kData);
+      node.ArriveTic("ARRIVAL.TIC", node.UplinkTic(c.name, kData));
+      ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+    }
+    EXPECT_TRUE(LogHas(node, c.logged)) << node.Log();
+    EXPECT_FALSE(node.dir().Exists(std::string("areas/test/") + c.name));
+    EXPECT_TRUE(node.HoldTics().empty());
+    EXPECT_TRUE(node.dir().List("out/outbound").empty());
+  }
+}
+
+// An archive's member named like another member's copy on its way, or the
+// mailer's file of such a name, costs nothing: the member is refused (and
+// the archive kept, with a word), and no file of the inbound is removed to
+// make room for a copy.
+TEST(HostileNames, MembersNeverTakeOrRemoveTheProgramsOwnNames) {
+  TickNode node;
+  node.Configure();
+  node.dir().Write("in/B.ZIP.qv-new", "the mailer's own file");
+  const std::string archive = TickEchoBytes(
+      {{"A.ZIP.qv-new", "the first member"}, {"A.ZIP", "the second member"}, {"B.ZIP", "third"}});
+  node.Arrive("HOSTILE.ZZ1", archive);
+  ASSERT_EQ(node.Run({"UNPACK"}).exitCode, 0);
+  EXPECT_TRUE(LogHas(node, "Refused file name 'A.ZIP.qv-new'")) << node.Log();
+  EXPECT_TRUE(LogHas(node, "1 file(s) not unpacked; archive '" + node.Path("in/HOSTILE.ZZ1") +
+                               "' kept"));
+  EXPECT_EQ(node.dir().Read("in/HOSTILE.ZZ1"), archive);
+  EXPECT_EQ(node.dir().Read("in/A.ZIP"), "the second member");
+  EXPECT_EQ(node.dir().Read("in/B.ZIP"), "third");
+  EXPECT_EQ(node.dir().Read("in/B.ZIP.qv-new"), "the mailer's own file");
+  EXPECT_FALSE(node.dir().Exists("in/A.ZIP.qv-new"));
+}
+
+}  // namespace
+}  // namespace qv::test

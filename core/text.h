@@ -31,6 +31,13 @@ std::string OnOneLine(std::string_view text);
 // and 0x7F) left out, for a text from outside shown to people.
 std::string PrintableText(std::string_view text);
 
+// Copy for one line of a text written for people (the console, the log, a
+// message, a list): every CR and LF a blank, every other control byte
+// (below 0x20, and 0x7F) a '?'. A byte from outside may then neither start a
+// line of its own, nor a kludge line of a message, nor reach a terminal as a
+// command (ESC, BEL).
+std::string ShownText(std::string_view text);
+
 // The text in lines of at most width bytes, broken at blanks (the blanks at
 // a break dropped) and cut inside a word longer than a whole line.
 std::vector<std::string> WrapText(std::string_view text, size_t width);

@@ -25,7 +25,7 @@ class Unpacker {
       // An archive that stays loses nothing: unpacked again, it finds its
       // files there and extracts none of them.
       (void)env_.Remove(path);
-    } else if (RenameToBad(env_, path)) {
+    } else if (KeepToolArchiveAsBad(env_, path)) {
       Say("Archive '%s' kept as '%s'", path, BadName(path));
     } else {
       Say("Archive '%s' kept", path);

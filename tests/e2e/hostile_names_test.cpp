@@ -109,5 +109,48 @@ TEST(HostileNames, MembersNeverTakeOrRemoveTheProgramsOwnNames) {
   EXPECT_FALSE(node.dir().Exists("in/A.ZIP.qv-new"));
 }
 
+// Whether text holds a control byte other than the line ends the file has.
+bool HoldsControlBytes(const std::string& text, const std::string& lineEnds) {
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) < 0x20 || c == 0x7F) && lineEnds.find(c) == std::string::npos)
+      return true;
+  return false;
+}
+
+// Control bytes of a link's tag, description and area description (ESC,
+// BEL, ^A, ^Z) reach no console, log, status mail, list or configuration:
+// each shows as '?'.
+TEST(HostileNames, ControlBytesFromALinkShowAsQuestionMarks) {
+  TickNode node;
+  node.dir().MakeDir("new");
+  node.Configure("NewAreas @new/\r\nLogFilesToSysop\r\n");
+  const std::string hostile = "\x1b[2J\x07\x01MSGID: 9:9/9 1\x1a";
+  node.Arrive("NEW.ZIP", kData);
+  node.ArriveTic("NEW.TIC", node.UplinkTic("NEW.ZIP", kData)
+                                .Set("Area", "NEWECHO")
+                                .Set("Desc", "Nice " + hostile)
+                                .Add("Areadesc", "Echo " + hostile));
+  const std::string other = TestBytes(300, 62);
+  node.Arrive("OTHER.ZIP", other);
+  node.ArriveTic("OTHER.TIC",
+                 node.UplinkTic("OTHER.ZIP", other).Set("Area", "EV\x1bIL\x07"));
+  const ProcessResult run = node.Run({"TICK"});
+  ASSERT_EQ(run.exitCode, 0);
+
+  const std::string shown = "?[2J??MSGID: 9:9/9 1?";
+  EXPECT_FALSE(HoldsControlBytes(run.out + run.err, "\n")) << run.out;
+  EXPECT_FALSE(HoldsControlBytes(node.Log(), "\r\n")) << node.Log();
+  EXPECT_TRUE(LogHas(node, "in area 'EV?IL?'")) << node.Log();
+  const std::string mail = node.StatusMail();
+  EXPECT_FALSE(HoldsControlBytes(mail, "\r\n")) << mail;
+  EXPECT_NE(mail.find("Nice " + shown), std::string::npos) << mail;
+  EXPECT_NE(mail.find("Unknown Area: EV?IL?"), std::string::npos) << mail;
+  const std::string list = node.dir().Read("new/NEWECHO/FILES.BBS");
+  EXPECT_EQ(list, "NEW.ZIP      Nice " + shown + "\r\n");
+  const std::string config = node.dir().Read("quarvelt.cfg");
+  EXPECT_FALSE(HoldsControlBytes(config, "\r\n")) << config;
+  EXPECT_NE(config.find("Echo_?[2J??MSGID:_9:9/9_1?"), std::string::npos) << config;
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -132,12 +132,14 @@ std::optional<std::string> MakeAreaDirectory(RunContext& run, const std::string&
 }
 
 // The description a control file gives its area, as one value of the
-// configuration: no character that would split or end its line, and no
-// longer than a text there may be (cut between two characters).
+// configuration: no character that would split or end its line (a control
+// byte shows as '?'), and no longer than a text there may be (cut between
+// two characters).
 std::string NewAreaDescription(const std::optional<std::string>& given) {
-  std::string text;
-  if (given)
-    for (const char c : *given) text += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
+  std::string text = given.value_or("");
+  for (char& c : text)
+    if (c == '\t') c = ' ';
+  text = ShownText(text);
   const size_t start = text.find_first_not_of(' ');
   text.erase(0, start == std::string::npos ? text.size() : start);
   if (text.size() > kMaxTextLength) {

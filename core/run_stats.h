@@ -19,6 +19,8 @@ struct RunStats {
   uint16_t sentToDownlinks = 0;
   // Stored and sent on, but missing from FILES.BBS or the duplicate list.
   uint16_t storedIncomplete = 0;
+  // Areas made for unknown tags (NewAreas).
+  uint16_t areasMade = 0;
 };
 
 }  // namespace qv

@@ -152,5 +152,48 @@ TEST(HostileNames, ControlBytesFromALinkShowAsQuestionMarks) {
   EXPECT_NE(config.find("Echo_?[2J??MSGID:_9:9/9_1?"), std::string::npos) << config;
 }
 
+// A link sending control files for many new tags at once gets at most
+// MaxNewAreas areas in one run; the rest stay files of unknown areas, each
+// logged, and a later run makes the next ones.
+TEST(HostileNames, NewAreasMakesNoMoreAreasARunThanItsLimit) {
+  const struct {
+    const char* setting;
+    size_t limit;
+  } cases[] = {{"", 30}, {"MaxNewAreas 2\r\n", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    TickNode node;
+    node.dir().MakeDir("new");
+    node.Configure(std::string("NewAreas @new/\r\n") + c.setting);
+    const size_t tags = c.limit + 5;
+    for (size_t n = 0; n < tags; ++n) {
+      const std::string file = "F" + std::to_string(n) + ".ZIP";
+      const std::string data = TestBytes(100, static_cast<unsigned>(n));
+      node.Arrive(file, data);
+      node.ArriveTic("T" + std::to_string(n) + ".TIC",
+                     node.UplinkTic(file, data).Set("Area", "NEW" + std::to_string(n)));
+    }
+    ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+    EXPECT_EQ(node.dir().List("new").size(), c.limit);
+    const std::vector<std::string> log = LogMessages(node);
+    EXPECT_EQ(CountLines(log, "  had to create area"), c.limit);
+    size_t refused = 0;
+    for (const std::string& line : log)
+      refused += line.find(" made in this run already (MaxNewAreas)") != std::string::npos;
+    EXPECT_EQ(refused, 5u);
+    EXPECT_EQ(node.Kept().size(), 10u);  // five pairs kept for the sysop
+    const std::string config = node.dir().Read("quarvelt.cfg");
+    size_t areas = 0;
+    for (size_t at = 0; (at = config.find("\nArea ", at)) != std::string::npos; ++at) ++areas;
+    EXPECT_EQ(areas, c.limit + 1);  // and TESTAREA
+
+    const ProcessResult check = node.Run({"--check"});
+    EXPECT_NE(check.out.find("NewAreas makes at most " + std::to_string(c.limit) +
+                             " areas in one run (MaxNewAreas)"),
+              std::string::npos)
+        << check.out;
+  }
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -170,6 +170,7 @@ Area& CreateArea(RunContext& run, const TicInfo& tic, const std::string& tag,
   run.log.Line("  had to create area");
   run.status.AddLine("    Created Area: " + tag);
   run.configChanged = true;
+  ++run.stats.areasMade;
   return added;
 }
 
@@ -195,6 +196,11 @@ Area* FindOrCreateArea(RunContext& run, const TicInfo& tic, User& sender) {
   if (run.config.newAreas.empty() || !IsConfigWord(tag) || tag.size() > kMaxTextLength ||
       !ShortNameFor(tag, shortName))
     return RefuseUnknownArea(run, tag);
+  if (run.stats.areasMade >= run.config.maxNewAreas) {
+    run.log.Message("  No area made for %s: %u made in this run already (MaxNewAreas)",
+                    tag.c_str(), static_cast<unsigned>(run.stats.areasMade));
+    return RefuseUnknownArea(run, tag);
+  }
   const std::optional<std::string> dirName = MakeAreaDirectory(run, shortName);
   if (!dirName) {
     run.log.Message("  Can't make a directory of its own for area %s in %s", tag.c_str(),

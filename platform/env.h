@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -100,6 +101,29 @@ struct DirEntry {
 
 enum class SearchKind { kFilesOnly, kWithDirectories };
 
+// What a name of a directory stands for, looked at in the directory itself
+// and never through a symbolic link.
+enum class NameKind {
+  kMissing,  // no such entry, or none that could be looked at
+  kFile,     // a plain file
+  kDirectory,
+  kSymbolicLink,
+  kOther,    // a pipe, a device, a socket
+};
+
+struct NameInfo {
+  NameKind kind = NameKind::kMissing;
+  uint64_t size = 0;     // as the entry itself has it (a link's is its own)
+  int64_t modified = 0;  // clock value
+};
+
+// Names to look up in one directory: entries of it, so a name with a '/'
+// (or an empty one) is none.
+struct NameLookup {
+  std::string dir;  // empty: the working directory
+  std::vector<std::string_view> names;
+};
+
 // Held while a run works on something others must keep away from (the
 // node's configuration, a node's outbound); releases on destruction.
 class RunLock {
@@ -142,6 +166,13 @@ class Env {
   // The absolute name of what path leads to, every symbolic link and "."
   // or ".." followed; none when it leads nowhere.
   [[nodiscard]] virtual std::optional<std::string> RealPath(const std::string& path) = 0;
+  // What each name of each lookup is, an answer per name in the order of
+  // the names: many files of a directory at a time, without a walk down the
+  // directory's path for each. A directory that cannot be opened has every
+  // name missing. The real env may spread a large batch over a few threads
+  // of its own; they are done when it returns.
+  [[nodiscard]] virtual std::vector<std::vector<NameInfo>> StatNames(
+      const std::vector<NameLookup>& lookups) = 0;
   // Whether dir is a directory this process may create and remove files in.
   [[nodiscard]] virtual bool CanWriteIn(const std::string& dir) = 0;
   // Sets the modification (and access) time from a clock value.

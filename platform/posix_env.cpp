@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/name_stats.h"
 #include "platform/wildcard.h"
 
 namespace qv {
@@ -257,6 +258,10 @@ std::optional<FileInfo> PosixEnv::Stat(const std::string& path) {
   info.mode = st.st_mode & 07777;
   info.device = static_cast<uint64_t>(st.st_dev);
   return info;
+}
+
+std::vector<std::vector<NameInfo>> PosixEnv::StatNames(const std::vector<NameLookup>& lookups) {
+  return StatNamesInDirectories(lookups);
 }
 
 std::optional<std::string> PosixEnv::RealPath(const std::string& path) {

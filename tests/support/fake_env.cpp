@@ -251,6 +251,9 @@ bool FakeEnv::MakeDirectory(const std::string& path) {
 }
 bool FakeEnv::RemoveDirectory(const std::string& path) { return real_.RemoveDirectory(path); }
 std::optional<FileInfo> FakeEnv::Stat(const std::string& path) { return real_.Stat(path); }
+std::vector<std::vector<NameInfo>> FakeEnv::StatNames(const std::vector<NameLookup>& lookups) {
+  return real_.StatNames(lookups);
+}
 std::optional<std::string> FakeEnv::RealPath(const std::string& path) {
   return real_.RealPath(path);
 }

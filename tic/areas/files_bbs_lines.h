@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,15 @@ inline constexpr size_t kEntryLineLength = 500;
 
 std::vector<ListEntry> ParseListEntries(std::string_view text);
 
+// The same entries as views into text, which must outlive them.
+struct ListEntryView {
+  std::string_view fileName;
+  std::string_view rest;
+
+  bool namesFile() const { return !fileName.empty(); }
+};
+std::vector<ListEntryView> ParseListEntryViews(std::string_view text);
+
 // Whether line is the entry of the file name: it begins with the name (letter
 // case ignored) and a blank follows.
 bool FilesBbsLineBelongsTo(std::string_view line, std::string_view name);
@@ -63,6 +73,23 @@ struct DescribedEntry {
 };
 
 std::vector<DescribedEntry> ParseDescribedEntries(std::string_view text);
+
+// The same as views into text (which must outlive them), for reading many
+// entries without a copy of each: every entry's long description lines are
+// more[firstMore, firstMore + moreCount). A continuation whose text is no
+// piece of the list as it stands ("|word" and several blanks before the
+// rest, which read as one) is kept in joined.
+struct DescribedEntryViews {
+  struct Entry {
+    ListEntryView entry;
+    size_t firstMore = 0;
+    size_t moreCount = 0;
+  };
+  std::vector<Entry> entries;
+  std::vector<std::string_view> more;
+  std::deque<std::string> joined;  // a deque: its texts stay where they are
+};
+DescribedEntryViews ParseDescribedEntryViews(std::string_view text);
 
 // FILES.BBS or FILES.BAK in any letter case: no entry makes either of them
 // go as a file of the area.

@@ -6,7 +6,7 @@
 #include "core/node_address.h"
 #include "platform/wildcard.h"
 #include "tic/file_lists/html_file_list.h"
-#include "tic/file_lists/list_file_output.h"
+#include "tic/file_lists/list_file_set.h"
 #include "tic/file_lists/file_list_areas.h"
 #include "tic/file_lists/text_file_list.h"
 
@@ -21,48 +21,58 @@ struct Recoders {
 
 std::string PageTitle(const Config& config) { return "Files at " + FormatAddress(config.address); }
 
-bool WriteText(Env& env, const std::string& dir, const std::vector<FileListArea>& listed) {
-  ListFileOutput out(env, dir + kTextListName);
-  if (!out.Open()) return false;
-  for (const FileListArea& area : listed)
-    if (!out.Append(TextListOfArea(area))) return false;
-  return out.Finish();
+// Each area is made in the one buffer, which keeps its room from area to
+// area, and written in one call.
+bool WriteText(ListFileSet& out, std::string& buffer, const std::vector<FileListArea>& listed) {
+  if (!out.Open(kTextListName)) return false;
+  for (const FileListArea& area : listed) {
+    buffer.clear();
+    AppendTextListOfArea(buffer, area);
+    if (!out.Append(buffer)) return false;
+  }
+  return true;
 }
 
-// The index names every area: written last, so that it never links to a
-// page that is not there yet.
-bool WritePages(Env& env, const std::string& dir, HtmlListTexts& texts, const std::string& title,
-                const std::vector<FileListArea>& listed, const std::vector<std::string>& pages) {
+// The index names every area: renamed into place last, so that it never
+// links to a page that is not there yet.
+bool WritePages(ListFileSet& out, std::string& buffer, HtmlListTexts& texts,
+                const std::string& title, const std::vector<FileListArea>& listed,
+                const std::vector<std::string>& pages) {
   std::vector<AreaPlace> places;
   for (size_t i = 0; i < listed.size(); ++i) {
     places.push_back({&listed[i], pages[i], "files"});
-    ListFileOutput out(env, dir + pages[i]);
-    const std::string pageTitle = title + ": " + listed[i].area->tag;
-    if (!out.Open() || !out.Append(HtmlPageStart(texts, pageTitle, kIndexPageName)) ||
-        !out.Append(HtmlAreaSection(texts, places.back())) || !out.Append(HtmlPageEnd()) ||
-        !out.Finish())
-      return false;
+    buffer.clear();
+    buffer += HtmlPageStart(texts, title + ": " + listed[i].area->tag, kIndexPageName);
+    AppendHtmlAreaSection(buffer, texts, places.back());
+    buffer += HtmlPageEnd();
+    if (!out.Open(pages[i]) || !out.Append(buffer)) return false;
   }
-  ListFileOutput index(env, dir + kIndexPageName);
-  return index.Open() && index.Append(HtmlPageStart(texts, title, {})) &&
-         index.Append(HtmlAreaIndex(texts, places)) && index.Append(HtmlPageEnd()) &&
-         index.Finish();
+  buffer.clear();
+  buffer += HtmlPageStart(texts, title, {}) + HtmlAreaIndex(texts, places) + HtmlPageEnd();
+  return out.Open(kIndexPageName) && out.Append(buffer);
 }
 
-bool WriteOnePage(Env& env, const std::string& dir, HtmlListTexts& texts, const std::string& title,
-                  const std::vector<FileListArea>& listed) {
+// The index and the first area go in the first write, the end of the page
+// in the last.
+bool WriteOnePage(ListFileSet& out, std::string& buffer, HtmlListTexts& texts,
+                  const std::string& title, const std::vector<FileListArea>& listed) {
   std::vector<AreaPlace> places;
   for (size_t i = 0; i < listed.size(); ++i) {
     const std::string id = "area-" + std::to_string(i + 1);
     places.push_back({&listed[i], "#" + id, id});
   }
-  ListFileOutput out(env, dir + kIndexPageName);
-  if (!out.Open() || !out.Append(HtmlPageStart(texts, title, {})) ||
-      !out.Append(HtmlAreaIndex(texts, places)))
-    return false;
-  for (const AreaPlace& place : places)
-    if (!out.Append(HtmlAreaSection(texts, place))) return false;
-  return out.Append(HtmlPageEnd()) && out.Finish();
+  if (!out.Open(kIndexPageName)) return false;
+  buffer.clear();
+  buffer += HtmlPageStart(texts, title, {}) + HtmlAreaIndex(texts, places);
+  for (size_t i = 0; i < places.size(); ++i) {
+    AppendHtmlAreaSection(buffer, texts, places[i]);
+    if (i + 1 < places.size()) {
+      if (!out.Append(buffer)) return false;
+      buffer.clear();
+    }
+  }
+  buffer += HtmlPageEnd();
+  return out.Append(buffer);
 }
 
 std::string PageNameOf(std::string_view tag) {
@@ -108,10 +118,13 @@ FileListResult WriteFileListAreas(Env& env, Log& log, const Config& config,
   const std::string title = PageTitle(config);
   std::vector<const Area*> areas;
   for (const FileListArea& area : listed) areas.push_back(area.area);
+  ListFileSet out(env, dir);
+  std::string buffer;
   const bool written =
-      WriteText(env, dir, listed) &&
-      (config.fileListPerArea ? WritePages(env, dir, texts, title, listed, AreaPageNames(areas))
-                              : WriteOnePage(env, dir, texts, title, listed));
+      WriteText(out, buffer, listed) &&
+      (config.fileListPerArea ? WritePages(out, buffer, texts, title, listed, AreaPageNames(areas))
+                              : WriteOnePage(out, buffer, texts, title, listed)) &&
+      out.Finish();
   if (!written) {
     log.Error("Couldn't write the file lists in %s (disk full?); the old ones stay", dir.c_str());
     return FileListResult::kWriteFailed;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,6 +125,9 @@ struct NameLookup {
   std::vector<std::string_view> names;
 };
 
+// Called with the number of a lookup and its answers, which it may keep.
+using NamesDone = std::function<void(size_t lookup, std::vector<NameInfo>& answers)>;
+
 // Held while a run works on something others must keep away from (the
 // node's configuration, a node's outbound); releases on destruction.
 class RunLock {
@@ -169,10 +173,12 @@ class Env {
   // What each name of each lookup is, an answer per name in the order of
   // the names: many files of a directory at a time, without a walk down the
   // directory's path for each. A directory that cannot be opened has every
-  // name missing. The real env may spread a large batch over a few threads
-  // of its own; they are done when it returns.
-  [[nodiscard]] virtual std::vector<std::vector<NameInfo>> StatNames(
-      const std::vector<NameLookup>& lookups) = 0;
+  // name missing. Each lookup's answers go to done on the calling thread,
+  // lookup after lookup in their order, as soon as they are all there: the
+  // caller works on one directory's answers while the next are looked up.
+  // The real env spreads a large batch over a few threads of its own; they
+  // are done when it returns.
+  virtual void StatNames(const std::vector<NameLookup>& lookups, const NamesDone& done) = 0;
   // Whether dir is a directory this process may create and remove files in.
   [[nodiscard]] virtual bool CanWriteIn(const std::string& dir) = 0;
   // Sets the modification (and access) time from a clock value.

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -26,30 +28,40 @@ constexpr size_t kNamesPerThread = 2048;
 // The lookups of one directory stop getting faster beyond about this many.
 constexpr unsigned kMostThreads = 8;
 
-class OpenDirectories {
- public:
-  explicit OpenDirectories(const std::vector<NameLookup>& lookups) {
-    fds_.reserve(lookups.size());
-    for (const NameLookup& lookup : lookups) {
-      const char* dir = lookup.dir.empty() ? "." : lookup.dir.c_str();
-      int fd;
-      do {
-        fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      } while (fd < 0 && errno == EINTR);
-      fds_.push_back(fd);
-    }
-  }
-  ~OpenDirectories() {
-    for (const int fd : fds_)
-      if (fd >= 0) ::close(fd);
-  }
-  OpenDirectories(const OpenDirectories&) = delete;
-  OpenDirectories& operator=(const OpenDirectories&) = delete;
+int OpenDirectory(const std::string& dir) {
+  int fd;
+  do {
+    fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
 
-  int operator[](size_t i) const { return fds_[i]; }
+// The directory a thread looks names up in, opened by the thread itself:
+// threads sharing one open directory would all count its uses on one spot
+// of memory, and wait for each other there.
+class ThreadsDirectory {
+ public:
+  ~ThreadsDirectory() { Close(); }
+
+  int For(size_t lookup, const std::string& dir) {
+    if (!open_ || lookup != lookup_) {
+      Close();
+      fd_ = OpenDirectory(dir);
+      lookup_ = lookup;
+      open_ = true;
+    }
+    return fd_;
+  }
 
  private:
-  std::vector<int> fds_;
+  void Close() {
+    if (open_ && fd_ >= 0) ::close(fd_);
+    open_ = false;
+  }
+
+  bool open_ = false;
+  size_t lookup_ = 0;
+  int fd_ = -1;
 };
 
 NameKind KindOf(mode_t mode) {
@@ -95,25 +107,79 @@ struct Chunk {
   size_t first, end;  // of its names
 };
 
-// The work every thread shares: chunks handed out in turn, each answer
-// written to its own place.
-struct Batch {
-  const std::vector<NameLookup>& lookups;
-  const OpenDirectories& dirs;
-  std::vector<Chunk> chunks;
-  std::vector<std::vector<NameInfo>>& answers;
-  std::atomic<size_t> next{0};
+// What each thread keeps for itself while it looks names up.
+struct Looker {
+  ThreadsDirectory dir;
+  ClockOfSecond clock;
+};
 
-  void Work() {
-    ClockOfSecond clock;
-    for (size_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < chunks.size();) {
-      const Chunk& chunk = chunks[c];
-      const std::vector<std::string_view>& names = lookups[chunk.lookup].names;
-      std::vector<NameInfo>& out = answers[chunk.lookup];
-      for (size_t i = chunk.first; i < chunk.end; ++i)
-        out[i] = LookAt(dirs[chunk.lookup], names[i], clock);
+// The work every thread shares: chunks handed out in the order of the
+// lookups, each answer written to its own place, and for each lookup the
+// chunks still to be done.
+class Batch {
+ public:
+  explicit Batch(const std::vector<NameLookup>& lookups)
+      : lookups_(lookups), answers_(lookups.size()), left_(lookups.size()) {
+    for (size_t l = 0; l < lookups.size(); ++l) {
+      const size_t count = lookups[l].names.size();
+      answers_[l].resize(count);
+      names_ += count;
+      for (size_t first = 0; first < count; first += kChunk) {
+        chunks_.push_back({l, first, std::min(count, first + kChunk)});
+        left_[l].fetch_add(1, std::memory_order_relaxed);
+      }
     }
   }
+
+  size_t names() const { return names_; }
+
+  // Until no chunk is left to take.
+  void Work() {
+    Looker looker;
+    while (WorkOnOne(looker)) {
+    }
+  }
+
+  // Each lookup's answers to done, in turn; this thread takes chunks too
+  // while a lookup is not complete.
+  void HandOn(const NamesDone& done) {
+    Looker looker;
+    for (size_t l = 0; l < lookups_.size(); ++l) {
+      while (left_[l].load(std::memory_order_acquire) > 0) {
+        if (WorkOnOne(looker)) continue;
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [&] { return left_[l].load(std::memory_order_acquire) == 0; });
+      }
+      done(l, answers_[l]);
+    }
+  }
+
+ private:
+  bool WorkOnOne(Looker& looker) {
+    const size_t c = next_.fetch_add(1, std::memory_order_relaxed);
+    if (c >= chunks_.size()) return false;
+    const Chunk& chunk = chunks_[c];
+    const std::vector<std::string_view>& names = lookups_[chunk.lookup].names;
+    std::vector<NameInfo>& out = answers_[chunk.lookup];
+    const int fd = looker.dir.For(chunk.lookup, lookups_[chunk.lookup].dir);
+    for (size_t i = chunk.first; i < chunk.end; ++i) out[i] = LookAt(fd, names[i], looker.clock);
+    if (left_[chunk.lookup].fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      // Under the lock, so that a waiter cannot miss it between its check
+      // and its wait.
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_.notify_all();
+    }
+    return true;
+  }
+
+  const std::vector<NameLookup>& lookups_;
+  std::vector<std::vector<NameInfo>> answers_;
+  std::vector<std::atomic<size_t>> left_;
+  std::vector<Chunk> chunks_;
+  size_t names_ = 0;
+  std::atomic<size_t> next_{0};
+  std::mutex mutex_;
+  std::condition_variable finished_;
 };
 
 void* WorkOn(void* batch) {
@@ -129,28 +195,16 @@ unsigned ThreadsFor(size_t names) {
 
 }  // namespace
 
-std::vector<std::vector<NameInfo>> StatNamesInDirectories(const std::vector<NameLookup>& lookups) {
-  std::vector<std::vector<NameInfo>> answers(lookups.size());
-  const OpenDirectories dirs(lookups);
-  Batch batch{lookups, dirs, {}, answers};
-  size_t names = 0;
-  for (size_t l = 0; l < lookups.size(); ++l) {
-    const size_t count = lookups[l].names.size();
-    answers[l].resize(count);
-    names += count;
-    for (size_t first = 0; first < count; first += kChunk)
-      batch.chunks.push_back({l, first, std::min(count, first + kChunk)});
-  }
-  // This thread works too; a thread the system will not start leaves its
-  // share to the others.
+void StatNamesInDirectories(const std::vector<NameLookup>& lookups, const NamesDone& done) {
+  Batch batch(lookups);
+  // A thread the system will not start leaves its share to the others.
   std::vector<pthread_t> helpers;
-  for (unsigned t = 1; t < ThreadsFor(names); ++t) {
+  for (unsigned t = 1; t < ThreadsFor(batch.names()); ++t) {
     pthread_t thread;
     if (::pthread_create(&thread, nullptr, WorkOn, &batch) == 0) helpers.push_back(thread);
   }
-  batch.Work();
+  batch.HandOn(done);
   for (const pthread_t thread : helpers) ::pthread_join(thread, nullptr);
-  return answers;
 }
 
 }  // namespace qv

@@ -1,9 +1,10 @@
-// Many names of directories looked at in one go, for the real env: each
-// directory opened once and every name looked up in it (never through a
-// symbolic link), a large batch spread over a few threads that are done
-// before the answer is given. A name costs about a microsecond of the
-// kernel's time, most of it spent finding the entry, which threads do side
-// by side.
+// Many names of directories looked at in one go, for the real env: every
+// name looked up in its open directory (never through a symbolic link), a
+// large batch spread over a few threads that are done before it returns.
+// A name costs about a microsecond of the kernel's time, most of it spent
+// finding the entry, which threads do side by side. The calling thread
+// hands each directory's answers on as soon as they are there, and looks
+// names up itself while it waits for them.
 #pragma once
 
 #include <vector>
@@ -12,6 +13,6 @@
 
 namespace qv {
 
-std::vector<std::vector<NameInfo>> StatNamesInDirectories(const std::vector<NameLookup>& lookups);
+void StatNamesInDirectories(const std::vector<NameLookup>& lookups, const NamesDone& done);
 
 }  // namespace qv

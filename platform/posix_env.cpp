@@ -260,8 +260,8 @@ std::optional<FileInfo> PosixEnv::Stat(const std::string& path) {
   return info;
 }
 
-std::vector<std::vector<NameInfo>> PosixEnv::StatNames(const std::vector<NameLookup>& lookups) {
-  return StatNamesInDirectories(lookups);
+void PosixEnv::StatNames(const std::vector<NameLookup>& lookups, const NamesDone& done) {
+  StatNamesInDirectories(lookups, done);
 }
 
 std::optional<std::string> PosixEnv::RealPath(const std::string& path) {

@@ -15,6 +15,16 @@ namespace {
 
 using test::TempDir;
 
+// Every lookup's answers, checked to come in the order of the lookups.
+std::vector<std::vector<NameInfo>> Looked(Env& env, const std::vector<NameLookup>& lookups) {
+  std::vector<std::vector<NameInfo>> answers;
+  env.StatNames(lookups, [&](size_t lookup, std::vector<NameInfo>& looked) {
+    EXPECT_EQ(lookup, answers.size());
+    answers.push_back(std::move(looked));
+  });
+  return answers;
+}
+
 class StatNamesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,7 +58,7 @@ TEST_F(StatNamesTest, EachNameAsTheEntryItselfIs) {
   for (const Case& c : cases) lookup.names.push_back(c.name);
   test::FakeEnv fake(env_);
   for (Env* env : std::initializer_list<Env*>{&env_, &fake}) {
-    const auto answers = env->StatNames({lookup});
+    const auto answers = Looked(*env, {lookup});
     ASSERT_EQ(answers.size(), 1u);
     ASSERT_EQ(answers[0].size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -69,7 +79,7 @@ TEST_F(StatNamesTest, ManyNamesOverThreadsEqualSingleLooks) {
   for (NameLookup& lookup : lookups)
     for (size_t i = 0; i < 20000; ++i)
       lookup.names.push_back(i % 3 ? distinct[i % distinct.size()] : "INNER.ZIP");
-  const auto answers = env_.StatNames(lookups);
+  const auto answers = Looked(env_, lookups);
   ASSERT_EQ(answers.size(), lookups.size());
   for (size_t l = 0; l < lookups.size(); ++l) {
     ASSERT_EQ(answers[l].size(), lookups[l].names.size());
@@ -89,10 +99,10 @@ TEST_F(StatNamesTest, ManyNamesOverThreadsEqualSingleLooks) {
 }
 
 TEST_F(StatNamesTest, NoLookupsNoAnswers) {
-  EXPECT_TRUE(env_.StatNames({}).empty());
-  const auto answers = env_.StatNames({{dir_.path(), {}}});
-  ASSERT_EQ(answers.size(), 1u);
-  EXPECT_TRUE(answers[0].empty());
+  EXPECT_TRUE(Looked(env_, {}).empty());
+  const auto answers = Looked(env_, {{dir_.path(), {}}, {dir_ / "none/", {}}});
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_TRUE(answers[0].empty() && answers[1].empty());
 }
 
 }  // namespace

@@ -251,8 +251,8 @@ bool FakeEnv::MakeDirectory(const std::string& path) {
 }
 bool FakeEnv::RemoveDirectory(const std::string& path) { return real_.RemoveDirectory(path); }
 std::optional<FileInfo> FakeEnv::Stat(const std::string& path) { return real_.Stat(path); }
-std::vector<std::vector<NameInfo>> FakeEnv::StatNames(const std::vector<NameLookup>& lookups) {
-  return real_.StatNames(lookups);
+void FakeEnv::StatNames(const std::vector<NameLookup>& lookups, const NamesDone& done) {
+  real_.StatNames(lookups, done);
 }
 std::optional<std::string> FakeEnv::RealPath(const std::string& path) {
   return real_.RealPath(path);

@@ -41,16 +41,17 @@ struct ReadArea {
   std::vector<size_t> candidates;  // of parsed.entries, in the list's order
 };
 
-std::optional<ReadArea> ReadList(Env& env, Log& log, const Area& area) {
+// An area without a list (or with one that cannot be read) has no files.
+ReadArea ReadList(Env& env, Log& log, const Area& area) {
+  ReadArea out{{&area, {}, 0, std::make_unique<FileListTexts>()}, {}, {}};
   const std::string list = ExistingPathNoCase(env, *area.path, "FILES.BBS");
   ListText read = ReadFilesBbs(env, list);
-  if (read.status == ListReadStatus::kMissing) return std::nullopt;
+  if (read.status == ListReadStatus::kMissing) return out;
   if (read.status != ListReadStatus::kRead) {
     log.Message("Couldn't read %s for the file list (%s)", list.c_str(),
                 read.status == ListReadStatus::kHeld ? "in use" : "not readable");
-    return std::nullopt;
+    return out;
   }
-  ReadArea out{{&area, {}, 0, std::make_unique<FileListTexts>()}, {}, {}};
   out.listed.texts->list = std::move(read.text);
   out.parsed = ParseDescribedEntryViews(out.listed.texts->list);
   for (size_t i = 0; i < out.parsed.entries.size(); ++i) {
@@ -96,34 +97,26 @@ void ListFiles(Env& env, ReadArea& read, const std::vector<NameInfo>& looked) {
 
 }  // namespace
 
+void GatherFileListAreasInTurn(Env& env, Log& log, const std::vector<const Area*>& areas,
+                               const AreaGathered& each) {
+  std::vector<ReadArea> read;
+  for (const Area* area : areas)
+    if (area->path) read.push_back(ReadList(env, log, *area));
+  std::vector<NameLookup> lookups;
+  lookups.reserve(read.size());
+  for (const ReadArea& one : read) lookups.push_back(LookupOf(one));
+  env.StatNames(lookups, [&](size_t lookup, std::vector<NameInfo>& looked) {
+    ListFiles(env, read[lookup], looked);
+    each(read[lookup].listed);
+  });
+}
+
 std::vector<FileListArea> GatherFileListAreas(Env& env, Log& log,
                                               const std::vector<const Area*>& areas) {
-  std::vector<ReadArea> read;
-  std::vector<NameLookup> lookups;
   std::vector<FileListArea> listed;
   listed.reserve(areas.size());
-  // An area without a list is listed without files, in its place.
-  std::vector<std::optional<size_t>> readOf;
-  for (const Area* area : areas) {
-    if (!area->path) continue;
-    std::optional<ReadArea> one = ReadList(env, log, *area);
-    readOf.push_back(one ? std::optional<size_t>(read.size()) : std::nullopt);
-    if (!one) continue;
-    lookups.push_back(LookupOf(*one));
-    read.push_back(std::move(*one));
-  }
-  const std::vector<std::vector<NameInfo>> looked = env.StatNames(lookups);
-  size_t next = 0;
-  for (const Area* area : areas) {
-    if (!area->path) continue;
-    const std::optional<size_t> at = readOf[next++];
-    if (!at) {
-      listed.push_back({area, {}, 0, std::make_unique<FileListTexts>()});
-      continue;
-    }
-    ListFiles(env, read[*at], looked[*at]);
-    listed.push_back(std::move(read[*at].listed));
-  }
+  GatherFileListAreasInTurn(env, log, areas,
+                            [&](FileListArea& area) { listed.push_back(std::move(area)); });
   return listed;
 }
 

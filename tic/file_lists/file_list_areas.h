@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -49,5 +50,13 @@ struct FileListArea {
 // listed without files. The sizes and dates of every area's files are looked
 // up in one batch.
 std::vector<FileListArea> GatherFileListAreas(Env& env, Log& log, const std::vector<const Area*>& areas);
+
+// The same, each area handed to each (which may keep it) in the order of
+// the areas as soon as its files are looked up, while the next areas' files
+// still are: what is made of one area is made while the disk is busy with
+// the others.
+using AreaGathered = std::function<void(FileListArea& area)>;
+void GatherFileListAreasInTurn(Env& env, Log& log, const std::vector<const Area*>& areas,
+                               const AreaGathered& each);
 
 }  // namespace qv

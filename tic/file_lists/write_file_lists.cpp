@@ -1,6 +1,7 @@
 #include "tic/file_lists/write_file_lists.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "core/node_address.h"
@@ -20,18 +21,6 @@ struct Recoders {
 };
 
 std::string PageTitle(const Config& config) { return "Files at " + FormatAddress(config.address); }
-
-// Each area is made in the one buffer, which keeps its room from area to
-// area, and written in one call.
-bool WriteText(ListFileSet& out, std::string& buffer, const std::vector<FileListArea>& listed) {
-  if (!out.Open(kTextListName)) return false;
-  for (const FileListArea& area : listed) {
-    buffer.clear();
-    AppendTextListOfArea(buffer, area);
-    if (!out.Append(buffer)) return false;
-  }
-  return true;
-}
 
 // The index names every area: renamed into place last, so that it never
 // links to a page that is not there yet.
@@ -101,30 +90,64 @@ std::vector<std::string> AreaPageNames(const std::vector<const Area*>& areas) {
   return names;
 }
 
-FileListResult WriteFileListAreas(Env& env, Log& log, const Config& config,
-                                const std::vector<FileListArea>& listed) {
-  const std::string& dir = config.fileListDir;
-  if (dir.empty()) {
+namespace {
+
+// The plain-text list is written area by area as the areas come; the pages
+// follow once every area is there, as the index at their top counts them
+// all. Each area is made in the one buffer, which keeps its room from area
+// to area, and written in one call.
+class ListsWriter {
+ public:
+  ListsWriter(Env& env, const Config& config, HtmlListTexts& texts)
+      : config_(config), texts_(texts), out_(env, config.fileListDir) {
+    written_ = out_.Open(kTextListName);
+  }
+
+  void AddText(const FileListArea& area) {
+    if (!written_) return;
+    buffer_.clear();
+    AppendTextListOfArea(buffer_, area);
+    written_ = out_.Append(buffer_);
+  }
+
+  [[nodiscard]] bool Finish(const std::vector<FileListArea>& listed) {
+    const std::string title = PageTitle(config_);
+    std::vector<const Area*> areas;
+    for (const FileListArea& area : listed) areas.push_back(area.area);
+    return written_ &&
+           (config_.fileListPerArea
+                ? WritePages(out_, buffer_, texts_, title, listed, AreaPageNames(areas))
+                : WriteOnePage(out_, buffer_, texts_, title, listed)) &&
+           out_.Finish();
+  }
+
+ private:
+  const Config& config_;
+  HtmlListTexts& texts_;
+  ListFileSet out_;
+  std::string buffer_;
+  bool written_ = false;
+};
+
+// Why no list can be written with this configuration, logged; none when
+// they can, with the recoders opened.
+std::optional<FileListResult> Refusal(Log& log, const Config& config, Recoders& recoders) {
+  if (config.fileListDir.empty()) {
     log.Error("No FileListDir set; no file list written");
     return FileListResult::kNotConfigured;
   }
-  Recoders recoders{CharsetRecoder::Open(config.fileListCharset), CharsetRecoder::Open("")};
+  recoders = {CharsetRecoder::Open(config.fileListCharset), CharsetRecoder::Open("")};
   if (!recoders.descriptions || !recoders.settings) {
     log.Error("FileListCharset %s is no character set known here; no file list written",
-                config.fileListCharset.c_str());
+              config.fileListCharset.c_str());
     return FileListResult::kUnknownCharset;
   }
-  HtmlListTexts texts{*recoders.descriptions, *recoders.settings, config.fileListUrl};
-  const std::string title = PageTitle(config);
-  std::vector<const Area*> areas;
-  for (const FileListArea& area : listed) areas.push_back(area.area);
-  ListFileSet out(env, dir);
-  std::string buffer;
-  const bool written =
-      WriteText(out, buffer, listed) &&
-      (config.fileListPerArea ? WritePages(out, buffer, texts, title, listed, AreaPageNames(areas))
-                              : WriteOnePage(out, buffer, texts, title, listed)) &&
-      out.Finish();
+  return std::nullopt;
+}
+
+FileListResult Logged(Log& log, const Config& config, bool written,
+                      const std::vector<FileListArea>& listed) {
+  const std::string& dir = config.fileListDir;
   if (!written) {
     log.Error("Couldn't write the file lists in %s (disk full?); the old ones stay", dir.c_str());
     return FileListResult::kWriteFailed;
@@ -136,13 +159,33 @@ FileListResult WriteFileListAreas(Env& env, Log& log, const Config& config,
   return FileListResult::kWritten;
 }
 
+}  // namespace
+
+FileListResult WriteFileListAreas(Env& env, Log& log, const Config& config,
+                                  const std::vector<FileListArea>& listed) {
+  Recoders recoders;
+  if (const auto refused = Refusal(log, config, recoders)) return *refused;
+  HtmlListTexts texts{*recoders.descriptions, *recoders.settings, config.fileListUrl};
+  ListsWriter writer(env, config, texts);
+  for (const FileListArea& area : listed) writer.AddText(area);
+  return Logged(log, config, writer.Finish(listed), listed);
+}
+
+// Each area's text is written while the files of the areas after it are
+// still looked up.
 FileListResult WriteFileLists(Env& env, Log& log, const Config& config,
                               const std::vector<const Area*>& areas) {
-  if (config.fileListDir.empty()) return WriteFileListAreas(env, log, config, {});
-  std::vector<const Area*> withFiles;
-  for (const Area* area : areas)
-    if (area->path) withFiles.push_back(area);
-  return WriteFileListAreas(env, log, config, GatherFileListAreas(env, log, withFiles));
+  Recoders recoders;
+  if (const auto refused = Refusal(log, config, recoders)) return *refused;
+  HtmlListTexts texts{*recoders.descriptions, *recoders.settings, config.fileListUrl};
+  ListsWriter writer(env, config, texts);
+  std::vector<FileListArea> listed;
+  listed.reserve(areas.size());
+  GatherFileListAreasInTurn(env, log, areas, [&](FileListArea& area) {
+    writer.AddText(area);
+    listed.push_back(std::move(area));
+  });
+  return Logged(log, config, writer.Finish(listed), listed);
 }
 
 }  // namespace qv

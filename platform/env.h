@@ -125,6 +125,9 @@ struct NameLookup {
   std::vector<std::string_view> names;
 };
 
+// Gives the next lookup, or false when there is none; the names must stay
+// where they are until the lookup's answers are done.
+using NextLookup = std::function<bool(NameLookup& lookup)>;
 // Called with the number of a lookup and its answers, which it may keep.
 using NamesDone = std::function<void(size_t lookup, std::vector<NameInfo>& answers)>;
 
@@ -173,12 +176,14 @@ class Env {
   // What each name of each lookup is, an answer per name in the order of
   // the names: many files of a directory at a time, without a walk down the
   // directory's path for each. A directory that cannot be opened has every
-  // name missing. Each lookup's answers go to done on the calling thread,
-  // lookup after lookup in their order, as soon as they are all there: the
-  // caller works on one directory's answers while the next are looked up.
-  // The real env spreads a large batch over a few threads of its own; they
-  // are done when it returns.
-  virtual void StatNames(const std::vector<NameLookup>& lookups, const NamesDone& done) = 0;
+  // name missing. next gives the lookups one at a time, on the calling
+  // thread, until it gives none; the names of one are looked up while it
+  // makes the next. Then each lookup's answers go to done on the calling
+  // thread, lookup after lookup in their order, as soon as they are all
+  // there: the caller works on one directory's answers while the next are
+  // looked up. The real env spreads a large batch over a few threads of its
+  // own; they are done when it returns.
+  virtual void StatNames(const NextLookup& next, const NamesDone& done) = 0;
   // Whether dir is a directory this process may create and remove files in.
   [[nodiscard]] virtual bool CanWriteIn(const std::string& dir) = 0;
   // Sets the modification (and access) time from a clock value.

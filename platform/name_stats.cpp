@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <cerrno>
 #include <cstring>
@@ -20,8 +21,8 @@ namespace qv {
 
 namespace {
 
-// Names taken at a time by a thread; large enough that the shared counter
-// is rarely touched.
+// Names taken at a time by a thread; large enough that the shared lock is
+// rarely taken.
 constexpr size_t kChunk = 256;
 // Below this many names for each thread, starting it costs more than it saves.
 constexpr size_t kNamesPerThread = 2048;
@@ -113,30 +114,47 @@ struct Looker {
   ClockOfSecond clock;
 };
 
-// The work every thread shares: chunks handed out in the order of the
-// lookups, each answer written to its own place, and for each lookup the
-// chunks still to be done.
+// The work every thread shares: chunks queued in the order of the lookups
+// as they are given, each answer written to its own place, and for each
+// lookup the chunks still to be done. Everything shared is under the one
+// lock but the looking itself.
 class Batch {
  public:
-  explicit Batch(const std::vector<NameLookup>& lookups)
-      : lookups_(lookups), answers_(lookups.size()), left_(lookups.size()) {
-    for (size_t l = 0; l < lookups.size(); ++l) {
-      const size_t count = lookups[l].names.size();
-      answers_[l].resize(count);
-      names_ += count;
-      for (size_t first = 0; first < count; first += kChunk) {
-        chunks_.push_back({l, first, std::min(count, first + kChunk)});
-        left_[l].fetch_add(1, std::memory_order_relaxed);
-      }
+  // Queues a lookup; its chunks can be taken at once.
+  void Add(NameLookup lookup) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const size_t l = lookups_.size();
+    const size_t count = lookup.names.size();
+    lookups_.push_back(std::move(lookup));
+    answers_.emplace_back(count);
+    left_.push_back(0);
+    for (size_t first = 0; first < count; first += kChunk) {
+      queued_.push_back({l, first, std::min(count, first + kChunk)});
+      ++left_[l];
     }
+    names_ += count;
+    work_.notify_all();
   }
 
-  size_t names() const { return names_; }
+  void Close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    work_.notify_all();
+  }
 
-  // Until no chunk is left to take.
+  size_t names() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return names_;
+  }
+
+  // A helper's life: chunks until none is queued and none will be.
   void Work() {
     Looker looker;
-    while (WorkOnOne(looker)) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [&] { return !queued_.empty() || closed_; });
+      if (queued_.empty()) return;
+      LookUpOne(looker, lock);
     }
   }
 
@@ -144,42 +162,45 @@ class Batch {
   // while a lookup is not complete.
   void HandOn(const NamesDone& done) {
     Looker looker;
+    std::unique_lock<std::mutex> lock(mutex_);
     for (size_t l = 0; l < lookups_.size(); ++l) {
-      while (left_[l].load(std::memory_order_acquire) > 0) {
-        if (WorkOnOne(looker)) continue;
-        std::unique_lock<std::mutex> lock(mutex_);
-        finished_.wait(lock, [&] { return left_[l].load(std::memory_order_acquire) == 0; });
+      while (left_[l] > 0) {
+        if (!queued_.empty())
+          LookUpOne(looker, lock);
+        else
+          finished_.wait(lock);
       }
+      // The lookups are complete once they are closed; nothing is added
+      // meanwhile.
+      lock.unlock();
       done(l, answers_[l]);
+      lock.lock();
     }
   }
 
  private:
-  bool WorkOnOne(Looker& looker) {
-    const size_t c = next_.fetch_add(1, std::memory_order_relaxed);
-    if (c >= chunks_.size()) return false;
-    const Chunk& chunk = chunks_[c];
-    const std::vector<std::string_view>& names = lookups_[chunk.lookup].names;
+  // The first queued chunk, looked up with the lock let go.
+  void LookUpOne(Looker& looker, std::unique_lock<std::mutex>& lock) {
+    const Chunk chunk = queued_.front();
+    queued_.pop_front();
+    const NameLookup& lookup = lookups_[chunk.lookup];
     std::vector<NameInfo>& out = answers_[chunk.lookup];
-    const int fd = looker.dir.For(chunk.lookup, lookups_[chunk.lookup].dir);
-    for (size_t i = chunk.first; i < chunk.end; ++i) out[i] = LookAt(fd, names[i], looker.clock);
-    if (left_[chunk.lookup].fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      // Under the lock, so that a waiter cannot miss it between its check
-      // and its wait.
-      std::lock_guard<std::mutex> lock(mutex_);
-      finished_.notify_all();
-    }
-    return true;
+    lock.unlock();
+    const int fd = looker.dir.For(chunk.lookup, lookup.dir);
+    for (size_t i = chunk.first; i < chunk.end; ++i) out[i] = LookAt(fd, lookup.names[i], looker.clock);
+    lock.lock();
+    if (--left_[chunk.lookup] == 0) finished_.notify_all();
   }
 
-  const std::vector<NameLookup>& lookups_;
-  std::vector<std::vector<NameInfo>> answers_;
-  std::vector<std::atomic<size_t>> left_;
-  std::vector<Chunk> chunks_;
-  size_t names_ = 0;
-  std::atomic<size_t> next_{0};
   std::mutex mutex_;
-  std::condition_variable finished_;
+  std::condition_variable work_, finished_;
+  // Deques: what a thread works on stays where it is while more is added.
+  std::deque<NameLookup> lookups_;
+  std::deque<std::vector<NameInfo>> answers_;
+  std::deque<size_t> left_;
+  std::deque<Chunk> queued_;
+  size_t names_ = 0;
+  bool closed_ = false;
 };
 
 void* WorkOn(void* batch) {
@@ -187,24 +208,50 @@ void* WorkOn(void* batch) {
   return nullptr;
 }
 
+// Threads for so many names, this one among them.
 unsigned ThreadsFor(size_t names) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   return static_cast<unsigned>(
       std::clamp<size_t>(names / kNamesPerThread, 1, std::min(cores, kMostThreads)));
 }
 
+// The helper threads, more of them as more names are given, all joined at
+// the end.
+class Helpers {
+ public:
+  explicit Helpers(Batch& batch) : batch_(batch) {}
+  ~Helpers() {
+    batch_.Close();
+    for (const pthread_t thread : threads_) ::pthread_join(thread, nullptr);
+  }
+  Helpers(const Helpers&) = delete;
+  Helpers& operator=(const Helpers&) = delete;
+
+  void ForNames(size_t names) {
+    // A thread the system will not start leaves its share to the others.
+    while (threads_.size() + 1 < ThreadsFor(names)) {
+      pthread_t thread;
+      if (::pthread_create(&thread, nullptr, WorkOn, &batch_) != 0) return;
+      threads_.push_back(thread);
+    }
+  }
+
+ private:
+  Batch& batch_;
+  std::vector<pthread_t> threads_;
+};
+
 }  // namespace
 
-void StatNamesInDirectories(const std::vector<NameLookup>& lookups, const NamesDone& done) {
-  Batch batch(lookups);
-  // A thread the system will not start leaves its share to the others.
-  std::vector<pthread_t> helpers;
-  for (unsigned t = 1; t < ThreadsFor(batch.names()); ++t) {
-    pthread_t thread;
-    if (::pthread_create(&thread, nullptr, WorkOn, &batch) == 0) helpers.push_back(thread);
+void StatNamesInDirectories(const NextLookup& next, const NamesDone& done) {
+  Batch batch;
+  Helpers helpers(batch);
+  for (NameLookup lookup; next(lookup); lookup = {}) {
+    batch.Add(std::move(lookup));
+    helpers.ForNames(batch.names());
   }
+  batch.Close();
   batch.HandOn(done);
-  for (const pthread_t thread : helpers) ::pthread_join(thread, nullptr);
 }
 
 }  // namespace qv

@@ -260,8 +260,8 @@ std::optional<FileInfo> PosixEnv::Stat(const std::string& path) {
   return info;
 }
 
-void PosixEnv::StatNames(const std::vector<NameLookup>& lookups, const NamesDone& done) {
-  StatNamesInDirectories(lookups, done);
+void PosixEnv::StatNames(const NextLookup& next, const NamesDone& done) {
+  StatNamesInDirectories(next, done);
 }
 
 std::optional<std::string> PosixEnv::RealPath(const std::string& path) {

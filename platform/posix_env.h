@@ -17,7 +17,7 @@ class PosixEnv : public Env {
   bool MakeDirectory(const std::string& path) override;
   bool RemoveDirectory(const std::string& path) override;
   std::optional<FileInfo> Stat(const std::string& path) override;
-  void StatNames(const std::vector<NameLookup>& lookups, const NamesDone& done) override;
+  void StatNames(const NextLookup& next, const NamesDone& done) override;
   std::optional<std::string> RealPath(const std::string& path) override;
   bool CanWriteIn(const std::string& dir) override;
   bool SetFileTime(const std::string& path, int64_t clockValue) override;

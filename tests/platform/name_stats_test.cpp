@@ -18,7 +18,13 @@ using test::TempDir;
 // Every lookup's answers, checked to come in the order of the lookups.
 std::vector<std::vector<NameInfo>> Looked(Env& env, const std::vector<NameLookup>& lookups) {
   std::vector<std::vector<NameInfo>> answers;
-  env.StatNames(lookups, [&](size_t lookup, std::vector<NameInfo>& looked) {
+  size_t given = 0;
+  const auto next = [&](NameLookup& lookup) {
+    if (given == lookups.size()) return false;
+    lookup = lookups[given++];
+    return true;
+  };
+  env.StatNames(next, [&](size_t lookup, std::vector<NameInfo>& looked) {
     EXPECT_EQ(lookup, answers.size());
     answers.push_back(std::move(looked));
   });

@@ -251,8 +251,8 @@ bool FakeEnv::MakeDirectory(const std::string& path) {
 }
 bool FakeEnv::RemoveDirectory(const std::string& path) { return real_.RemoveDirectory(path); }
 std::optional<FileInfo> FakeEnv::Stat(const std::string& path) { return real_.Stat(path); }
-void FakeEnv::StatNames(const std::vector<NameLookup>& lookups, const NamesDone& done) {
-  real_.StatNames(lookups, done);
+void FakeEnv::StatNames(const NextLookup& next, const NamesDone& done) {
+  real_.StatNames(next, done);
 }
 std::optional<std::string> FakeEnv::RealPath(const std::string& path) {
   return real_.RealPath(path);

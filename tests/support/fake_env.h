@@ -121,7 +121,7 @@ class FakeEnv : public Env {
   bool RemoveDirectory(const std::string& path) override;
   std::optional<FileInfo> Stat(const std::string& path) override;
   // Passed through, like Stat: looking is no operation that could fail.
-  void StatNames(const std::vector<NameLookup>& lookups, const NamesDone& done) override;
+  void StatNames(const NextLookup& next, const NamesDone& done) override;
   std::optional<std::string> RealPath(const std::string& path) override;
   bool CanWriteIn(const std::string& dir) override;
   bool SetFileTime(const std::string& path, int64_t clockValue) override;

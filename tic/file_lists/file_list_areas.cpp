@@ -99,13 +99,17 @@ void ListFiles(Env& env, ReadArea& read, const std::vector<NameInfo>& looked) {
 
 void GatherFileListAreasInTurn(Env& env, Log& log, const std::vector<const Area*>& areas,
                                const AreaGathered& each) {
+  // Each list is read while the names of the one before are looked up.
   std::vector<ReadArea> read;
-  for (const Area* area : areas)
-    if (area->path) read.push_back(ReadList(env, log, *area));
-  std::vector<NameLookup> lookups;
-  lookups.reserve(read.size());
-  for (const ReadArea& one : read) lookups.push_back(LookupOf(one));
-  env.StatNames(lookups, [&](size_t lookup, std::vector<NameInfo>& looked) {
+  size_t nextArea = 0;
+  const auto nextLookup = [&](NameLookup& lookup) {
+    while (nextArea < areas.size() && !areas[nextArea]->path) ++nextArea;
+    if (nextArea == areas.size()) return false;
+    read.push_back(ReadList(env, log, *areas[nextArea++]));
+    lookup = LookupOf(read.back());
+    return true;
+  };
+  env.StatNames(nextLookup, [&](size_t lookup, std::vector<NameInfo>& looked) {
     ListFiles(env, read[lookup], looked);
     each(read[lookup].listed);
   });

@@ -145,9 +145,11 @@ class ListNode {
   // exactly as the lists are.
   static bool WriteByAreas(qv::ListFileSet& out, const std::string& name,
                            const std::vector<std::string>& chunks) {
-    if (!out.Open(name)) return false;
+    size_t file = 0;
+    if (!out.Open(name, file)) return false;
     for (const std::string& chunk : chunks)
-      if (!out.Append(chunk)) return false;
+      if (!out.Append(file, chunk)) return false;
+    out.Close(file);
     return true;
   }
 

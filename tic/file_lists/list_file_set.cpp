@@ -5,38 +5,39 @@
 namespace qv {
 
 ListFileSet::~ListFileSet() {
-  file_.reset();
+  open_.clear();
   for (size_t i = renamed_; i < paths_.size(); ++i)
     (void)RemoveIfThere(env_, NewVersionName(paths_[i]));
 }
 
-bool ListFileSet::CloseFile() {
-  if (!file_) return true;
-  file_.reset();
-  return true;
-}
-
-bool ListFileSet::Open(const std::string& name) {
-  if (failed_ || !CloseFile()) return Fail();
+bool ListFileSet::Open(const std::string& name, size_t& file) {
+  if (failed_) return false;
   paths_.push_back(dir_ + name);
   OpenResult created = CreateNewVersion(env_, paths_.back());
   if (!created.ok()) return Fail();
-  file_ = std::move(created.file);
+  file = open_.size();
+  open_.push_back(std::move(created.file));
   return true;
 }
 
-bool ListFileSet::Append(std::string_view chunk) {
-  if (failed_ || !file_) return Fail();
+bool ListFileSet::Append(size_t file, std::string_view chunk) {
+  if (failed_ || file >= open_.size() || !open_[file]) return Fail();
   if (chunk.empty()) return true;
-  if (file_->Write(chunk.data(), chunk.size()) != static_cast<int64_t>(chunk.size())) return Fail();
+  FileHandle& out = *open_[file];
+  if (out.Write(chunk.data(), chunk.size()) != static_cast<int64_t>(chunk.size())) return Fail();
   // The disk takes this part while the next one is made; the flush at the
   // end then waits only for the last.
-  file_->StartWriteback();
+  out.StartWriteback();
   return true;
+}
+
+void ListFileSet::Close(size_t file) {
+  if (file < open_.size()) open_[file].reset();
 }
 
 bool ListFileSet::Finish() {
-  if (failed_ || !CloseFile()) return Fail();
+  if (failed_) return false;
+  open_.clear();
   // One flush of the file system makes every file durable at once, where
   // a flush of each would wait for the disk once per file.
   if (!env_.SyncFileSystem(dir_)) return Fail();

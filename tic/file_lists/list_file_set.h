@@ -2,7 +2,7 @@
 // it only once every one of them is whole and on the disk: a web server
 // never serves part of one, and a crash or a full disk leaves each file the
 // old one or the whole new one. The files are flushed to the disk together,
-// then renamed in the order they were written, then their directory is
+// then renamed in the order they were opened, then their directory is
 // flushed once.
 #pragma once
 
@@ -25,10 +25,12 @@ class ListFileSet {
   ListFileSet& operator=(const ListFileSet&) = delete;
 
   // Each false once anything failed; no file then takes its name.
-  // The next file, beside name; the one before is complete.
-  [[nodiscard]] bool Open(const std::string& name);
-  // To the file opened last, in one write call.
-  [[nodiscard]] bool Append(std::string_view chunk);
+  // A file beside name, known by its number from then on.
+  [[nodiscard]] bool Open(const std::string& name, size_t& file);
+  // In one write call.
+  [[nodiscard]] bool Append(size_t file, std::string_view chunk);
+  // Nothing more is written to it (it is kept open no longer).
+  void Close(size_t file);
   [[nodiscard]] bool Finish();
 
  private:
@@ -36,13 +38,12 @@ class ListFileSet {
     failed_ = true;
     return false;
   }
-  bool CloseFile();
 
   Env& env_;
   std::string dir_;
   std::vector<std::string> paths_;  // of every file opened, in order
-  size_t renamed_ = 0;              // of them
-  std::unique_ptr<FileHandle> file_;
+  std::vector<std::unique_ptr<FileHandle>> open_;  // by number; empty once closed
+  size_t renamed_ = 0;  // of paths_
   bool failed_ = false;
 };
 

@@ -22,48 +22,6 @@ struct Recoders {
 
 std::string PageTitle(const Config& config) { return "Files at " + FormatAddress(config.address); }
 
-// The index names every area: renamed into place last, so that it never
-// links to a page that is not there yet.
-bool WritePages(ListFileSet& out, std::string& buffer, HtmlListTexts& texts,
-                const std::string& title, const std::vector<FileListArea>& listed,
-                const std::vector<std::string>& pages) {
-  std::vector<AreaPlace> places;
-  for (size_t i = 0; i < listed.size(); ++i) {
-    places.push_back({&listed[i], pages[i], "files"});
-    buffer.clear();
-    buffer += HtmlPageStart(texts, title + ": " + listed[i].area->tag, kIndexPageName);
-    AppendHtmlAreaSection(buffer, texts, places.back());
-    buffer += HtmlPageEnd();
-    if (!out.Open(pages[i]) || !out.Append(buffer)) return false;
-  }
-  buffer.clear();
-  buffer += HtmlPageStart(texts, title, {}) + HtmlAreaIndex(texts, places) + HtmlPageEnd();
-  return out.Open(kIndexPageName) && out.Append(buffer);
-}
-
-// The index and the first area go in the first write, the end of the page
-// in the last.
-bool WriteOnePage(ListFileSet& out, std::string& buffer, HtmlListTexts& texts,
-                  const std::string& title, const std::vector<FileListArea>& listed) {
-  std::vector<AreaPlace> places;
-  for (size_t i = 0; i < listed.size(); ++i) {
-    const std::string id = "area-" + std::to_string(i + 1);
-    places.push_back({&listed[i], "#" + id, id});
-  }
-  if (!out.Open(kIndexPageName)) return false;
-  buffer.clear();
-  buffer += HtmlPageStart(texts, title, {}) + HtmlAreaIndex(texts, places);
-  for (size_t i = 0; i < places.size(); ++i) {
-    AppendHtmlAreaSection(buffer, texts, places[i]);
-    if (i + 1 < places.size()) {
-      if (!out.Append(buffer)) return false;
-      buffer.clear();
-    }
-  }
-  buffer += HtmlPageEnd();
-  return out.Append(buffer);
-}
-
 std::string PageNameOf(std::string_view tag) {
   std::string name;
   for (const char c : tag) {
@@ -92,40 +50,91 @@ std::vector<std::string> AreaPageNames(const std::vector<const Area*>& areas) {
 
 namespace {
 
-// The plain-text list is written area by area as the areas come; the pages
-// follow once every area is there, as the index at their top counts them
-// all. Each area is made in the one buffer, which keeps its room from area
-// to area, and written in one call.
+std::string SectionId(size_t area) { return "area-" + std::to_string(area + 1); }
+
+// Each area's text is written as the area comes, and with a page per area
+// its page too: only the one page, with the index that counts every area
+// at its top, waits for the last. Each area is made in one buffer, which
+// keeps its room from area to area, and written in one call.
 class ListsWriter {
  public:
-  ListsWriter(Env& env, const Config& config, HtmlListTexts& texts)
-      : config_(config), texts_(texts), out_(env, config.fileListDir) {
-    written_ = out_.Open(kTextListName);
+  // areas: those to come, in their order.
+  ListsWriter(Env& env, const Config& config, HtmlListTexts& texts,
+              const std::vector<const Area*>& areas)
+      : config_(config), texts_(texts), out_(env, config.fileListDir), title_(PageTitle(config)) {
+    if (config.fileListPerArea) pages_ = AreaPageNames(areas);
+    written_ = out_.Open(kTextListName, text_);
   }
 
-  void AddText(const FileListArea& area) {
+  void Add(const FileListArea& area) {
+    const size_t n = added_++;
     if (!written_) return;
     buffer_.clear();
     AppendTextListOfArea(buffer_, area);
-    written_ = out_.Append(buffer_);
+    written_ = out_.Append(text_, buffer_) && (!config_.fileListPerArea || WritePage(area, n));
   }
 
+  // listed: every area added, as added.
   [[nodiscard]] bool Finish(const std::vector<FileListArea>& listed) {
-    const std::string title = PageTitle(config_);
-    std::vector<const Area*> areas;
-    for (const FileListArea& area : listed) areas.push_back(area.area);
-    return written_ &&
-           (config_.fileListPerArea
-                ? WritePages(out_, buffer_, texts_, title, listed, AreaPageNames(areas))
-                : WriteOnePage(out_, buffer_, texts_, title, listed)) &&
+    out_.Close(text_);
+    return written_ && (config_.fileListPerArea ? WriteIndex(listed) : WriteOnePage(listed)) &&
            out_.Finish();
   }
 
  private:
+  bool WritePage(const FileListArea& area, size_t n) {
+    buffer_.clear();
+    buffer_ += HtmlPageStart(texts_, title_ + ": " + area.area->tag, kIndexPageName);
+    AppendHtmlAreaSection(buffer_, texts_, {&area, pages_[n], "files"});
+    buffer_ += HtmlPageEnd();
+    size_t page = 0;
+    if (!out_.Open(pages_[n], page) || !out_.Append(page, buffer_)) return false;
+    out_.Close(page);
+    return true;
+  }
+
+  // Opened after every page, so that it is renamed into place last and
+  // never links to a page that is not there yet.
+  bool WriteIndex(const std::vector<FileListArea>& listed) {
+    std::vector<AreaPlace> places;
+    for (size_t i = 0; i < listed.size(); ++i) places.push_back({&listed[i], pages_[i], "files"});
+    buffer_.clear();
+    buffer_ += HtmlPageStart(texts_, title_, {}) + HtmlAreaIndex(texts_, places) + HtmlPageEnd();
+    size_t index = 0;
+    return out_.Open(kIndexPageName, index) && out_.Append(index, buffer_);
+  }
+
+  // The index and the first area go in the first write, the end of the
+  // page in the last. The areas are made here rather than as they come:
+  // kept, every area's part of the page would take memory of its own, and
+  // fresh memory costs more than making it again in the one buffer.
+  bool WriteOnePage(const std::vector<FileListArea>& listed) {
+    std::vector<AreaPlace> places;
+    for (size_t i = 0; i < listed.size(); ++i)
+      places.push_back({&listed[i], "#" + SectionId(i), SectionId(i)});
+    size_t page = 0;
+    if (!out_.Open(kIndexPageName, page)) return false;
+    buffer_.clear();
+    buffer_ += HtmlPageStart(texts_, title_, {}) + HtmlAreaIndex(texts_, places);
+    for (size_t i = 0; i < places.size(); ++i) {
+      AppendHtmlAreaSection(buffer_, texts_, places[i]);
+      if (i + 1 < places.size()) {
+        if (!out_.Append(page, buffer_)) return false;
+        buffer_.clear();
+      }
+    }
+    buffer_ += HtmlPageEnd();
+    return out_.Append(page, buffer_);
+  }
+
   const Config& config_;
   HtmlListTexts& texts_;
   ListFileSet out_;
+  const std::string title_;
+  std::vector<std::string> pages_;     // each area's, with a page per area
   std::string buffer_;
+  size_t text_ = 0;
+  size_t added_ = 0;
   bool written_ = false;
 };
 
@@ -166,23 +175,28 @@ FileListResult WriteFileListAreas(Env& env, Log& log, const Config& config,
   Recoders recoders;
   if (const auto refused = Refusal(log, config, recoders)) return *refused;
   HtmlListTexts texts{*recoders.descriptions, *recoders.settings, config.fileListUrl};
-  ListsWriter writer(env, config, texts);
-  for (const FileListArea& area : listed) writer.AddText(area);
+  std::vector<const Area*> areas;
+  for (const FileListArea& area : listed) areas.push_back(area.area);
+  ListsWriter writer(env, config, texts, areas);
+  for (const FileListArea& area : listed) writer.Add(area);
   return Logged(log, config, writer.Finish(listed), listed);
 }
 
-// Each area's text is written while the files of the areas after it are
-// still looked up.
+// Each area is written while the files of the areas after it are still
+// looked up.
 FileListResult WriteFileLists(Env& env, Log& log, const Config& config,
                               const std::vector<const Area*>& areas) {
   Recoders recoders;
   if (const auto refused = Refusal(log, config, recoders)) return *refused;
   HtmlListTexts texts{*recoders.descriptions, *recoders.settings, config.fileListUrl};
-  ListsWriter writer(env, config, texts);
+  std::vector<const Area*> withFiles;
+  for (const Area* area : areas)
+    if (area->path) withFiles.push_back(area);
+  ListsWriter writer(env, config, texts, withFiles);
   std::vector<FileListArea> listed;
-  listed.reserve(areas.size());
-  GatherFileListAreasInTurn(env, log, areas, [&](FileListArea& area) {
-    writer.AddText(area);
+  listed.reserve(withFiles.size());
+  GatherFileListAreasInTurn(env, log, withFiles, [&](FileListArea& area) {
+    writer.Add(area);
     listed.push_back(std::move(area));
   });
   return Logged(log, config, writer.Finish(listed), listed);

@@ -34,7 +34,7 @@ constexpr ActionWord kActionWords[] = {
 // at the end of the run.
 void SortAction(RunContext& run, RunEntry&, const CommandOutputs&) { run.configChanged = true; }
 
-void Kill(RunContext& run, RunEntry&, const CommandOutputs&) { KillOldFiles(run); }
+void Kill(RunContext& run, RunEntry&, const CommandOutputs& o) { KillOldFiles(run, o.out); }
 void Unpack(RunContext& run, RunEntry&, const CommandOutputs& o) { UnpackScan(run, o.console); }
 void Zorp(RunContext& run, RunEntry&, const CommandOutputs& o) {
   ZorpScan(run, o.out, o.announcements);
@@ -105,6 +105,10 @@ void RunSelectedActions(RunContext& run, RunEntry& entry, const CommandOutputs& 
     if (!(selected & step.selectedBy)) continue;
     if (step.needsPassThru && run.config.passThru.empty()) continue;
     step.run(run, entry, outputs);
+    // Each action is a batch of its own: the next one finds what it wrote
+    // in place. A batch that failed is logged, and what it was to let go of
+    // waits for a later run.
+    (void)CommitBatch(run, outputs.out);
   }
 }
 

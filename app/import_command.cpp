@@ -67,19 +67,17 @@ int WriteOutput(Env& env, const std::string& out, const std::string& text, std::
     return kImportCantCreateExit;
   }
   int error = 0;
-  const NewFileStatus written =
-      WriteNewVersion(env, out, text, true, &error, FileAccess{true, std::nullopt});
-  if (written != NewFileStatus::kWritten) {
+  NewVersion written;
+  if (WriteNewVersion(env, out, text, true, written, &error, FileAccess{true, std::nullopt}) !=
+      NewFileStatus::kWritten) {
     Print(errors, "Can't write " + out + " (" + OpenFailureText(OpenStatus::kFailed, error) +
                       "); nothing written\n");
     return kImportCantCreateExit;
   }
-  const std::string temp = NewVersionName(out);
-  const MoveStatus moved = env.RenameNoReplace(temp, out);
-  if (moved != MoveStatus::kMoved) {
-    (void)env.Remove(temp);
-    Print(errors, out + (moved == MoveStatus::kExists ? " is there already; not replaced"
-                                                      : ": can't give the file its name") +
+  const NewFileStatus named = written.TakeFreeName();
+  if (named != NewFileStatus::kWritten) {
+    Print(errors, out + (named == NewFileStatus::kExists ? " is there already; not replaced"
+                                                         : ": can't give the file its name") +
                       ", nothing written\n");
     return kImportCantCreateExit;
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/own_names.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
 
@@ -61,39 +62,36 @@ CopyEnd CopyMemberData(FileHandle& archive, uint32_t length, FileHandle& target)
       return CopyEnd::kWriteFailed;
     left -= static_cast<uint32_t>(wanted);
   }
-  return target.Sync() ? CopyEnd::kCopied : CopyEnd::kWriteFailed;
+  return CopyEnd::kCopied;
 }
 
 // Gives the whole copy the target's name, unless a file took it meanwhile.
-MemberResult MoveIntoPlace(Env& env, const std::string& partial, const std::string& target) {
-  switch (env.RenameNoReplace(partial, target)) {
-    case MoveStatus::kMoved:
+MemberResult MoveIntoPlace(NewFile& copy) {
+  switch (copy.TakeName()) {
+    case NewFileStatus::kWritten:
       return MemberResult::kUnpacked;
-    case MoveStatus::kExists:
+    case NewFileStatus::kExists:
       return MemberResult::kNameTaken;
-    case MoveStatus::kUnsupported:
-      if (FileExists(env, target)) return MemberResult::kNameTaken;
-      return env.Rename(partial, target) ? MemberResult::kUnpacked : MemberResult::kCreateFailed;
-    case MoveStatus::kFailed:
-      break;
+    default:
+      return MemberResult::kCreateFailed;
   }
-  return MemberResult::kCreateFailed;
 }
 
+// The copy has no name of the directory until it is whole (see NewFile), so
+// none of the mailer's files, nor another member, is ever in its way.
 MemberResult WriteMember(Env& env, FileHandle& archive, uint32_t length,
                          const std::string& target) {
-  const std::string partial = NewVersionName(target);
-  OpenResult created = CreateNewVersion(env, target);
+  NewFile created = NewFile::Create(env, target);
   if (!created.ok()) return MemberResult::kCreateFailed;
-  const CopyEnd copied = CopyMemberData(archive, length, *created.file);
-  created.file.reset();
-  MemberResult result = MemberResult::kReadError;
-  if (copied == CopyEnd::kWriteFailed) result = MemberResult::kDiskFull;
-  if (copied == CopyEnd::kCopied) result = MoveIntoPlace(env, partial, target);
-  // A partial copy left behind is only clutter beside the target: it never
-  // takes the target's name, and the next copy replaces it.
-  if (result != MemberResult::kUnpacked) (void)env.Remove(partial);
-  return result;
+  switch (CopyMemberData(archive, length, created.file())) {
+    case CopyEnd::kCopied:
+      return MoveIntoPlace(created);
+    case CopyEnd::kWriteFailed:
+      return MemberResult::kDiskFull;
+    case CopyEnd::kReadFailed:
+      break;
+  }
+  return MemberResult::kReadError;
 }
 
 }  // namespace
@@ -110,7 +108,8 @@ MemberResult UnpackMember(Env& env, FileHandle& archive, uint64_t archiveSize,
   };
 
   std::string name;
-  if (!SafeBaseName(member.name, name)) return skipToEnd(MemberResult::kBadName);
+  if (!SafeBaseName(member.name, name) || IsOwnWorkingName(name))
+    return skipToEnd(MemberResult::kBadName);
   target = dir + name;
   if (const auto existing = FindNameNoCase(env, dir, name)) {
     switch (CompareWithFile(env, archive, member.length, dir + *existing)) {

@@ -1,7 +1,8 @@
 // Writing one member of a TickPack or TickEcho archive into a directory. The
 // member's data are written beside its name and take the name only once
 // whole, so nobody (TICK, the sysop) ever finds a member half written under
-// its name; a file already there is never replaced.
+// its name; a file already there is never replaced. Nothing is flushed: the
+// caller flushes the directory's file system before the archive goes.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@ enum class MemberResult {
   kUnpacked,      // written under its name
   kAlreadyThere,  // a file of that name holds the same bytes already
   kBadName,       // the name is no plain file name (empty, "..", control bytes)
+                  // or one this program keeps for its own files (*.qv-new)
   kNameTaken,     // another file has that name (in any letter case)
   kCreateFailed,  // the file could not be created
   kDiskFull,      // not all of the data could be written

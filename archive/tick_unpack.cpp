@@ -6,6 +6,7 @@
 #include "archive/member_writer.h"
 #include "archive/tick_archive_layout.h"
 #include "core/text.h"
+#include "core/config_batch.h"
 #include "platform/file_ops.h"
 
 namespace qv {
@@ -111,10 +112,12 @@ unsigned UnpackMembers(RunContext& run, std::FILE* console, FileHandle& archive,
   }
 }
 
-// The archive goes only once the names of its members are on stable storage:
-// a crash right after must not lose both.
+// The archive goes only once its members and their names are on stable
+// storage, with the rest of the run's batch: a crash right after must not
+// lose both.
 void RemoveUnpackedArchive(RunContext& run, const std::string& path) {
-  if (!run.env.SyncDirectory(run.config.inbound)) {
+  run.batch.directories.insert(run.config.inbound);
+  if (CommitRun(run) != BatchCommit::kCommitted) {
     run.log.Message("  Can't flush inbound directory; archive '%s' kept", path.c_str());
     return;
   }

@@ -140,6 +140,10 @@ ArchiveEnd TakeInEntries(RunContext& run, OutboundSession& out, AnnounceQueue& a
         end = ArchiveEnd::kKeep;
     }
     ZrpSkipData(archive, *length);
+    // The entries taken in so far are on disk before more are: a batch of a
+    // large archive stays small.
+    if (run.batch.full() && CommitBatch(run, out) != BatchCommit::kCommitted)
+      return ArchiveEnd::kLeave;
   }
 }
 
@@ -148,15 +152,17 @@ void KeepArchive(RunContext& run, const std::string& path) {
   if (RenameToBad(run.env, path)) CloseToOthers(run, BadName(path));
 }
 
-void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+// False when what was taken in could not be put on disk: the archive stays
+// as it came, and no more is taken in.
+bool TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
                    const std::string& path) {
   BufFile archive = BufFile::Open(run.env, path, OpenMode::kRead);
   if (!archive.IsOpen()) {
-    if (archive.status() == OpenStatus::kHeld) return;  // still arriving
+    if (archive.status() == OpenStatus::kHeld) return true;  // still arriving
     RefusedSymlink(run.log, archive.status(), path);
     KeepArchive(run, path);
     run.log.Message("Couldn't access archive '%s'", path.c_str());
-    return;
+    return true;
   }
   switch (ZrpReadVersion(archive)) {
     case ZrpVersionCheck::kAccepted:
@@ -166,19 +172,20 @@ void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announc
       KeepArchive(run, path);
       run.log.Message("Archive '%s' has newer version than QUARVELT", path.c_str());
       run.status.Add("    Archive '%s' has newer version", path.c_str());
-      return;
+      return true;
     case ZrpVersionCheck::kMissing:
       // Too short to hold even the version word: no archive of ours.
       archive.Close();
       KeepArchive(run, path);
       run.log.Message("Couldn't access archive '%s'", path.c_str());
-      return;
+      return true;
   }
   RefusedEntries refused;
   const ArchiveEnd end = TakeInEntries(run, out, announcements, archive, path, refused);
   archive.Close();
   LogRefusedEntries(run.log, path, refused);
-  if (end == ArchiveEnd::kLeave) return;
+  // The archive goes only once what its entries wrote is on disk.
+  if (end == ArchiveEnd::kLeave || CommitBatch(run, out) != BatchCommit::kCommitted) return false;
   if (end == ArchiveEnd::kKeep) {
     KeepArchive(run, path);
   } else if (!RemoveIfThere(run.env, path)) {
@@ -190,6 +197,7 @@ void TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announc
   // The records of its entries go once it is gone; until then they tell a
   // later run which entries it took in.
   if (!FileExists(run.env, path)) ForgetArchiveRecords(run, path);
+  return true;
 }
 
 }  // namespace
@@ -199,7 +207,7 @@ void ZorpScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcement
   CompleteOpenSends(run, out);
   const std::string& inbound = run.config.inbound;
   for (const DirEntry& entry : ArrivedFiles(run.env, inbound, kZrpPattern))
-    TakeInArchive(run, out, announcements, inbound + entry.name);
+    if (!TakeInArchive(run, out, announcements, inbound + entry.name)) return;
 }
 
 }  // namespace qv

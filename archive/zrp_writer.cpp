@@ -36,6 +36,14 @@ bool IsOwnArchive(const Config& config, const std::string& path) {
   return DirectoryOf(path) == config.holdDir && IsOwnArchiveName(BaseNameOf(path));
 }
 
+// Others may write into the hold directory too: entries (and the passwords
+// of their control records) go only into an archive as this program makes
+// them, and only such a one is cut back.
+bool IsTrustedArchive(RunContext& run, const std::string& path) {
+  return IsOwnArchive(run.config, path) &&
+         IsOwnSecretFile(run.env.LinkStat(path), run.secretAccess);
+}
+
 // An entry a killed run left cut off at the end is cut away, so the next
 // entry starts where a reader looks for it; its file is sent anew, as its
 // sending record is still open. False when the archive cannot be read or
@@ -59,7 +67,7 @@ bool CutUnfinishedEntry(Env& env, Log& log, const std::string& path) {
 
 // A waiting archive of ours may take more entries while it is below the limit.
 BufFile OpenIfBelowLimit(RunContext& run, const std::string& path) {
-  if (!IsOwnArchive(run.config, path)) return {};
+  if (!IsTrustedArchive(run, path)) return {};
   const auto info = run.env.Stat(path);
   if (!info || info->isDirectory || info->size >= run.config.maxArchiveSize) return {};
   if (!CutUnfinishedEntry(run.env, run.log, path)) return {};
@@ -76,28 +84,55 @@ std::vector<std::string> AttachedArchives(RunContext& run, const User& user) {
   return files;
 }
 
-bool ArchiveHolds(Env& env, const std::string& path, const TicInfo& tic) {
+constexpr int64_t kVersionWordLength = 2;
+
+// The records of an archive's entries up to the first that cannot be read,
+// and whether that was its end.
+struct ArchivedEntries {
+  std::vector<TicInfo> records;
+  bool whole = false;
+};
+
+ArchivedEntries ReadArchivedEntries(Env& env, const std::string& path) {
+  ArchivedEntries read;
   BufFile archive = BufFile::Open(env, path, OpenMode::kRead);
-  if (!archive.IsOpen() || ZrpReadVersion(archive) != ZrpVersionCheck::kAccepted) return false;
+  if (!archive.IsOpen()) return read;
+  // A run killed while it wrote the version word leaves no more of it: no
+  // entry, and nothing that could be damaged.
+  const int64_t size = archive.Size();
+  if (size >= 0 && size <= kVersionWordLength) {
+    read.whole = true;
+    return read;
+  }
+  if (ZrpReadVersion(archive) != ZrpVersionCheck::kAccepted) return read;
   const ZrpReport quiet = [](const std::string&) {};
   for (;;) {
     ZrpEntryHeader entry = ZrpReadEntry(archive, quiet);
-    if (entry.status != ZrpEntryStatus::kEntry) return false;
+    if (entry.status == ZrpEntryStatus::kEnd) {
+      read.whole = !archive.ReadFailed();
+      return read;
+    }
+    if (entry.status != ZrpEntryStatus::kEntry) return read;
     const std::optional<uint32_t> length = ZrpReadDataLength(archive);
-    if (!length) return false;
-    if (entry.tic.file && tic.file && EqualsNoCase(*entry.tic.file, *tic.file) &&
-        entry.tic.crc == tic.crc)
-      return true;
+    if (!length) return read;
+    read.records.push_back(std::move(entry.tic));
+    if (archive.Position() + *length > size) return read;  // its data cut off
     ZrpSkipData(archive, *length);
   }
+}
+
+bool ArchiveHolds(Env& env, const std::string& path, const TicInfo& tic) {
+  const ArchivedEntries read = ReadArchivedEntries(env, path);
+  return std::any_of(read.records.begin(), read.records.end(), [&](const TicInfo& entry) {
+    return entry.file && tic.file && EqualsNoCase(*entry.file, *tic.file) && entry.crc == tic.crc;
+  });
 }
 
 bool ReopenFromFlowFile(RunContext& run, OutboundSession& out, User& user) {
   const std::string flowName = FlowFileName(run.config, user);
   // A mailer working on the node may be about to send (and delete) what the
   // flow file names; once reopened, the archive grows on under our flag.
-  const std::string busyName = BusyFlagName(run.config, user);
-  BusyClaim flag = ClaimBusyFlag(run.env, out, busyName);
+  BusyClaim flag = ClaimNodeFlag(run, out, user);
   if (!flag.ok()) return false;
   const FlowFile flow = ReadFlowFile(run.env, flowName);
   LogUnreadFlowFile(run.log, flow.status, flowName);
@@ -109,7 +144,7 @@ bool ReopenFromFlowFile(RunContext& run, OutboundSession& out, User& user) {
       OpenArchive& open = out.ArchiveOf(user);
       open.file = std::move(archive);
       open.path = line.path;
-      KeepBusyFlag(out, std::move(flag), line.path);
+      KeepBusyFlag(out, flag, line.path);
       return true;
     }
   }
@@ -179,7 +214,7 @@ bool CreateArchive(RunContext& run, OutboundSession& out, const Area& area, User
   }
   // A group that cannot be given the archive leaves it the owner's alone.
   if (created.ok() && run.secretAccess.group)
-    (void)env.ShareWithGroup(name, *run.secretAccess.group);
+    (void)env.ShareOpenFileWithGroup(*created.file, *run.secretAccess.group);
   BufFile archive(std::move(created.file));
   const unsigned char version[2] = {kZrpVersion & 0xFF, kZrpVersion >> 8};
   if (!archive.IsOpen() || archive.Write(version, sizeof version) != sizeof version) {
@@ -295,11 +330,18 @@ bool ZrpWriter::HoldsFile(RunContext& run, OutboundSession& out, const User& use
   return false;
 }
 
+std::optional<std::vector<TicInfo>> ZrpWriter::ArchivedRecords(RunContext& run,
+                                                                const std::string& path) {
+  ArchivedEntries read = ReadArchivedEntries(run.env, path);
+  if (!read.whole) return std::nullopt;
+  return std::move(read.records);
+}
+
 void ZrpWriter::RepairArchives(RunContext& run) {
   const std::string& holdDir = run.config.holdDir;
   for (const DirEntry& entry :
        run.env.Search(holdDir, "*" + std::string(kArchiveExtension), SearchKind::kFilesOnly))
-    if (IsOwnArchive(run.config, holdDir + entry.name))
+    if (IsTrustedArchive(run, holdDir + entry.name))
       CutUnfinishedEntry(run.env, run.log, holdDir + entry.name);
 }
 

@@ -27,6 +27,8 @@ class ZrpWriter final : public ArchivePacker {
   bool HoldsFile(RunContext& run, OutboundSession& out, const User& user,
                  const TicInfo& tic) override;
   void RepairArchives(RunContext& run) override;
+  std::optional<std::vector<TicInfo>> ArchivedRecords(RunContext& run,
+                                                      const std::string& path) override;
 };
 
 // A waiting archive of user still attached to it (by its flow file, or by a

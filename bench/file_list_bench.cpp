@@ -149,7 +149,6 @@ class ListNode {
     if (!out.Open(name, file)) return false;
     for (const std::string& chunk : chunks)
       if (!out.Append(file, chunk)) return false;
-    out.Close(file);
     return true;
   }
 

@@ -78,4 +78,8 @@ bool IsNewVersionName(std::string_view name) {
 
 bool IsBookkeepingName(std::string_view name) { return name.starts_with(kBookkeepingPrefix); }
 
+bool IsOwnWorkingName(std::string_view name) {
+  return IsNewVersionName(name) || IsBookkeepingName(name);
+}
+
 }  // namespace qv

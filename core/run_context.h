@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "core/config.h"
-#include "core/group_commit.h"
 #include "core/log.h"
 #include "core/msg_base.h"
 #include "core/run_stats.h"
+#include "core/write_batch.h"
 #include "platform/clock_names.h"
 #include "platform/env.h"
 #include "platform/file_ops.h"
@@ -29,6 +29,12 @@ struct RunContext {
 
   Env& env;
   Config config;
+  // The file config was read from; a batch that changed config writes it
+  // there (see config_batch.h).
+  std::string configPath;
+  // Whether the log has told that the configuration could not be written:
+  // every later batch of the run tries again, and says nothing new.
+  bool configFailureLogged = false;
   // Set by every step that changes the configuration in memory: the run
   // writes the file again at its end.
   bool configChanged = false;
@@ -45,8 +51,12 @@ struct RunContext {
   ClockNameCounters clockNames{env};
   // The case-blind lookup of names in the areas' directories.
   DirectoryNameIndex areaNames{env};
-  // Set while a batch is taken in (see GroupCommit).
-  GroupCommit* groupCommit = nullptr;
+  // What the run's actions have written and not yet committed (see
+  // write_batch.h); every writer adds to it, and each action commits it.
+  WriteBatch batch;
+  // stats.sentToDownlinks when the last batch was committed: what a batch
+  // that failed may not have sent is not counted.
+  uint16_t sentWhenCommitted = 0;
 };
 
 // The run's netmail area at config.netmail, opened when it is not open yet;

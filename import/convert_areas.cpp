@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "core/text.h"
@@ -34,6 +35,8 @@ void NameGroups(ConvertState& state) {
       ungrouped = true;
       continue;
     }
+    // More than a user's rights can hold are refused anyway: no need to name them.
+    if (state.groupNames.size() > kMaxGroupNumber) continue;
     const auto known = std::find_if(state.groupNames.begin(), state.groupNames.end(),
                                     [&](const auto& entry) { return entry.first == *area.group; });
     if (known != state.groupNames.end()) continue;
@@ -59,17 +62,14 @@ const std::string& GroupOf(const ConvertState& state, const FidoFileArea& area) 
 
 // A dupe list name of at most 19 characters no other area has: the tag's
 // first eight characters (those fit for a file name) and ".dup".
-std::string DupeFileName(const Config& config, const std::string& tag) {
+std::string DupeFileName(ConvertState& state, const std::string& tag) {
   std::string base;
   for (const char c : tag.substr(0, 8))
     base += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
-  auto taken = [&](const std::string& name) {
-    return std::any_of(config.areas.begin(), config.areas.end(), [&](const auto& area) {
-      return area->dupeFile && EqualsNoCase(*area->dupeFile, name);
-    });
-  };
   std::string name = base + ".dup";
-  for (int n = 1; taken(name); ++n) name = base + "." + std::to_string(n);
+  for (int n = 1; state.dupeFiles.count(FoldedCase(name)); ++n)
+    name = base + "." + std::to_string(n);
+  state.dupeFiles.insert(FoldedCase(name));
   return name;
 }
 
@@ -89,7 +89,7 @@ void ConvertDupeCheck(ConvertState& state, const FidoFileArea& area, Area& conve
                             " files (DupeSize), not " + std::to_string(area.dupeHistoryDays) +
                             " days (-dupeHistory)");
   }
-  converted.dupeFile = DupeFileName(config, area.tag);
+  converted.dupeFile = DupeFileName(state, area.tag);
   converted.options |= kAreaDupeCheck;
   if (area.dupeCheck == FidoDupeCheck::kDelete)
     state.notes.Changed(area.place, AreaKeyword(area) + " -dupeCheck del",
@@ -106,12 +106,19 @@ uint16_t LinkFlags(const FidoAreaLink& link, const FidoLink& fido) {
 }
 
 void ConvertAreaLinks(ConvertState& state, const FidoFileArea& area, Area& converted) {
+  // Two links of one address are one user: the later one's letters count,
+  // in the place of the first, as setting a link does.
+  std::map<const User*, size_t> position;
   for (const FidoAreaLink& link : area.links) {
     const FidoLink& fido = state.node.links[link.link];
     User* user = state.userOfLink[link.link];
     const std::string address = fido.aka ? FormatAddress(*fido.aka) : std::string("?");
     if (!user) continue;  // left out, and noted, with its Link line
-    Config::SetLink(converted, *user, LinkFlags(link, fido));
+    const auto [at, added] = position.emplace(user, converted.links.size());
+    if (added)
+      converted.links.push_back(Link{user, LinkFlags(link, fido)});
+    else
+      converted.links[at->second].flags = LinkFlags(link, fido);
     if (link.mandatory)
       state.notes.NotImported(*link.mandatory, AreaKeyword(area) + " " + address + " -mn",
                               "a mandatory link has no counterpart in Quarvelt; not imported");
@@ -136,7 +143,7 @@ void ConvertArea(ConvertState& state, const FidoFileArea& area) {
       (!area.passThrough && area.path && !FitsAWord(state, area, "directory", *area.path)) ||
       (area.group && !FitsAWord(state, area, "group", *area.group)))
     return;
-  if (state.config.FindArea(area.tag)) {
+  if (!state.tags.insert(FoldedCase(area.tag)).second) {
     state.notes.Error(area.place, AreaKeyword(area) + ": a second area of that tag (letter case "
                                                       "aside)");
     return;

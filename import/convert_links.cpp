@@ -8,11 +8,12 @@ namespace qv {
 
 namespace {
 
-bool InAnyFileArea(const FidoNode& node, size_t link) {
-  return std::any_of(node.fileAreas.begin(), node.fileAreas.end(), [&](const FidoFileArea& area) {
-    return std::any_of(area.links.begin(), area.links.end(),
-                       [&](const FidoAreaLink& l) { return l.link == link; });
-  });
+// For each link, whether a file area links it.
+std::vector<bool> InAnyFileArea(const FidoNode& node) {
+  std::vector<bool> linked(node.links.size(), false);
+  for (const FidoFileArea& area : node.fileAreas)
+    for (const FidoAreaLink& link : area.links) linked[link.link] = true;
+  return linked;
 }
 
 std::string LinkKeyword(const FidoLink& link) { return "Link " + link.name; }
@@ -58,7 +59,7 @@ uint16_t FlavourOptions(ConvertState& state, const FidoLink& link) {
 }
 
 // Whether the link is one Quarvelt gets a user for; the note says why not.
-bool Wanted(ConvertState& state, size_t index, const FidoLink& link) {
+bool Wanted(ConvertState& state, const FidoLink& link, bool inFileArea) {
   if (!link.aka) {
     state.notes.NotImported(link.place, LinkKeyword(link), "has no Aka; not imported");
     return false;
@@ -68,7 +69,7 @@ bool Wanted(ConvertState& state, size_t index, const FidoLink& link) {
                             "has one of the node's own addresses; not imported");
     return false;
   }
-  if (!link.ticPassword && !InAnyFileArea(state.node, index)) {
+  if (!link.ticPassword && !inFileArea) {
     state.notes.NotImported(link.place, LinkKeyword(link),
                             "in no file area and without a TIC password (a link for echomail "
                             "alone); not imported");
@@ -106,9 +107,10 @@ void AddUser(ConvertState& state, size_t index, const FidoLink& link) {
 
 void ConvertLinks(ConvertState& state) {
   state.userOfLink.assign(state.node.links.size(), nullptr);
+  const std::vector<bool> inFileArea = InAnyFileArea(state.node);
   for (size_t i = 0; i < state.node.links.size(); ++i) {
     const FidoLink& link = state.node.links[i];
-    if (Wanted(state, i, link)) AddUser(state, i, link);
+    if (Wanted(state, link, inFileArea[i])) AddUser(state, i, link);
   }
   if (state.config.users.empty())
     state.notes.Error(state.setup, "no link to import: the node needs one");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct ConvertState {
   // The Quarvelt group of each fidoconfig group, and of areas without one.
   std::vector<std::pair<std::string, std::string>> groupNames;
   std::string ungroupedName;
+  // The tags and dupe list names the areas have so far, in lower case.
+  std::set<std::string> tags;
+  std::set<std::string> dupeFiles;
 
   // A directory as a setting of Quarvelt holds it; none (with an error)
   // for one it cannot hold.

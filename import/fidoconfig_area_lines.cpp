@@ -1,8 +1,8 @@
 // FileArea and FileAreaDefaults lines, read as the library reads them:
 // "FileArea TAG PATH|passthrough [options] [links [link options]]", the
-// defaults giving every later area its options and links; and the rights
-// each link gets in an area from the link, the area's levels and groups.
+// defaults giving every later area its options and links.
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "import/fidoconfig_pattern.h"
@@ -13,47 +13,19 @@ namespace qv {
 
 namespace {
 
-bool InList(const std::optional<std::string>& group, const std::vector<std::string>& list) {
-  return group && std::find(list.begin(), list.end(), *group) != list.end();
-}
-
-// What the link may do in the area as the area stands now: the link's own
-// Export and Import (where its OptGrp takes in the area's group), less what
-// levels, a pause and the group rights take away.
-void SetAccess(const FidoNode& node, const FidoFileArea& area, FidoAreaLink& areaLink) {
-  const FidoLink& link = node.links[areaLink.link];
-  const bool own = link.optGroups.empty() || InList(area.group, link.optGroups);
-  areaLink.exportOn = own ? link.exportOn : true;
-  areaLink.importOn = own ? link.importOn : true;
-  if (area.levelRead > link.level || (link.fileEchoesPaused && !area.noPause))
-    areaLink.exportOn = false;
-  if (area.levelWrite > link.level) areaLink.importOn = false;
-  if (!area.group) return;
-  const bool publicGroup = InList(area.group, node.publicGroups);
-  const bool allowed = link.accessGroups.empty()
-                           ? node.publicGroups.empty() || publicGroup
-                           : InList(area.group, link.accessGroups) || publicGroup;
-  if (!allowed) areaLink.exportOn = areaLink.importOn = false;
-}
-
-// The link of that address, preferring the one that uses the area's address
-// as its own (a system may be linked once per address of ours).
-std::optional<size_t> LinkFor(const FidoNode& node, const NodeAddress& address,
-                              const FidoFileArea& area) {
-  const auto& links = node.links;
-  for (size_t i = 0; i < links.size(); ++i)
-    if (links[i].aka == address && links[i].ourAka && links[i].ourAka == area.useAka) return i;
-  for (size_t i = 0; i < links.size(); ++i)
-    if (links[i].aka == address) return i;
-  return std::nullopt;
-}
+// Level options after the first few would each judge every link again: a
+// line of thousands of them would take long for nothing.
+constexpr int kMaxLevelOptions = 8;
 
 class AreaLineReader {
  public:
   AreaLineReader(FidoReadState& state, FidoFileArea& area, std::string_view rest)
-      : state_(state), area_(area), words_(rest) {}
+      : state_(state), area_(area), words_(rest) {
+    for (const FidoAreaLink& link : area_.links) linked_.insert(link.link);
+  }
 
-  bool ReadFileArea();
+  // defaultLinks: the links of the defaults, for the area to link afresh.
+  bool ReadFileArea(const std::vector<FidoAreaLink>& defaultLinks);
   bool ReadDefaults();
 
  private:
@@ -76,6 +48,8 @@ class AreaLineReader {
   FidoWords words_;
   // A word read ahead that is still to be handled.
   std::optional<std::string> pending_;
+  std::set<size_t> linked_;  // the links the area has
+  int levelOptions_ = 0;
 
   std::optional<std::string> Next() {
     if (pending_) return std::exchange(pending_, std::nullopt);
@@ -126,6 +100,7 @@ bool AreaLineReader::Option(const std::string& option) {
                         std::all_of(word->begin(), word->end(), [](char c) { return c >= '0' && c <= '9'; });
     const std::optional<long> level = digits ? ParseFidoNumber(*word, 0) : std::nullopt;
     if (!level) return Fail("-" + option + " takes a number");
+    if (++levelOptions_ > kMaxLevelOptions) return Fail("more than 8 -lr and -lw options");
     (option == "lr" ? area_.levelRead : area_.levelWrite) = static_cast<unsigned>(*level);
     // Links given before the level are judged again, as the library does.
     for (FidoAreaLink& link : area_.links) SetAccess(state_.node, area_, link);
@@ -196,25 +171,32 @@ bool AreaLineReader::AddressLike(const std::string& word) const {
 }
 
 bool AreaLineReader::AddLink(const NodeAddress& address, const std::string& word) {
-  const std::optional<size_t> link = LinkFor(state_.node, address, area_);
+  // A system may be linked once per address of ours: the link that uses the
+  // area's address as its own comes first.
+  const std::optional<size_t> link = state_.linkIndex.Find(address, area_.useAka);
   if (!link) return Fail("links " + word + ", which no Link line describes");
-  if (std::any_of(area_.links.begin(), area_.links.end(),
-                  [&](const FidoAreaLink& l) { return l.link == *link; })) {
+  if (linked_.count(*link)) {
     state_.notes.Warning(state_.place, state_.keyword + " links " + word +
                                            " twice; the second is left out, as the library does");
     return true;
   }
+  if (!state_.Room(state_.areaLinks, kMaxFidoAreaLinks, "links of file areas")) return false;
+  ++state_.areaLinks;
   FidoAreaLink added;
   added.link = *link;
   SetAccess(state_.node, area_, added);
   area_.links.push_back(added);
+  linked_.insert(*link);
   return true;
 }
 
 // "2:5020/*" links every link matching it; with points written ".0" too in
 // an area line, not in the defaults.
 void AreaLineReader::LinkMask(const std::string& mask, bool withPointZero) {
+  state_.maskWork += state_.node.links.size();
+  if (!state_.Room(state_.maskWork, kMaxFidoMaskWork, "links tried against link masks")) return;
   for (const FidoLink& link : state_.node.links) {
+    if (state_.stopped) return;
     if (!link.aka) continue;
     const std::string text = FidoAddressText(*link.aka);
     const bool matches = FidoPatternMatch(text, mask, false) ||
@@ -263,6 +245,7 @@ bool AreaLineReader::Link(const std::string& word, bool defaults) {
 
 bool AreaLineReader::ReadWords(bool defaults) {
   while (const std::optional<std::string> word = Next()) {
+    if (state_.stopped) return false;
     if (defaults && EqualsNoCase(*word, "passthrough")) {
       area_.passThrough = true;
     } else if (word->front() == '-') {
@@ -276,7 +259,7 @@ bool AreaLineReader::ReadWords(bool defaults) {
   return true;
 }
 
-bool AreaLineReader::ReadFileArea() {
+bool AreaLineReader::ReadFileArea(const std::vector<FidoAreaLink>& defaultLinks) {
   const std::optional<std::string> tag = Next();
   if (!tag) return Fail("names no area");
   area_.tag = tag->size() > 1 && tag->front() == '"' && tag->back() == '"'
@@ -284,8 +267,6 @@ bool AreaLineReader::ReadFileArea() {
                   : *tag;
   area_.place = state_.place;
   // The defaults' links are linked afresh, with the rights they have here.
-  const std::vector<FidoAreaLink> defaultLinks = std::move(area_.links);
-  area_.links.clear();
   for (const FidoAreaLink& link : defaultLinks) {
     const NodeAddress& address = *state_.node.links[link.link].aka;
     if (!AddLink(address, FidoAddressText(address))) return false;
@@ -321,12 +302,15 @@ void ReadFileArea(FidoReadState& state, std::string_view rest) {
     state.Error("comes before the node's Address");
     return;
   }
+  if (!state.Room(state.node.fileAreas.size(), kMaxFidoFileAreas, "file areas")) return;
   FidoFileArea area = state.fileAreaDefaults;
   area.unread.clear();  // reported with the defaults' own line
   area.description.reset();
   if (!area.useAka) area.useAka = state.node.addresses.front().address;
+  const std::vector<FidoAreaLink> defaultLinks = std::move(area.links);
+  area.links.clear();
   AreaLineReader reader(state, area, rest);
-  if (reader.ReadFileArea()) state.node.fileAreas.push_back(std::move(area));
+  if (reader.ReadFileArea(defaultLinks)) state.node.fileAreas.push_back(std::move(area));
 }
 
 void ReadFileAreaDefaults(FidoReadState& state, std::string_view rest) {
@@ -335,24 +319,6 @@ void ReadFileAreaDefaults(FidoReadState& state, std::string_view rest) {
   AreaLineReader reader(state, state.fileAreaDefaults, rest);
   if (!reader.ReadDefaults()) return;
   for (const FidoUnread& option : state.fileAreaDefaults.unread) state.node.unread.push_back(option);
-}
-
-// Whether the permission's masks take in the link of the area.
-bool Covers(const FidoPermission& permission, const std::string& areaMask,
-            const FidoFileArea& area, const FidoLink& link) {
-  return link.aka && FidoPatternMatch(area.tag, areaMask, true) &&
-         FidoPatternMatch(FidoAddressText(*link.aka), permission.addressMask, false);
-}
-
-void Apply(FidoReadState& state, const std::vector<FidoPermission>& list,
-           bool FidoAreaLink::*right) {
-  for (const FidoPermission& permission : list) {
-    const bool giveBack = !permission.areaMask.empty() && permission.areaMask[0] == '!';
-    const std::string mask = giveBack ? permission.areaMask.substr(1) : permission.areaMask;
-    for (FidoFileArea& area : state.node.fileAreas)
-      for (FidoAreaLink& link : area.links)
-        if (Covers(permission, mask, area, state.node.links[link.link])) link.*right = giveBack;
-  }
 }
 
 }  // namespace
@@ -367,9 +333,5 @@ bool ReadAreaKeyword(FidoReadState& state, const std::string& keyword, std::stri
   return true;
 }
 
-void ApplyPermissions(FidoReadState& state) {
-  Apply(state, state.readOnly, &FidoAreaLink::importOn);
-  Apply(state, state.writeOnly, &FidoAreaLink::exportOn);
-}
 
 }  // namespace qv

@@ -8,7 +8,7 @@ bool ConvertFidoNode(const FidoNode& node, const std::string& path,
                      const PasswordMaker& makePassword, Config& config, ImportNotes& notes) {
   config = Config{};
   const int errorsBefore = notes.errors();
-  ConvertState state{node, SourcePlace{path, 0}, makePassword, config, notes, {}, {}, {}};
+  ConvertState state{node, SourcePlace{path, 0}, makePassword, config, notes, {}, {}, {}, {}, {}};
   for (const FidoUnread& unread : node.unread) notes.NotImported(unread.place, unread.keyword);
   ConvertSettings(state);
   ConvertLinks(state);

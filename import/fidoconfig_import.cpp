@@ -1,6 +1,7 @@
 #include "import/fidoconfig_import.h"
 
 #include <algorithm>
+#include <map>
 
 #include "core/config_reader.h"
 #include "core/config_comments.h"
@@ -15,13 +16,10 @@ namespace {
 // The notes of each file together, by line, the files in the order they
 // were first named; notes about the setup as a whole first.
 std::vector<ImportNote> InFileOrder(const std::vector<ImportNote>& notes) {
-  std::vector<std::string> files;
-  for (const ImportNote& note : notes)
-    if (std::find(files.begin(), files.end(), note.place.file) == files.end())
-      files.push_back(note.place.file);
+  std::map<std::string, size_t> files;  // file -> its rank
+  for (const ImportNote& note : notes) files.emplace(note.place.file, files.size());
   auto rank = [&](const ImportNote& note) {
-    return std::make_pair(std::find(files.begin(), files.end(), note.place.file) - files.begin(),
-                          note.place.line);
+    return std::make_pair(files.at(note.place.file), note.place.line);
   };
   std::vector<ImportNote> sorted = notes;
   std::stable_sort(sorted.begin(), sorted.end(),

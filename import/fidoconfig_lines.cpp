@@ -75,10 +75,11 @@ struct Condition {
 
 class LineReader {
  public:
-  LineReader(FidoconfigFiles& files, const std::string& path, ImportNotes& notes)
-      : files_(files), notes_(notes), variables_(files, path) {}
+  LineReader(FidoconfigFiles& files, const std::string& path, ImportNotes& notes,
+             const FidoLineSink& take)
+      : files_(files), notes_(notes), take_(take), variables_(files, path) {}
 
-  std::vector<FidoLine> Read(const std::string& path);
+  void Read(const std::string& path);
 
  private:
   bool Open(const std::string& name, const SourcePlace& from);
@@ -103,12 +104,12 @@ class LineReader {
 
   FidoconfigFiles& files_;
   ImportNotes& notes_;
+  const FidoLineSink& take_;
   FidoVariables variables_;
   char commentChar_ = '#';
   std::vector<OpenFile> stack_;
   std::set<std::string> seen_;
   std::vector<Condition> conditions_;
-  std::vector<FidoLine> lines_;
   size_t bytes_ = 0;
   bool stopped_ = false;
 };
@@ -173,9 +174,9 @@ std::optional<std::string> LineReader::LogicalLine(OpenFile& file) {
   return line;
 }
 
-std::vector<FidoLine> LineReader::Read(const std::string& path) {
-  if (!Open(path, SourcePlace{path, 0})) return {};
-  while (!stack_.empty() && !stopped_) {
+void LineReader::Read(const std::string& path) {
+  if (!Open(path, SourcePlace{path, 0})) return;
+  while (!stack_.empty() && !stopped_ && !notes_.full()) {
     OpenFile& file = stack_.back();
     const int first = file.line + 1;
     std::optional<std::string> line = LogicalLine(file);
@@ -196,7 +197,6 @@ std::vector<FidoLine> LineReader::Read(const std::string& path) {
   }
   for (const Condition& open : conditions_)
     notes_.Warning(open.place, "if without its endif: what follows it to the end was read under it");
-  return std::move(lines_);
 }
 
 void LineReader::Take(std::string line, const SourcePlace& place) {
@@ -217,7 +217,7 @@ void LineReader::Take(std::string line, const SourcePlace& place) {
   }
   const std::string keyword = line.substr(0, line.find_first_of(" \t"));
   if (const auto expanded = Expanded(line, place, &keyword))
-    lines_.push_back(FidoLine{*expanded, place});
+    if (!take_(FidoLine{*expanded, place})) stopped_ = true;
 }
 
 // The if family is followed inside blocks that do not hold too, so that
@@ -425,10 +425,20 @@ void LineReader::CommentChar(std::string_view body, const SourcePlace& place) {
 
 }  // namespace
 
+void ReadFidoLines(FidoconfigFiles& files, const std::string& path, ImportNotes& notes,
+                   const FidoLineSink& take) {
+  LineReader reader(files, path, notes, take);
+  reader.Read(path);
+}
+
 std::vector<FidoLine> ReadFidoLines(FidoconfigFiles& files, const std::string& path,
                                     ImportNotes& notes) {
-  LineReader reader(files, path, notes);
-  return reader.Read(path);
+  std::vector<FidoLine> lines;
+  ReadFidoLines(files, path, notes, [&](const FidoLine& line) {
+    lines.push_back(line);
+    return true;
+  });
+  return lines;
 }
 
 }  // namespace qv

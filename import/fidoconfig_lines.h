@@ -4,6 +4,7 @@
 // lines whose if, ifdef, ifndef, elseif and else blocks hold.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,13 @@ struct FidoLine {
 // misreads (a missing include, an include of a file twice or in a loop, an
 // else without its if, a variable nobody defines, a command to run), and
 // what the import cannot do as the library would. After a fatal error
-// (a bound above) the lines stop there.
+// (a bound above) the lines stop there. Each line goes to take as soon as
+// it is read, so a long setup is never held whole; take says whether to go on.
+using FidoLineSink = std::function<bool(const FidoLine&)>;
+void ReadFidoLines(FidoconfigFiles& files, const std::string& path, ImportNotes& notes,
+                   const FidoLineSink& take);
+
+// The same, every line collected.
 std::vector<FidoLine> ReadFidoLines(FidoconfigFiles& files, const std::string& path,
                                     ImportNotes& notes);
 

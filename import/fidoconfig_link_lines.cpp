@@ -22,10 +22,12 @@ void ReadLink(FidoReadState& state, std::string_view rest) {
     state.Error("names no link");
     return;
   }
+  if (!state.Room(state.node.links.size(), kMaxFidoLinks, "links")) return;
   state.describingDefaults = false;
   FidoLink link = state.linkDefaults ? *state.linkDefaults : FreshLink(state.node);
   link.name = std::string(rest);
   link.place = state.place;
+  state.linkIndex.Note(state.node.links.size(), link);
   state.node.links.push_back(std::move(link));
 }
 
@@ -177,7 +179,14 @@ bool ReadLinkKeyword(FidoReadState& state, const std::string& keyword, std::stri
     return true;
   }
   if (!IsDescribedLinkKeyword(keyword)) return false;
-  if (FidoLink* link = DescribedLink(state)) ReadDescribedLinkKeyword(state, *link, keyword, rest);
+  FidoLink* link = DescribedLink(state);
+  if (!link) return true;
+  // A link (not the defaults) is found by its addresses: the index follows them.
+  const bool indexed = !state.describingDefaults;
+  const size_t index = state.node.links.size() - 1;
+  if (indexed) state.linkIndex.Forget(index, *link);
+  ReadDescribedLinkKeyword(state, *link, keyword, rest);
+  if (indexed) state.linkIndex.Note(index, *link);
   return true;
 }
 

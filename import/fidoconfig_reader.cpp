@@ -14,6 +14,7 @@ void ReadAddress(FidoReadState& state, std::string_view rest) {
     state.Error("not an address (or one with a number above 32767)");
     return;
   }
+  if (!state.Room(state.node.addresses.size(), kMaxFidoAddresses, "addresses")) return;
   state.node.addresses.push_back(FidoAddress{*address, state.place});
 }
 
@@ -71,6 +72,9 @@ void ReadPermission(FidoReadState& state, std::vector<FidoPermission>& list,
     state.Error("takes an address mask and an area mask");
     return;
   }
+  if (!state.Room(state.readOnly.size() + state.writeOnly.size(), kMaxFidoPermissions,
+                  "ReadOnly and WriteOnly lines"))
+    return;
   list.push_back(FidoPermission{*address, *area});
 }
 
@@ -97,7 +101,10 @@ bool ReadNodeKeyword(FidoReadState& state, const std::string& keyword, std::stri
   if (keyword == "address") {
     ReadAddress(state, rest);
   } else if (keyword == "sysop") {
-    node.sysop = FidoSetting{WithoutQuotes(rest), state.place};
+    if (rest.empty())
+      state.Error("names nobody");
+    else
+      node.sysop = FidoSetting{WithoutQuotes(rest), state.place};
   } else if (keyword == "netmailarea" || keyword == "netarea") {
     ReadNetmailArea(state, rest);
   } else if (keyword == "publicgroup") {
@@ -129,7 +136,8 @@ void ReadLine(FidoReadState& state, const FidoLine& line) {
       ReadAreaKeyword(state, keyword, rest))
     return;
   // Any other keyword is the tosser's, a robot's, or none of the library's.
-  state.node.unread.push_back(FidoUnread{line.place, state.keyword});
+  if (state.Room(state.node.unread.size(), kMaxImportNotes / 2, "lines not imported"))
+    state.node.unread.push_back(FidoUnread{line.place, state.keyword});
 }
 
 }  // namespace
@@ -138,9 +146,11 @@ bool ReadFidoconfig(FidoconfigFiles& files, const std::string& path, FidoNode& n
                     ImportNotes& notes) {
   node = FidoNode{};
   const int errorsBefore = notes.errors();
-  const std::vector<FidoLine> lines = ReadFidoLines(files, path, notes);
-  FidoReadState state{node, notes, {}, {}, false, std::nullopt, {}, {}, {}};
-  for (const FidoLine& line : lines) ReadLine(state, line);
+  FidoReadState state(node, notes);
+  ReadFidoLines(files, path, notes, [&](const FidoLine& line) {
+    ReadLine(state, line);
+    return !state.stopped && !notes.full();
+  });
   ApplyPermissions(state);
   return notes.errors() == errorsBefore;
 }

@@ -1,7 +1,5 @@
 #include "import/fidoconfig_variables.h"
 
-#include <algorithm>
-
 #include "platform/wildcard.h"
 
 namespace qv {
@@ -25,15 +23,16 @@ FidoVariables::FidoVariables(FidoconfigFiles& files, const std::string& configPa
 }
 
 std::optional<std::string> FidoVariables::Get(const std::string& name) const {
-  const auto found = std::find_if(set_.begin(), set_.end(),
-                                  [&](const auto& entry) { return EqualsNoCase(entry.first, name); });
+  const auto found = set_.find(FoldedCase(name));
   if (found != set_.end()) return found->second;
   return files_.Environment(name);
 }
 
 void FidoVariables::Set(const std::string& name, const std::string& value) {
-  std::erase_if(set_, [&](const auto& entry) { return EqualsNoCase(entry.first, name); });
-  if (!value.empty()) set_.emplace_back(name, value);
+  if (value.empty())
+    set_.erase(FoldedCase(name));
+  else
+    set_[FoldedCase(name)] = value;
 }
 
 void FidoVariables::ChangeCommentChar(char from, char to) {

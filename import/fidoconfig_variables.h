@@ -4,10 +4,10 @@
 // value takes its variable away, as the library has it.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "import/fidoconfig_files.h"
 
@@ -42,7 +42,8 @@ class FidoVariables {
 
  private:
   FidoconfigFiles& files_;
-  std::vector<std::pair<std::string, std::string>> set_;
+  // By the name in lower case.
+  std::map<std::string, std::string> set_;
 };
 
 }  // namespace qv

@@ -6,28 +6,36 @@
 
 namespace qv {
 
+void ImportNotes::Add(ImportNote note) {
+  if (full()) return;
+  if (notes_.size() == kMaxImportNotes)
+    note = {NoteKind::kError, note.place, "error",
+            "more than " + std::to_string(kMaxImportNotes) + " notes; the import stops here"};
+  if (note.kind == NoteKind::kError) ++errors_;
+  notes_.push_back(std::move(note));
+}
+
 void ImportNotes::NotImported(const SourcePlace& place, const std::string& keyword,
                               const std::string& text) {
-  notes_.push_back({NoteKind::kNotImported, place, keyword, text});
+  Add({NoteKind::kNotImported, place, keyword, text});
 }
 
 void ImportNotes::NotYet(const SourcePlace& place, const std::string& keyword,
                          const std::string& text) {
-  notes_.push_back({NoteKind::kNotYet, place, keyword, text});
+  Add({NoteKind::kNotYet, place, keyword, text});
 }
 
 void ImportNotes::Changed(const SourcePlace& place, const std::string& keyword,
                           const std::string& text) {
-  notes_.push_back({NoteKind::kChanged, place, keyword, text});
+  Add({NoteKind::kChanged, place, keyword, text});
 }
 
 void ImportNotes::Warning(const SourcePlace& place, const std::string& text) {
-  notes_.push_back({NoteKind::kWarning, place, "warning", text});
+  Add({NoteKind::kWarning, place, "warning", text});
 }
 
 void ImportNotes::Error(const SourcePlace& place, const std::string& text) {
-  notes_.push_back({NoteKind::kError, place, "error", text});
-  ++errors_;
+  Add({NoteKind::kError, place, "error", text});
 }
 
 size_t ImportNotes::Count(NoteKind kind) const {

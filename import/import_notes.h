@@ -34,6 +34,10 @@ struct ImportNote {
   std::string text;
 };
 
+// More notes than this are no setup but a file of noise: the next one is an
+// error that ends the import, and none is kept after it.
+inline constexpr size_t kMaxImportNotes = 200000;
+
 class ImportNotes {
  public:
   void NotImported(const SourcePlace& place, const std::string& keyword,
@@ -44,11 +48,15 @@ class ImportNotes {
   void Error(const SourcePlace& place, const std::string& text);
 
   bool failed() const { return errors_ > 0; }
+  // Whether the notes are at their bound: reading goes no further.
+  bool full() const { return notes_.size() > kMaxImportNotes; }
   int errors() const { return errors_; }
   const std::vector<ImportNote>& all() const { return notes_; }
   size_t Count(NoteKind kind) const;
 
  private:
+  void Add(ImportNote note);
+
   std::vector<ImportNote> notes_;
   int errors_ = 0;
 };

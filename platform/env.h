@@ -47,6 +47,20 @@ enum class OpenStatus {
 
 enum class SeekOrigin { kStart, kCurrent, kEnd };
 
+struct FileInfo {
+  uint64_t size = 0;
+  int64_t modified = 0;  // clock value (local seconds since 1968-01-01)
+  bool isDirectory = false;
+  bool isRegular = false;       // a plain file of data
+  bool isSymbolicLink = false;  // only from LinkStat: Stat follows links
+  uint32_t mode = 0;     // permission bits
+  uint64_t device = 0;   // the file system it lies on
+  uint64_t inode = 0;    // with device, which file it is
+  uint64_t links = 0;    // the names it has
+  uint32_t group = 0;
+  bool ownedBySelf = false;  // by the user this process runs as
+};
+
 // An open file. Destruction closes it.
 class FileHandle {
  public:
@@ -70,6 +84,9 @@ class FileHandle {
   virtual bool IsRegularFile() = 0;
   // The descriptor, for the platform's fast copy paths; -1 when there is none.
   virtual int NativeHandle() const { return -1; }
+  // What the open file is now, whatever name it has; none on error, and for
+  // a file that lies nowhere on the disk.
+  virtual std::optional<FileInfo> Info() { return std::nullopt; }
 };
 
 struct OpenResult {
@@ -77,14 +94,6 @@ struct OpenResult {
   OpenStatus status = OpenStatus::kFailed;
   int error = 0;  // errno of the failure
   bool ok() const { return status == OpenStatus::kOk; }
-};
-
-struct FileInfo {
-  uint64_t size = 0;
-  int64_t modified = 0;  // clock value (local seconds since 1968-01-01)
-  bool isDirectory = false;
-  uint32_t mode = 0;     // permission bits
-  uint64_t device = 0;   // the file system it lies on
 };
 
 inline constexpr uint32_t kAttrDirectory = 0x10;
@@ -170,6 +179,12 @@ class Env {
   [[nodiscard]] virtual bool MakeDirectory(const std::string& path) = 0;
   [[nodiscard]] virtual bool RemoveDirectory(const std::string& path) = 0;
   [[nodiscard]] virtual std::optional<FileInfo> Stat(const std::string& path) = 0;
+  // As Stat, but a symbolic link under the name is described itself
+  // (isSymbolicLink), never what it leads to: a directory others may write
+  // into can hold a link where this program made a directory or a file.
+  [[nodiscard]] virtual std::optional<FileInfo> LinkStat(const std::string& path) = 0;
+  // Whether path (never followed as a link) names the open file itself.
+  [[nodiscard]] virtual bool NamesOpenFile(const std::string& path, FileHandle& file) = 0;
   // The absolute name of what path leads to, every symbolic link and "."
   // or ".." followed; none when it leads nowhere.
   [[nodiscard]] virtual std::optional<std::string> RealPath(const std::string& path) = 0;
@@ -188,10 +203,21 @@ class Env {
   [[nodiscard]] virtual bool CanWriteIn(const std::string& dir) = 0;
   // Sets the modification (and access) time from a clock value.
   [[nodiscard]] virtual bool SetFileTime(const std::string& path, int64_t clockValue) = 0;
+  // Sets the permission bits of the file at path, never through a symbolic
+  // link (false then).
   [[nodiscard]] virtual bool SetMode(const std::string& path, uint32_t mode) = 0;
   // Gives the file at path (never through a symbolic link) to the group and
   // opens it to the group for reading: mode 0640.
   [[nodiscard]] virtual bool ShareWithGroup(const std::string& path, uint32_t groupId) = 0;
+  // The same for the open file itself: whatever its name stands for by now
+  // (a link someone put there), the bits change on the file written.
+  [[nodiscard]] virtual bool SetOpenFileMode(FileHandle& file, uint32_t mode) = 0;
+  [[nodiscard]] virtual bool ShareOpenFileWithGroup(FileHandle& file, uint32_t groupId) = 0;
+  // A new file in dir that has no name yet (written first, then given one
+  // with AddHardLink): no name of dir is ever taken or in the way while it is
+  // written. Readable by the owner alone with secret, else as the umask
+  // lets. kFailed with EOPNOTSUPP where the file system has no such files.
+  [[nodiscard]] virtual OpenResult CreateUnnamed(const std::string& dir, bool secret) = 0;
   // Entries of dir whose names match pattern (wildcards * and ?, letter case
   // ignored, a name without a dot has an empty extension), in the order the
   // file system returns them. A missing directory yields nothing.

@@ -94,120 +94,268 @@ std::string NewVersionName(const std::string& path) {
   return path + std::string(kNewVersionSuffix);
 }
 
-namespace {
-
-// An exclusive create of temp. The name is ours: a leftover of a killed run
-// under it (or a link planted there) is removed, and the create tried once
-// more.
-OpenResult CreateReplacingLeftover(Env& env, const std::string& temp, OpenMode mode) {
-  OpenResult created = env.Open(temp, mode);
-  if (created.status != OpenStatus::kExists && created.status != OpenStatus::kSymlink)
-    return created;
-  (void)env.Remove(temp);
-  return env.Open(temp, mode);
+bool IsOwnPlainFile(const std::optional<FileInfo>& info) {
+  return info && info->isRegular && !info->isSymbolicLink && info->ownedBySelf &&
+         info->links == 1;
 }
 
-}  // namespace
+bool IsOwnSecretFile(const std::optional<FileInfo>& info, const FileAccess& access) {
+  if (!IsOwnPlainFile(info)) return false;
+  const uint32_t bits = info->mode & 07777;
+  return bits == 0600 || (access.group && bits == 0640 && info->group == *access.group);
+}
 
-OpenResult CreateNewVersion(Env& env, const std::string& path, const FileAccess& access) {
-  const std::string temp = NewVersionName(path);
-  if (!access.secret) return CreateReplacingLeftover(env, temp, OpenMode::kCreateExclusive);
-  OpenResult created = CreateReplacingLeftover(env, temp, OpenMode::kCreatePrivate);
-  // A group that cannot be given the file leaves it the owner's alone.
-  if (created.ok() && access.group) (void)env.ShareWithGroup(temp, *access.group);
-  return created;
+bool IsRealDirectory(Env& env, const std::string& path, bool ownedBySelf) {
+  std::string name = path;
+  // "dir/" would name what a link "dir" leads to.
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  const std::optional<FileInfo> info = env.LinkStat(name);
+  return info && info->isDirectory && !info->isSymbolicLink && (!ownedBySelf || info->ownedBySelf);
+}
+
+OwnDirectory MakeOwnDirectory(Env& env, const std::string& path) {
+  if (env.MakeDirectory(path)) return OwnDirectory::kMade;
+  if (IsRealDirectory(env, path, true)) return OwnDirectory::kThere;
+  std::string name = path;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  return env.LinkStat(name) ? OwnDirectory::kRefused : OwnDirectory::kFailed;
 }
 
 bool MakeSecret(Env& env, const std::string& path, const FileAccess& access) {
   if (!env.SetMode(path, 0600)) return false;
-  // As above: without the group the file stays the owner's alone.
+  // A group that cannot be given the file leaves it the owner's alone.
   if (access.group) (void)env.ShareWithGroup(path, *access.group);
   return true;
 }
 
 namespace {
 
-// WriteNewVersion, given what is at path now (none: nothing).
-NewFileStatus WriteBeside(Env& env, const std::string& path, std::string_view contents,
-                          bool durable, int* error, const FileAccess& access,
-                          const std::optional<FileInfo>& old) {
-  const std::string temp = NewVersionName(path);
-  OpenResult r = CreateNewVersion(env, path, access);
-  if (error) *error = r.error;
-  if (!r.ok()) return NewFileStatus::kCreateFailed;
-  // The old file's bits go on before any of the contents do: a
-  // configuration holds passwords and must not be readable on the way.
-  if (old && !env.SetMode(temp, old->mode)) {
-    // Where the bits cannot be set (a file system without them), the new
-    // file may have them already; otherwise it would not keep them.
-    const auto made = env.Stat(temp);
-    if (!made || made->mode != old->mode) {
-      r.file.reset();
-      (void)env.Remove(temp);
-      if (error) *error = EPERM;
-      return NewFileStatus::kCreateFailed;
-    }
+// Names tried beside a file for its new version before the create fails.
+constexpr int kNewVersionNames = 100;
+
+// An exclusive create of temp, one of this program's own names. A leftover of
+// a killed run under it is removed and the create tried once more; whatever
+// else has the name (a link, a file of someone else's) was not made here and
+// stays: the create fails.
+OpenResult CreateReplacingLeftover(Env& env, const std::string& temp, OpenMode mode) {
+  OpenResult created = env.Open(temp, mode);
+  if (created.status != OpenStatus::kExists && created.status != OpenStatus::kSymlink)
+    return created;
+  if (!IsOwnPlainFile(env.LinkStat(temp)) || !env.Remove(temp)) {
+    created.status = OpenStatus::kExists;
+    created.error = EEXIST;
+    return created;
   }
-  const bool written =
-      r.file->Write(contents.data(), contents.size()) == static_cast<int64_t>(contents.size()) &&
-      (!durable || r.file->Sync());
-  r.file.reset();
-  if (written) return NewFileStatus::kWritten;
-  // A new version that failed never takes the name; left over, the next
-  // write replaces it.
-  (void)env.Remove(temp);
-  if (error) *error = ENOSPC;
-  return NewFileStatus::kWriteFailed;
+  return env.Open(temp, mode);
+}
+
+// Opens a secret file to the group once it is the owner's alone; a group
+// that cannot be given the file leaves it so.
+void ShareIfAsked(Env& env, FileHandle& file, const FileAccess& access) {
+  if (access.secret && access.group) (void)env.ShareOpenFileWithGroup(file, *access.group);
 }
 
 }  // namespace
 
-NewFileStatus WriteNewVersion(Env& env, const std::string& path, std::string_view contents,
-                              bool durable, int* error, const FileAccess& access) {
-  return WriteBeside(env, path, contents, durable, error, access, env.Stat(path));
+NewVersion NewVersion::Create(Env& env, const std::string& path, const FileAccess& access) {
+  NewVersion made;
+  made.env_ = &env;
+  made.path_ = path;
+  const OpenMode mode = access.secret ? OpenMode::kCreatePrivate : OpenMode::kCreateExclusive;
+  OpenResult created;
+  // A name someone else has put a file under is left to them: the next one
+  // is tried.
+  for (int variant = 0; variant < kNewVersionNames; ++variant) {
+    made.name_ = variant == 0 ? NewVersionName(path)
+                              : path + "." + std::to_string(variant) +
+                                    std::string(kNewVersionSuffix);
+    created = CreateReplacingLeftover(env, made.name_, mode);
+    if (created.status != OpenStatus::kExists) break;
+  }
+  made.status_ = created.status;
+  made.error_ = created.error;
+  if (!created.ok()) return made;
+  made.file_ = std::move(created.file);
+  ShareIfAsked(env, *made.file_, access);
+  return made;
+}
+
+NewVersion::NewVersion(NewVersion&& other) noexcept { *this = std::move(other); }
+
+NewVersion& NewVersion::operator=(NewVersion&& other) noexcept {
+  if (this == &other) return *this;
+  Discard();
+  env_ = other.env_;
+  file_ = std::move(other.file_);
+  path_ = std::move(other.path_);
+  name_ = std::move(other.name_);
+  status_ = other.status_;
+  error_ = other.error_;
+  return *this;
+}
+
+void NewVersion::Discard() {
+  if (!file_) return;
+  // Only the file written goes; what others put under its name is theirs.
+  if (env_->NamesOpenFile(name_, *file_)) (void)env_->Remove(name_);
+  file_.reset();
+}
+
+bool NewVersion::TakeName() {
+  if (!file_) return false;
+  if (!env_->NamesOpenFile(name_, *file_) || !env_->Rename(name_, path_)) {
+    Discard();
+    return false;
+  }
+  file_.reset();
+  return true;
 }
 
 namespace {
 
 // Where a file system cannot move a name without replacing: the name is
 // claimed by creating it empty, and the whole file renamed over the claim.
-NewFileStatus ClaimAndRename(Env& env, const std::string& temp, const std::string& path) {
-  OpenResult claim = env.Open(path, OpenMode::kCreateExclusive);
+NewFileStatus ClaimAndRename(Env& env, NewVersion& written) {
+  OpenResult claim = env.Open(written.path(), OpenMode::kCreateExclusive);
   if (!claim.ok()) {
-    (void)env.Remove(temp);
+    written.Discard();
     return claim.status == OpenStatus::kExists ? NewFileStatus::kExists
                                                : NewFileStatus::kCreateFailed;
   }
   claim.file.reset();
-  if (env.Rename(temp, path)) return NewFileStatus::kWritten;
-  (void)env.Remove(temp);
-  (void)env.Remove(path);  // the empty claim, which would pass for the file
+  if (written.TakeName()) return NewFileStatus::kWritten;
+  (void)env.Remove(written.path());  // the empty claim, which would pass for the file
   return NewFileStatus::kCreateFailed;
 }
 
 }  // namespace
 
-NewFileStatus WriteNewFile(Env& env, const std::string& path, std::string_view contents,
-                           const FileAccess& access) {
-  if (env.Stat(path)) return NewFileStatus::kExists;
-  // Nothing there whose bits the new file would keep.
-  const NewFileStatus written =
-      WriteBeside(env, path, contents, false, nullptr, access, std::nullopt);
-  if (written != NewFileStatus::kWritten) return written;
-  const std::string temp = NewVersionName(path);
-  switch (env.RenameNoReplace(temp, path)) {
+NewFileStatus NewVersion::TakeFreeName() {
+  if (!file_) return NewFileStatus::kCreateFailed;
+  // A link to the open file itself can only ever be made to the file written.
+  switch (env_->AddHardLink(*file_, path_)) {
+    case HardLinkStatus::kLinked:
+      Discard();  // its name beside
+      return NewFileStatus::kWritten;
+    case HardLinkStatus::kExists:
+      Discard();
+      return NewFileStatus::kExists;
+    case HardLinkStatus::kFailed:
+      break;
+  }
+  // A file system without links may still rename without replacing.
+  if (!env_->NamesOpenFile(name_, *file_)) {
+    Discard();
+    return NewFileStatus::kCreateFailed;
+  }
+  switch (env_->RenameNoReplace(name_, path_)) {
     case MoveStatus::kMoved:
+      file_.reset();
       return NewFileStatus::kWritten;
     case MoveStatus::kExists:
-      (void)env.Remove(temp);
+      Discard();
       return NewFileStatus::kExists;
     case MoveStatus::kUnsupported:
-      return ClaimAndRename(env, temp, path);
+      return ClaimAndRename(*env_, *this);
     case MoveStatus::kFailed:
       break;
   }
-  (void)env.Remove(temp);
+  Discard();
   return NewFileStatus::kCreateFailed;
+}
+
+NewFile NewFile::Create(Env& env, const std::string& path, const FileAccess& access) {
+  NewFile made;
+  made.env_ = &env;
+  made.path_ = path;
+  made.access_ = access;
+  OpenResult unnamed = env.CreateUnnamed(DirectoryOf(path), access.secret);
+  if (unnamed.ok()) {
+    made.unnamed_ = std::move(unnamed.file);
+    ShareIfAsked(env, *made.unnamed_, access);
+    return made;
+  }
+  made.status_ = unnamed.status;
+  made.error_ = unnamed.error;
+  if (unnamed.error != EOPNOTSUPP) return made;
+  made.beside_ = NewVersion::Create(env, path, access);
+  made.status_ = made.beside_.status();
+  made.error_ = made.beside_.error();
+  return made;
+}
+
+NewFileStatus NewFile::TakeName() {
+  if (!unnamed_) return beside_.TakeFreeName();
+  const HardLinkStatus linked = env_->AddHardLink(*unnamed_, path_);
+  if (linked != HardLinkStatus::kFailed) {
+    unnamed_.reset();  // without a name it is gone with its descriptor
+    return linked == HardLinkStatus::kLinked ? NewFileStatus::kWritten : NewFileStatus::kExists;
+  }
+  // No link to it can be made here (no /proc): its contents go beside path
+  // and take the name from there.
+  std::unique_ptr<FileHandle> unnamed = std::move(unnamed_);
+  beside_ = NewVersion::Create(*env_, path_, access_);
+  const int64_t size = unnamed->Size();
+  if (!beside_.ok() || size < 0 || unnamed->Seek(0, SeekOrigin::kStart) != 0 ||
+      env_->CopyData(*unnamed, beside_.file(), size) != size) {
+    beside_.Discard();
+    return NewFileStatus::kCreateFailed;
+  }
+  return beside_.TakeFreeName();
+}
+
+namespace {
+
+// Writes contents into an open new file and flushes it when durable; false,
+// with ENOSPC in error, when not all of it got there.
+bool WriteAll(FileHandle& file, std::string_view contents, bool durable, int* error) {
+  const bool written =
+      file.Write(contents.data(), contents.size()) == static_cast<int64_t>(contents.size()) &&
+      (!durable || file.Sync());
+  if (!written && error) *error = ENOSPC;
+  return written;
+}
+
+// WriteNewVersion, given what is at path now (none: nothing).
+NewFileStatus WriteBeside(Env& env, const std::string& path, std::string_view contents,
+                          bool durable, NewVersion& written, int* error,
+                          const FileAccess& access, const std::optional<FileInfo>& old) {
+  written = NewVersion::Create(env, path, access);
+  if (error) *error = written.error();
+  if (!written.ok()) return NewFileStatus::kCreateFailed;
+  // The old file's bits go on before any of the contents do: a
+  // configuration holds passwords and must not be readable on the way.
+  if (old && !env.SetOpenFileMode(written.file(), old->mode)) {
+    // Where the bits cannot be set (a file system without them), the new
+    // file may have them already; otherwise it would not keep them.
+    const auto made = written.file().Info();
+    if (!made || made->mode != old->mode) {
+      written.Discard();
+      if (error) *error = EPERM;
+      return NewFileStatus::kCreateFailed;
+    }
+  }
+  if (WriteAll(written.file(), contents, durable, error)) return NewFileStatus::kWritten;
+  // A new version that failed never takes the name.
+  written.Discard();
+  return NewFileStatus::kWriteFailed;
+}
+
+}  // namespace
+
+NewFileStatus WriteNewVersion(Env& env, const std::string& path, std::string_view contents,
+                              bool durable, NewVersion& written, int* error,
+                              const FileAccess& access) {
+  return WriteBeside(env, path, contents, durable, written, error, access, env.Stat(path));
+}
+
+NewFileStatus WriteNewFile(Env& env, const std::string& path, std::string_view contents,
+                           const FileAccess& access) {
+  if (env.LinkStat(path)) return NewFileStatus::kExists;
+  NewFile created = NewFile::Create(env, path, access);
+  if (!created.ok()) return NewFileStatus::kCreateFailed;
+  if (!WriteAll(created.file(), contents, false, nullptr)) return NewFileStatus::kWriteFailed;
+  return created.TakeName();
 }
 
 NewFileStatus WriteUnnamedNewFile(Env& env, const std::string& path, std::string_view contents,
@@ -216,13 +364,12 @@ NewFileStatus WriteUnnamedNewFile(Env& env, const std::string& path, std::string
       env.Open(path, access.secret ? OpenMode::kCreatePrivate : OpenMode::kCreateExclusive);
   if (created.status == OpenStatus::kExists) return NewFileStatus::kExists;
   if (!created.ok()) return NewFileStatus::kCreateFailed;
-  // A group that cannot be given the file leaves it the owner's alone.
-  if (access.secret && access.group) (void)env.ShareWithGroup(path, *access.group);
-  const bool written = created.file->Write(contents.data(), contents.size()) ==
-                       static_cast<int64_t>(contents.size());
-  created.file.reset();
+  ShareIfAsked(env, *created.file, access);
+  const bool written = WriteAll(*created.file, contents, false, nullptr);
   if (written) return NewFileStatus::kWritten;
-  (void)env.Remove(path);
+  // Made exclusively just now: the file at path is the one written, unless
+  // someone has put something else there since.
+  if (env.NamesOpenFile(path, *created.file)) (void)env.Remove(path);
   return NewFileStatus::kWriteFailed;
 }
 
@@ -236,25 +383,22 @@ std::optional<std::string> SyncFileSystemsOf(Env& env, const std::set<std::strin
   return std::nullopt;
 }
 
-SwapStatus PutNewVersionInPlace(Env& env, const std::string& path, const std::string& backup,
+SwapStatus PutNewVersionInPlace(Env& env, NewVersion& written, const std::string& backup,
                                 const std::optional<std::string>& textBefore, bool durable) {
-  const std::string written = NewVersionName(path);
   const bool backedUp = textBefore ? ReplaceFileAtomically(env, backup, *textBefore, durable)
                                    : RemoveIfThere(env, backup);
-  const SwapStatus result = !backedUp                      ? SwapStatus::kBackupFailed
-                            : !env.Rename(written, path)   ? SwapStatus::kRenameFailed
-                                                           : SwapStatus::kDone;
-  if (result != SwapStatus::kDone) (void)env.Remove(written);
-  return result;
+  if (!backedUp) {
+    written.Discard();
+    return SwapStatus::kBackupFailed;
+  }
+  return written.TakeName() ? SwapStatus::kDone : SwapStatus::kRenameFailed;
 }
 
 bool ReplaceFileAtomically(Env& env, const std::string& path, std::string_view contents,
                            bool durable) {
-  if (WriteNewVersion(env, path, contents, durable) != NewFileStatus::kWritten) return false;
-  const std::string temp = NewVersionName(path);
-  if (env.Rename(temp, path)) return true;
-  (void)env.Remove(temp);
-  return false;
+  NewVersion written;
+  return WriteNewVersion(env, path, contents, durable, written) == NewFileStatus::kWritten &&
+         written.TakeName();
 }
 
 }  // namespace qv

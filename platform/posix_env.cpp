@@ -67,6 +67,7 @@ class PosixFile : public FileHandle {
   void StartWriteback() override { ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE); }
   bool IsRegularFile() override { return regular_; }
   int NativeHandle() const override { return fd_; }
+  std::optional<FileInfo> Info() override;
 
  private:
   int fd_;
@@ -105,6 +106,22 @@ OpenStatus OpenFailureStatus(const std::string& path, OpenMode mode, int error) 
 }
 
 int64_t ClockOf(const struct timespec& ts) { return ClockFromUnix(ts.tv_sec); }
+
+FileInfo InfoOf(const struct stat& st) {
+  FileInfo info;
+  info.size = static_cast<uint64_t>(st.st_size);
+  info.modified = ClockOf(st.st_mtim);
+  info.isDirectory = S_ISDIR(st.st_mode);
+  info.isRegular = S_ISREG(st.st_mode);
+  info.isSymbolicLink = S_ISLNK(st.st_mode);
+  info.mode = st.st_mode & 07777;
+  info.device = static_cast<uint64_t>(st.st_dev);
+  info.inode = static_cast<uint64_t>(st.st_ino);
+  info.links = static_cast<uint64_t>(st.st_nlink);
+  info.group = static_cast<uint32_t>(st.st_gid);
+  info.ownedBySelf = st.st_uid == ::geteuid();
+  return info;
+}
 
 // Where the system has them, the run lock is a lock of the open file rather
 // than of the process: a second holder in the same process is refused too, and
@@ -248,16 +265,29 @@ bool PosixEnv::MakeDirectory(const std::string& path) {
 
 bool PosixEnv::RemoveDirectory(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
 
+std::optional<FileInfo> PosixFile::Info() {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return std::nullopt;
+  return InfoOf(st);
+}
+
 std::optional<FileInfo> PosixEnv::Stat(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  FileInfo info;
-  info.size = static_cast<uint64_t>(st.st_size);
-  info.modified = ClockOf(st.st_mtim);
-  info.isDirectory = S_ISDIR(st.st_mode);
-  info.mode = st.st_mode & 07777;
-  info.device = static_cast<uint64_t>(st.st_dev);
-  return info;
+  return InfoOf(st);
+}
+
+std::optional<FileInfo> PosixEnv::LinkStat(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return InfoOf(st);
+}
+
+bool PosixEnv::NamesOpenFile(const std::string& path, FileHandle& file) {
+  struct stat named, open;
+  const int fd = file.NativeHandle();
+  return fd >= 0 && ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 void PosixEnv::StatNames(const NextLookup& next, const NamesDone& done) {
@@ -283,24 +313,70 @@ bool PosixEnv::SetFileTime(const std::string& path, int64_t clockValue) {
   times[0].tv_sec = UnixFromClock(clockValue);
   times[0].tv_nsec = 0;
   times[1] = times[0];
-  return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+  // A link under the name keeps its own times: nothing it leads to changes.
+  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool PosixEnv::SetMode(const std::string& path, uint32_t mode) {
-  return ::chmod(path.c_str(), mode) == 0;
-}
-
-bool PosixEnv::ShareWithGroup(const std::string& path, uint32_t groupId) {
+// The file at path opened to change its bits, never through a link (a chmod
+// of the name would follow one to whatever it leads to); -1 on failure.
+static int OpenToChangeBits(const std::string& path) {
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The group first: the bits open the file only to the group it already has.
+static bool ShareDescriptorWithGroup(int fd, uint32_t groupId) {
+  return ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(groupId)) == 0 &&
+         ::fchmod(fd, 0640) == 0;
+}
+
+bool PosixEnv::SetMode(const std::string& path, uint32_t mode) {
+  const int fd = OpenToChangeBits(path);
   if (fd < 0) return false;
-  // The group first: the bits open the file only to the group it already has.
-  const bool shared = ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(groupId)) == 0 &&
-                      ::fchmod(fd, 0640) == 0;
+  const bool set = ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+  ::close(fd);
+  return set;
+}
+
+bool PosixEnv::ShareWithGroup(const std::string& path, uint32_t groupId) {
+  const int fd = OpenToChangeBits(path);
+  if (fd < 0) return false;
+  const bool shared = ShareDescriptorWithGroup(fd, groupId);
   ::close(fd);
   return shared;
+}
+
+bool PosixEnv::SetOpenFileMode(FileHandle& file, uint32_t mode) {
+  const int fd = file.NativeHandle();
+  return fd >= 0 && ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+}
+
+bool PosixEnv::ShareOpenFileWithGroup(FileHandle& file, uint32_t groupId) {
+  const int fd = file.NativeHandle();
+  return fd >= 0 && ShareDescriptorWithGroup(fd, groupId);
+}
+
+OpenResult PosixEnv::CreateUnnamed(const std::string& dir, bool secret) {
+  OpenResult result;
+  const std::string path = dir.empty() ? std::string(".") : dir;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, secret ? 0600 : 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    // Kernels and file systems without such files say so in several ways.
+    const bool lacking = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
+    result.error = lacking ? EOPNOTSUPP : errno;
+    result.status = StatusOf(errno);
+    if (lacking) result.status = OpenStatus::kFailed;
+    return result;
+  }
+  result.file = std::make_unique<PosixFile>(fd, true);
+  result.status = OpenStatus::kOk;
+  return result;
 }
 
 // The permission bits a file created with 0666 gets. The process has one

@@ -18,11 +18,16 @@ class PosixEnv : public Env {
   bool RemoveDirectory(const std::string& path) override;
   std::optional<FileInfo> Stat(const std::string& path) override;
   void StatNames(const NextLookup& next, const NamesDone& done) override;
+  std::optional<FileInfo> LinkStat(const std::string& path) override;
+  bool NamesOpenFile(const std::string& path, FileHandle& file) override;
   std::optional<std::string> RealPath(const std::string& path) override;
   bool CanWriteIn(const std::string& dir) override;
   bool SetFileTime(const std::string& path, int64_t clockValue) override;
   bool SetMode(const std::string& path, uint32_t mode) override;
   bool ShareWithGroup(const std::string& path, uint32_t groupId) override;
+  bool SetOpenFileMode(FileHandle& file, uint32_t mode) override;
+  bool ShareOpenFileWithGroup(FileHandle& file, uint32_t groupId) override;
+  OpenResult CreateUnnamed(const std::string& dir, bool secret) override;
   std::vector<DirEntry> Search(const std::string& dir, const std::string& pattern,
                                SearchKind kind) override;
   bool AdoptAsNewFile(FileHandle& file, const std::string& dir,

@@ -246,7 +246,8 @@ TEST_F(UnpackRun, RandomBytesNeverWriteOutsideTheInbound) {
 TEST_F(UnpackRun, FullDiskRemovesTheMemberAndKeepsTheArchive) {
   const std::string big = TestBytes(20000, 4);
   Arrive("FULL.ZZ1", TickEchoBytes({{"A.TXT", "small"}, {"BIG.BIN", big}, {"C.TXT", "after"}}));
-  node_.env.FailWrites(node_.dir / "in/BIG.BIN.qv-new");
+  // The first write of BIG.BIN's data, after the one of A.TXT's.
+  node_.env.FailOperation(2, FakeEnv::kFaultWrite);
   Unpack();
   EXPECT_EQ(Inbound(), (Names{"A.TXT", "C.TXT", "FULL.ZZ1"}));
   EXPECT_NE(Console().find("  BIG.BIN --- not enough diskspace\n  C.TXT\n"), std::string::npos);
@@ -271,7 +272,7 @@ TEST_F(UnpackRun, DiskFilledUpPartWay) {
 
 TEST_F(UnpackRun, TargetThatCannotBeCreated) {
   Arrive("NOPE.YY1", TickPackBytes({{"A.TXT", "a"}, {"B.TXT", "b"}}));
-  node_.env.FailOpen(node_.dir / "in/A.TXT.qv-new");
+  node_.env.FailOperation(1, FakeEnv::kFaultOpenForWrite);  // A.TXT's new file
   Unpack();
   EXPECT_EQ(Inbound(), (Names{"B.TXT", "NOPE.YY1"}));
   EXPECT_TRUE(Logged("Can't create target file " + node_.dir / "in/A.TXT"));

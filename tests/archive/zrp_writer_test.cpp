@@ -117,6 +117,12 @@ class ZrpWriterTest : public ::testing::Test {
   Area area;
   ZrpWriter writer;
   OutboundSession out{&writer};
+
+  // The flow file as the end of the batch leaves it.
+  std::string Flow() {
+    EXPECT_EQ(CommitBatch(node.run, out), BatchCommit::kCommitted);
+    return node.dir.Read("mail/outbound/00f00064.flo");
+  }
 };
 
 TEST_F(ZrpWriterTest, EntryCarriesWhatTheReceiverIsToSee) {
@@ -194,7 +200,7 @@ TEST_F(ZrpWriterTest, NoLimitPutsTheWholeRunIntoOneArchiveAndNeverReopens) {
   const std::string first = ArchiveName(node.env.Now());
   EXPECT_EQ(Archives(), Lines{first});
   EXPECT_TRUE(out.ArchiveOf(user).file.IsOpen());
-  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "^" + Hold(first) + "\r\n");
+  EXPECT_EQ(Flow(), "^" + Hold(first) + "\r\n");
   EXPECT_EQ(CountLogLines("Creating archive for user 2:240/100"), 1u);
 
   NextRun();
@@ -217,7 +223,7 @@ TEST_F(ZrpWriterTest, LimitClosesAFullArchiveAndNeverReopensIt) {
   ASSERT_EQ(Add("c.zip", 60000), PackResult::kPacked);
   const std::string b = ArchiveName(node.env.Now() + 1);  // the same second: the next name
   EXPECT_EQ(Archives(), (Lines{a, b}));
-  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"),
+  EXPECT_EQ(Flow(),
             "^" + Hold(a) + "\r\n^" + Hold(b) + "\r\n");
   out.ArchiveOf(user).file.Close();
   EXPECT_EQ(ReadArchive(Hold(a)).size(), 2u);
@@ -257,7 +263,7 @@ TEST_F(ZrpWriterTest, WaitingArchiveIsReopenedFromTheFlowFile) {
     User& u = fresh.AddUser({2, 240, 100, 0}, c.options);
     fresh.run.config.maxArchiveSize = c.maxArchiveSize;
     const std::string waiting = fresh.dir / "hold/0ABCDEF0.zrp";
-    fresh.dir.Write("hold/0ABCDEF0.zrp", WaitingArchive(30000));
+    fresh.dir.WriteSecret("hold/0ABCDEF0.zrp", WaitingArchive(30000));
     const std::string flowFile = FlowFileName(fresh.run.config, u);
     fresh.dir.MakeDir("mail/outbound");
     const std::string flow = std::string(c.otherLines) + c.prefix + waiting + "\r\n";
@@ -282,11 +288,12 @@ TEST_F(ZrpWriterTest, WaitingArchiveIsReopenedFromTheFlowFile) {
 }
 
 // Only an archive this writer made is reopened: one in the hold directory
-// under a name from the clock. Any other ".ZRP" file a flow file names (a
-// stored file of an area, sent as it is) keeps its contents.
+// under a name from the clock, the owner's alone. Any other ".ZRP" file a
+// flow file names (a stored file of an area, sent as it is, or one another
+// user put into the hold directory) keeps its contents.
 TEST_F(ZrpWriterTest, FileThatIsNoArchiveOfOursIsNeverReopened) {
-  const char* const others[] = {"area/WEEKLY.ZRP", "hold/WEEKLY.ZRP", "hold/sub/0ABCDEF0.ZRP",
-                                "area/0ABCDEF0.ZRP", "hold/0ABCDEFG.ZRP"};
+  const char* const others[] = {"area/WEEKLY.ZRP",   "hold/WEEKLY.ZRP",   "hold/sub/0ABCDEF0.ZRP",
+                                "area/0ABCDEF0.ZRP", "hold/0ABCDEFG.ZRP", "hold/0ABCDEF0.ZRP"};
   for (const char* other : others) {
     SCOPED_TRACE(other);
     OutboundNode fresh;
@@ -310,7 +317,7 @@ TEST_F(ZrpWriterTest, FileThatIsNoArchiveOfOursIsNeverReopened) {
 
 TEST_F(ZrpWriterTest, ReopenWaitsForTheMailerAndThenStartsANewArchive) {
   node.run.config.maxArchiveSize = 100000;
-  node.dir.Write("hold/0ABCDEF0.ZRP", std::string("\x03\x01", 2));
+  node.dir.WriteSecret("hold/0ABCDEF0.ZRP", std::string("\x03\x01", 2));
   node.dir.Write("mail/outbound/00f00064.flo", "^" + Hold("0ABCDEF0.ZRP") + "\r\n");
   node.dir.Write("mail/outbound/00f00064.bsy", "");
   EXPECT_NE(Add("a.zip", 10), PackResult::kPacked) << "the new archive cannot be attached either";
@@ -334,9 +341,10 @@ TEST_F(ZrpWriterTest, ArchiveGrowsUnderTheNodesFlagUntilItIsClosed) {
   EXPECT_TRUE(node.dir.Exists(flag));
   ASSERT_EQ(Add("b.zip", 60000), PackResult::kPacked);
   EXPECT_FALSE(out.ArchiveOf(user).file.IsOpen());
-  EXPECT_FALSE(node.dir.Exists(flag)) << "full and closed: the mailer may send it now";
-  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"),
+  EXPECT_TRUE(node.dir.Exists(flag)) << "the flow file waits for the batch's end";
+  EXPECT_EQ(Flow(),
             "^" + out.ArchiveOf(user).path + "\r\n/area/kept.zip\r\n");
+  EXPECT_FALSE(node.dir.Exists(flag)) << "full, closed and attached: the mailer may send it now";
 }
 
 TEST_F(ZrpWriterTest, UsersBehindOneNodeShareItsFlagUntilTheLastArchiveCloses) {
@@ -357,6 +365,7 @@ TEST_F(ZrpWriterTest, UsersBehindOneNodeShareItsFlagUntilTheLastArchiveCloses) {
   EXPECT_TRUE(node.dir.Exists(flag)) << "the second user's archive still grows";
   ASSERT_EQ(addFor(second, "d.zip"), PackResult::kPacked);
   EXPECT_FALSE(out.ArchiveOf(second).file.IsOpen());
+  ASSERT_EQ(CommitBatch(node.run, out), BatchCommit::kCommitted);
   EXPECT_FALSE(node.dir.Exists(flag));
 }
 
@@ -445,8 +454,8 @@ TEST_F(ZrpWriterNetmailTest, NewArchiveIsAttachedByNetmailWithKillFileSent) {
 TEST_F(ZrpWriterNetmailTest, WaitingArchiveIsReopenedFromItsAttach) {
   const std::string waiting = Hold("0ABCDEF0.ZRP");
   const std::string other = Hold("0ABCDEF1.ZRP");
-  node.dir.Write("hold/0ABCDEF0.ZRP", std::string("\x03\x01", 2));
-  node.dir.Write("hold/0ABCDEF1.ZRP", std::string("\x03\x01", 2));
+  node.dir.WriteSecret("hold/0ABCDEF0.ZRP", std::string("\x03\x01", 2));
+  node.dir.WriteSecret("hold/0ABCDEF1.ZRP", std::string("\x03\x01", 2));
   const NodeAddress main = node.run.config.address;
   StoreAttach(other, main, {2, 240, 101, 0});                   // another destination
   StoreAttach(other, {2, 240, 9, 0}, user.via);                 // another origin
@@ -570,7 +579,7 @@ TEST_F(PackedForwardTest, FileGoesIntoTheArchiveAndNothingElseIsSent) {
   Forward();
   Forward();
   const std::string archive = Hold(ArchiveName(node.env.Now()));
-  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "^" + archive + "\r\n");
+  EXPECT_EQ(Flow(), "^" + archive + "\r\n");
   EXPECT_TRUE(ControlFiles().empty());
   out.ArchiveOf(user).file.Close();
   EXPECT_EQ(ReadArchive(archive).size(), 2u);
@@ -581,7 +590,7 @@ TEST_F(PackedForwardTest, NoArchiveMeansAFullControlFileInstead) {
   Forward();
   const auto tics = ControlFiles();
   ASSERT_EQ(tics.size(), 1u);
-  EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"),
+  EXPECT_EQ(Flow(),
             attachPath + "\r\n^" + tics[0] + "\r\n");
   EXPECT_NE(ReadFile(tics[0]).find("Seenby "), std::string::npos);
   EXPECT_EQ(node.LogLines(), (Lines{"Creating archive for user 2:240/100",

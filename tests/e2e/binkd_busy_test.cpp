@@ -69,6 +69,7 @@ TEST(BinkdBusy, NothingLeavesForANodeWhoseArchiveStillGrows) {
   ASSERT_TRUE(FileExists(DefaultEnv(), archive)) << session;
   ASSERT_EQ(add("second.zip", std::string(7000, 's')), PackResult::kPacked);
 
+  ASSERT_EQ(CommitBatch(*run, *out), BatchCommit::kCommitted);
   out.reset();
   EXPECT_FALSE(dir.Exists("A/mail/outbound/00f00064.bsy"));
   const std::string whole = ReadFile(archive);

@@ -46,6 +46,7 @@ TEST(BinkdOutbound, QueuedFilesReachTheDownlinksByteForByte) {
     dir.Write("A/files/" + kill, sent.back().second);
     ASSERT_TRUE(FloAttach(run, out, user, dir / ("A/files/" + keep), dir / ("A/files/" + kill)));
   }
+  ASSERT_EQ(CommitBatch(run, out), BatchCommit::kCommitted);
   ASSERT_TRUE(dir.Exists("A/mail/outbound/00f00064.flo"));
   ASSERT_TRUE(dir.Exists("A/mail/outbound/00f00064.pnt/00000007.flo"));
   ASSERT_TRUE(dir.Exists("A/mail/outbound.001/0069002a.flo"));

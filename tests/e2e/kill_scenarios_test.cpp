@@ -1,46 +1,15 @@
 // KILL run by the real program on a node laid out in a temp directory: which
 // files of an area go by their age and entries, what the list looks like
 // afterwards, and list lines that name no file of the area.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <ctime>
-
-#include "e2e/tick_node.h"
+#include "e2e/area_node.h"
 
 namespace qv::test {
 namespace {
 
-// A file's modification time daysOld days back (the run's TZ is UTC).
-void Age(const std::string& path, int daysOld) {
-  const time_t when = std::time(nullptr) - static_cast<time_t>(daysOld) * 86400;
-  const struct timespec times[2] = {{when, 0}, {when, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
-class KillNode {
- public:
-  explicit KillNode(const std::string& maxAge) {
-    node.Configure("", "Area TESTAREA @areas/test/ Test_files " + maxAge +
-                           " 2:240/1 2:240/2\r\n"
-                           "Area OTHER @areas/other/ Other_files -D30 2:240/1\r\n");
-  }
-  void File(const std::string& name, int daysOld) const {
-    node.dir().Write("areas/test/" + name, "data of " + name);
-    Age(node.Path("areas/test/" + name), daysOld);
-  }
-  void List(const std::string& text) const { node.dir().Write("areas/test/FILES.BBS", text); }
-  std::string ListNow() const { return node.dir().Read("areas/test/FILES.BBS"); }
-  bool Has(const std::string& name) const { return node.dir().Exists("areas/test/" + name); }
-  void Run() const {
-    const ProcessResult r = node.Run({"KILL"});
-    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-  }
-
-  TickNode node;
-};
+using KillNode = AreaNode;
 
 const std::string kLongName = "a-long-linux-name-2026.tar.gz";
 const std::string kLongLine = "WIDE.ZIP     " + std::string(587, 'w');  // 600 bytes
@@ -77,16 +46,15 @@ TEST(KillScenarios, MaxAgeThirtyTakesOnlyListedFilesOlderThanThirtyDays) {
   for (const char* kept :
        {"OLD30.ZIP", "NEW.ZIP", "UNLISTED40.ZIP", "UNLISTED31.ZIP", "WIDE.ZIP"})
     EXPECT_TRUE(k.Has(kept)) << kept;
-  // Every line in the one layout: the comment's first word and the
-  // continuation's empty name in the 13-character column, the 600-byte line
-  // as two entries, the second of the two OLD40.ZIP entries still there.
+  // The entries that went took their continuation lines with them; every
+  // other line stays as it was, the 600-byte line whole, the second of the
+  // two OLD40.ZIP entries still there.
   EXPECT_EQ(k.ListNow(),
             "-------------------- Test files\r\n"
-            "             its continuation line\r\n"
             "OLD30.ZIP    30 days old\r\n"
             "OLD40.ZIP    the second entry\r\n"
             "new.zip      1 day old\r\n" +
-                kLongLine.substr(0, 500) + "\r\n" + kLongLine.substr(500) + " \r\n");
+                kLongLine + "\r\n");
   const auto log = LogMessages(k.node);
   for (const std::string& gone : {std::string("OLD31.ZIP"), std::string("OLD40.ZIP"), kLongName})
     EXPECT_EQ(CountLines(log, "Deleting file '" + k.node.Path("areas/test/" + gone) + "'"), 1u)
@@ -101,7 +69,8 @@ TEST(KillScenarios, LongNameStaysWholeWhenItsFileIsKept) {
   k.File(kLongName, 2);
   k.Run();
   EXPECT_TRUE(k.Has(kLongName));
-  EXPECT_EQ(k.ListNow(), kLongName + " young file with a long name\r\n");
+  EXPECT_EQ(k.ListNow(), kLongName + "  young file with a long name\r\n");
+  EXPECT_FALSE(k.Has("FILES.BAK"));
 }
 
 TEST(KillScenarios, MaxAgeZeroLeavesTheAreaAsItIs) {
@@ -123,13 +92,13 @@ TEST(KillScenarios, LinesNamingNoFileOfTheAreaReachNothing) {
   KillNode k("-D30");
   const std::string outside = k.node.Path("secret.txt");
   WriteFile(outside, "not of the area");
-  Age(outside, 90);
+  AgeFile(outside, 90);
   ASSERT_EQ(::symlink(outside.c_str(), k.node.Path("areas/test/LINK.TXT").c_str()), 0);
-  Age(k.node.Path("areas/test/LINK.TXT"), 90);
+  AgeFile(k.node.Path("areas/test/LINK.TXT"), 90);
   k.node.dir().MakeDir("areas/test/SUBDIR");
   k.node.dir().Write("areas/test/SUBDIR/INNER.ZIP", "inner");
-  Age(k.node.Path("areas/test/SUBDIR"), 90);
-  Age(k.node.Path("areas/test/SUBDIR/INNER.ZIP"), 90);
+  AgeFile(k.node.Path("areas/test/SUBDIR"), 90);
+  AgeFile(k.node.Path("areas/test/SUBDIR/INNER.ZIP"), 90);
   const std::string list =
       "../secret.txt a way out\r\n"
       "/etc/passwd  the system's users\r\n" +
@@ -146,6 +115,57 @@ TEST(KillScenarios, LinesNamingNoFileOfTheAreaReachNothing) {
   EXPECT_EQ(LogMessages(k.node),
             std::vector<std::string>{
                 "Entry 'LINK.TXT' of FILES.BBS in area TESTAREA leads outside the area; skipped"});
+}
+
+// A file kept with its old date (NoTouch) would go the night it arrived,
+// before its links got it. While a flow file, a file-attach message or an
+// open sending record still names it, it stays with its entry; once nothing
+// does, the next KILL takes it.
+TEST(KillScenarios, FileStillToBeSentStaysForALaterKill) {
+  struct Case {
+    const char* what;
+    const char* link;  // TESTAREA's downlink
+    bool busy;         // the mailer is talking to it all along
+  };
+  const Case cases[] = {
+      {"named by a flow file", "2:240/2", false},
+      {"named by a file-attach message", "D2:240/2", false},
+      {"named by an open sending record", "2:240/2", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TickNode node;
+    node.Configure("NoTouch\r\n", std::string("Area TESTAREA @areas/test/ Test_files -D30 "
+                                              "2:240/1 ") + c.link + "\r\n");
+    const std::string flag = node.Path("out/outbound/00f00002.bsy");
+    if (c.busy) WriteFile(flag, std::to_string(::getpid()) + "\n");
+    const std::string data = TestBytes(2000, 41);
+    node.Arrive("AGED.ZIP", data);
+    AgeFile(node.Path("in/AGED.ZIP"), 40);
+    node.ArriveTic("TK000001.TIC", node.UplinkTic("AGED.ZIP", data));
+    ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+    const std::string stored = node.Path("areas/test/AGED.ZIP");
+    ASSERT_TRUE(node.dir().Exists("areas/test/AGED.ZIP")) << node.Log();
+
+    ASSERT_EQ(node.Run({"KILL"}).exitCode, 0);
+    EXPECT_EQ(node.dir().Read("areas/test/AGED.ZIP"), data);
+    EXPECT_TRUE(node.dir().Read("areas/test/FILES.BBS").starts_with("AGED.ZIP "));
+    EXPECT_TRUE(HasLine(LogMessages(node), "File '" + stored + "' is still to be sent; not deleted"))
+        << node.Log();
+    EXPECT_FALSE(HasLine(LogMessages(node), "Deleting file '" + stored + "'"));
+
+    // Sent: the mailer took its line out, the tosser its message.
+    if (c.busy) {
+      ::unlink(flag.c_str());
+      ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+    }
+    ::unlink(node.Path("out/outbound/00f00002.flo").c_str());
+    for (const std::string& name : node.dir().List("netmail"))
+      ::unlink(node.Path("netmail/" + name).c_str());
+    ASSERT_EQ(node.Run({"KILL"}).exitCode, 0);
+    EXPECT_FALSE(node.dir().Exists("areas/test/AGED.ZIP"));
+    EXPECT_TRUE(HasLine(LogMessages(node), "Deleting file '" + stored + "'"));
+  }
 }
 
 // An area without a list, or whose list cannot be read: nothing goes.

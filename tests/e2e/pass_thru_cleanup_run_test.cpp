@@ -81,5 +81,26 @@ TEST(PassThruCleanupRun, OnlyTickOrZorpCleanUp) {
   EXPECT_EQ(node.dir().List("pass"), Names{});
 }
 
+// Every mark of the BinkleyTerm-style outbound before a name: "-" deletes
+// the file once sent as "^" does, "@" sends it as a line without a mark does;
+// only "~" says it went. A blank or tab after the name is none of it.
+TEST(PassThruCleanupRun, FlowLinesWithEveryMarkNameTheirFiles) {
+  TickNode node;
+  node.dir().MakeDir("pass");
+  node.Configure("PassThru @pass/\r\n");
+  for (const char* name : {"DASH.ZIP", "AT.ZIP", "BLANK.ZIP", "TAB.ZIP", "SENT.ZIP"})
+    node.dir().Write(std::string("pass/") + name, name);
+  node.dir().Write("out/outbound/00f00002.flo",
+                   "-" + node.Path("pass/DASH.ZIP") + "\r\n" +
+                   "@" + node.Path("pass/AT.ZIP") + "\r\n" +
+                   "^" + node.Path("pass/BLANK.ZIP") + " \r\n" +
+                   node.Path("pass/TAB.ZIP") + "\t\n" +
+                   "~" + node.Path("pass/SENT.ZIP") + "\r\n");
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_EQ(node.dir().List("pass"), (Names{"AT.ZIP", "BLANK.ZIP", "DASH.ZIP", "TAB.ZIP"}));
+  EXPECT_EQ(LogMessages(node),
+            std::vector<std::string>{"Removed passthru file " + node.Path("pass/SENT.ZIP")});
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -98,6 +98,7 @@ const RefusedCase kRefusedCases[] = {
      "/c:2: error: Aka: comes before any Link"},
     {"BadAddress", "Address 2:5020\n", "/c:1: error: Address: not an address"},
     {"AddressTooBig", "Address 2:65000/1\n", "/c:1: error: Address: not an address"},
+    {"SysopWithoutName", "Sysop\n", "/c:1: error: Sysop: names nobody"},
     {"SecondInbound", "Inbound /a\nInbound /b\n", "/c:2: error: Inbound: given a second time"},
     {"NoDirectory", "Outbound\n", "/c:1: error: Outbound: names no directory"},
     {"BadFlavour", kHead + "fileEchoFlavour fast\n", "/c:4: error: fileEchoFlavour: takes hold"},
@@ -125,6 +126,51 @@ const RefusedCase kRefusedCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FidoconfigReaderRefuses, ::testing::ValuesIn(kRefusedCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+std::string Address(int i) { return "2:" + std::to_string(5000 + i / 1000) + "/" + std::to_string(i % 1000); }
+
+std::string Links(int count) {
+  std::string text = "Address 2:5020/1000\n";
+  for (int i = 1; i <= count; ++i) text += "Link L\nAka " + Address(i) + "\n";
+  return text;
+}
+
+// No setup, however made, keeps the import busy for long: past its bounds
+// the reading stops with an error naming the line.
+TEST(FidoconfigReaderBounds, StopTheReadingWithAnError) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* note;
+  };
+  std::string defaults = "FileAreaDefaults";
+  for (int i = 1; i <= 5000; ++i) defaults += " " + Address(i);
+  std::string areas;
+  for (int i = 0; i < 101; ++i) areas += "FileArea A" + std::to_string(i) + " /a\n";
+  std::string masks;
+  for (int i = 0; i < 1001; ++i) masks += "FileArea M" + std::to_string(i) + " /m 1:*/*\n";
+  std::string lines;
+  for (int i = 0; i <= 100000; ++i) lines += "X\n";
+  const Case cases[] = {
+      {"Links", Links(5001), ": error: Link: more than 5000 links; nothing more is read"},
+      {"LinesNotImported", lines, ": error: X: more than 100000 lines not imported"},
+      {"LinksOfAreas", Links(5000) + defaults + "\n" + areas,
+       ": error: FileArea: more than 500000 links of file areas"},
+      {"MaskWork", Links(5000) + masks, ": error: FileArea: more than 5000000 links tried"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Reading r = ReadSetup(c.text);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.notes.find(c.note), std::string::npos) << r.notes.substr(0, 400);
+  }
+}
 
 }  // namespace
 }  // namespace qv::test

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "support/fake_env.h"
@@ -103,16 +105,69 @@ TEST_F(ReplaceFileTest, ALeftoverTemporaryFileDoesNotGetInTheWay) {
   EXPECT_EQ(dir_.List(), std::vector<std::string>{"QUARVELT.CFG"});
 }
 
-// Where the file system can move a name without replacing, nobody ever finds
-// the new file empty or in part; without that, at most empty for a moment.
-class WriteNewFileTest : public ::testing::TestWithParam<bool> {
+// What somebody else put under the new version's name is theirs: it is
+// neither removed nor followed, and the new version lies under the next name.
+TEST_F(ReplaceFileTest, WhatOthersPutUnderTheNewVersionsNameStays) {
+  dir_.Write("VICTIM", "not ours to touch");
+  ASSERT_EQ(::chmod((dir_ / "VICTIM").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    std::function<int(const char*, const char*)> plant;
+  } cases[] = {
+      {"a link", [](const char* to, const char* at) { return ::symlink(to, at); }},
+      {"a second name of a file", [](const char* to, const char* at) { return ::link(to, at); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string planted = path_ + ".qv-new";
+    ASSERT_EQ(c.plant((dir_ / "VICTIM").c_str(), planted.c_str()), 0);
+    ASSERT_TRUE(ReplaceFileAtomically(env_, path_, "new"));
+    EXPECT_EQ(dir_.Read("QUARVELT.CFG"), "new");
+    EXPECT_EQ(dir_.Read("VICTIM"), "not ours to touch");
+    EXPECT_EQ(ModeOf(dir_ / "VICTIM"), 0600u);
+    EXPECT_EQ(dir_.List(), (std::vector<std::string>{"QUARVELT.CFG", "QUARVELT.CFG.qv-new",
+                                                     "VICTIM"}));
+    ASSERT_EQ(::unlink(planted.c_str()), 0);
+  }
+}
+
+// Another user of the directory puts a link to a secret file under the new
+// version's name the moment it is made, over and over: the link never gets
+// the bits meant for the new version, and never takes the file's name.
+TEST_F(ReplaceFileTest, ALinkPutInTheNewVersionsPlaceMeanwhileGetsNothing) {
+  const std::string list = dir_ / "FILES.BBS";
+  dir_.Write("FILES.BBS", "OLD.ZIP An old file\r\n");
+  ASSERT_EQ(::chmod(list.c_str(), 0644), 0);
+  const std::string temp = list + ".qv-new";
+  env_.AfterOpen(temp, [&] {
+    ASSERT_EQ(::rename(temp.c_str(), (dir_ / "moved-away").c_str()), 0);
+    ASSERT_EQ(::symlink(path_.c_str(), temp.c_str()), 0);
+  });
+  EXPECT_FALSE(ReplaceFileAtomically(env_, list, "NEW.ZIP A new file\r\n"));
+  EXPECT_EQ(ModeOf(path_), 0600u);  // the configuration stays closed
+  EXPECT_EQ(dir_.Read("QUARVELT.CFG"), "old contents\r\n");
+  struct stat st;
+  ASSERT_EQ(::lstat(list.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));  // the list is no link to it
+  EXPECT_EQ(dir_.Read("FILES.BBS"), "OLD.ZIP An old file\r\n");
+  // The file written got the list's bits; it never took a name.
+  EXPECT_EQ(ModeOf(dir_ / "moved-away"), 0644u);
+}
+
+// Where the file system has files without a name or can move a name without
+// replacing, nobody ever finds the new file empty or in part; without either,
+// at most empty for a moment.
+enum class FileSystemKind { kUnnamedFiles, kNoReplaceMove, kNeither };
+
+class WriteNewFileTest : public ::testing::TestWithParam<FileSystemKind> {
  protected:
-  bool lacksNoReplace() const { return GetParam(); }
+  bool lacksNoReplace() const { return GetParam() == FileSystemKind::kNeither; }
 };
 
 TEST_P(WriteNewFileTest, NeverLeavesAPartUnderTheName) {
   test::TempDir dir;
   test::FakeEnv env;
+  env.LackUnnamedFiles(GetParam() != FileSystemKind::kUnnamedFiles);
   env.LackRenameNoReplace(lacksNoReplace());
   const std::string path = dir / "7.msg";
   EXPECT_EQ(WriteNewFile(env, path, "whole message"), NewFileStatus::kWritten);
@@ -130,7 +185,14 @@ TEST_P(WriteNewFileTest, NeverLeavesAPartUnderTheName) {
                       true);
     const NewFileStatus status = WriteNewFile(env, path, "whole message");
     if (!env.OperationFailed()) break;
-    EXPECT_NE(status, NewFileStatus::kWritten);
+    // Once the file has its name, a copy beside it that cannot be removed
+    // is only a leftover of this program's own, cleared away later.
+    if (status == NewFileStatus::kWritten) {
+      EXPECT_EQ(env.FailedOperation(), "remove " + path + ".qv-new");
+      EXPECT_EQ(dir.Read("7.msg"), "whole message");
+      (void)std::remove((path + ".qv-new").c_str());
+      continue;
+    }
     if (lacksNoReplace()) {
       if (dir.Exists("7.msg")) {
         EXPECT_EQ(dir.Read("7.msg"), "") << env.FailedOperation();
@@ -140,11 +202,25 @@ TEST_P(WriteNewFileTest, NeverLeavesAPartUnderTheName) {
     }
   }
   env.ClearFailures();
+  // No other name of the directory is ever taken on the way.
+  if (GetParam() == FileSystemKind::kUnnamedFiles) {
+    dir.Write("8.msg.qv-new", "the mailer's");
+    EXPECT_EQ(WriteNewFile(env, dir / "8.msg", "whole message"), NewFileStatus::kWritten);
+    EXPECT_EQ(dir.Read("8.msg.qv-new"), "the mailer's");
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, WriteNewFileTest, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(FileSystems, WriteNewFileTest,
+                         ::testing::Values(FileSystemKind::kUnnamedFiles,
+                                           FileSystemKind::kNoReplaceMove,
+                                           FileSystemKind::kNeither),
                          [](const auto& info) {
-                           return info.param ? "WithoutNoReplaceMove" : "WithNoReplaceMove";
+                           switch (info.param) {
+                             case FileSystemKind::kUnnamedFiles: return "WithUnnamedFiles";
+                             case FileSystemKind::kNoReplaceMove: return "WithNoReplaceMove";
+                             case FileSystemKind::kNeither: break;
+                           }
+                           return "WithNeither";
                          });
 
 TEST(RenameNoReplace, NeverReplacesWhatIsThere) {

@@ -300,7 +300,55 @@ TEST(PosixEnvModes, PrivateFilesIgnoreTheUmaskAndOpenOnlyToTheirGroup) {
   EXPECT_EQ(env.Stat(dir / "secret")->mode, 0640u);
   ASSERT_EQ(::symlink((dir / "shared").c_str(), (dir / "link").c_str()), 0);
   EXPECT_FALSE(env.ShareWithGroup(dir / "link", static_cast<uint32_t>(::getegid())));
+  EXPECT_FALSE(env.SetMode(dir / "link", 0600));
   EXPECT_EQ(env.Stat(dir / "shared")->mode, 0666u);
+}
+
+// Bits set on an open file reach the file itself, whatever its name stands
+// for by now; and what a name stands for is told without following a link.
+TEST(PosixEnvModes, OpenFilesAreChangedAndKnownByThemselves) {
+  TempDir dir;
+  PosixEnv env;
+  dir.Write("victim", "secret");
+  ASSERT_EQ(::chmod((dir / "victim").c_str(), 0600), 0);
+  OpenResult made = env.Open(dir / "new", OpenMode::kCreateExclusive);
+  ASSERT_TRUE(made.ok());
+  EXPECT_TRUE(env.NamesOpenFile(dir / "new", *made.file));
+  ASSERT_EQ(::rename((dir / "new").c_str(), (dir / "moved").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "victim").c_str(), (dir / "new").c_str()), 0);
+  EXPECT_FALSE(env.NamesOpenFile(dir / "new", *made.file));
+  EXPECT_TRUE(env.NamesOpenFile(dir / "moved", *made.file));
+  ASSERT_TRUE(env.SetOpenFileMode(*made.file, 0640));
+  EXPECT_EQ(env.Stat(dir / "moved")->mode, 0640u);
+  EXPECT_EQ(env.Stat(dir / "victim")->mode, 0600u);
+
+  const std::optional<FileInfo> link = env.LinkStat(dir / "new");
+  ASSERT_TRUE(link);
+  EXPECT_TRUE(link->isSymbolicLink);
+  EXPECT_FALSE(link->isRegular);
+  const std::optional<FileInfo> own = made.file->Info();
+  ASSERT_TRUE(own);
+  EXPECT_TRUE(own->isRegular && own->ownedBySelf);
+  EXPECT_EQ(own->links, 1u);
+  EXPECT_FALSE(env.Stat(dir / "new")->isSymbolicLink);  // Stat follows it
+}
+
+// A file without a name takes none of the directory until it is given one,
+// and then only a free one.
+TEST(PosixEnvUnnamed, IsNamedOnlyWhenWholeAndNeverOverAFile) {
+  TempDir dir;
+  PosixEnv env;
+  OpenResult made = env.CreateUnnamed(dir.path(), true);
+  if (!made.ok() && made.error == EOPNOTSUPP) GTEST_SKIP() << "no unnamed files here";
+  ASSERT_TRUE(made.ok());
+  ASSERT_EQ(made.file->Write("data", 4), 4);
+  EXPECT_TRUE(dir.List().empty());
+  dir.Write("taken", "theirs");
+  EXPECT_EQ(env.AddHardLink(*made.file, dir / "taken"), HardLinkStatus::kExists);
+  EXPECT_EQ(env.AddHardLink(*made.file, dir / "free"), HardLinkStatus::kLinked);
+  EXPECT_EQ(dir.Read("free"), "data");
+  EXPECT_EQ(dir.Read("taken"), "theirs");
+  EXPECT_EQ(env.Stat(dir / "free")->mode, 0600u);
 }
 
 TEST(RunLock, FailsWhenTheLockFileCannotBeMade) {

@@ -47,6 +47,8 @@ struct FakeEnv::State {
   int syncs = 0;
   bool failRenames = false;
   bool lackRenameNoReplace = false;
+  bool lackUnnamedFiles = false;
+  std::map<std::string, std::function<void()>> afterOpen;
   std::optional<int64_t> processId;
   std::map<int64_t, bool> processes;  // faked answers of ProcessExists
   // Counted failures.
@@ -111,7 +113,9 @@ class FakeFile : public FileHandle {
   bool IsRegularFile() override { return real_->IsRegularFile(); }
   // No descriptor: the kernel's copy would go around the failures.
   int NativeHandle() const override { return -1; }
+  std::optional<FileInfo> Info() override { return real_->Info(); }
   FileHandle& real() { return *real_; }
+  const std::string& key() const { return key_; }
 
  private:
   std::unique_ptr<FileHandle> real_;
@@ -165,6 +169,7 @@ void FakeEnv::ClearFailures() {
   state_->failSyncs = false;
   state_->failRenames = false;
   state_->lackRenameNoReplace = false;
+  state_->lackUnnamedFiles = false;
   state_->faultKinds = 0;
   state_->failAt = 0;
 }
@@ -185,6 +190,12 @@ void FakeEnv::Spare(const std::string& path) { state_->spared.insert(Key(path));
 
 void FakeEnv::SetProcessId(int64_t pid) { state_->processId = pid; }
 void FakeEnv::SetProcessExists(int64_t pid, bool exists) { state_->processes[pid] = exists; }
+
+void FakeEnv::AfterOpen(const std::string& path, std::function<void()> action) {
+  state_->afterOpen[Key(path)] = std::move(action);
+}
+
+void FakeEnv::LackUnnamedFiles(bool lack) { state_->lackUnnamedFiles = lack; }
 
 int FakeEnv::OpenCount(const std::string& path) const {
   const auto it = state_->openCounts.find(Key(path));
@@ -212,9 +223,14 @@ OpenResult FakeEnv::Open(const std::string& path, OpenMode mode) {
     return result;
   }
   result = real_.Open(path, mode);
-  if (result.ok())
-    result.file = std::make_unique<FakeFile>(std::move(result.file), state_,
-                                             state_->failingWrites.count(key) > 0, key);
+  if (!result.ok()) return result;
+  result.file = std::make_unique<FakeFile>(std::move(result.file), state_,
+                                           state_->failingWrites.count(key) > 0, key);
+  if (const auto hook = state_->afterOpen.find(key); hook != state_->afterOpen.end()) {
+    const std::function<void()> action = std::move(hook->second);
+    state_->afterOpen.erase(hook);
+    action();
+  }
   return result;
 }
 
@@ -254,11 +270,30 @@ std::optional<FileInfo> FakeEnv::Stat(const std::string& path) { return real_.St
 void FakeEnv::StatNames(const NextLookup& next, const NamesDone& done) {
   real_.StatNames(next, done);
 }
+std::optional<FileInfo> FakeEnv::LinkStat(const std::string& path) {
+  return real_.LinkStat(path);
+}
 std::optional<std::string> FakeEnv::RealPath(const std::string& path) {
   return real_.RealPath(path);
 }
 
 bool FakeEnv::CanWriteIn(const std::string& dir) { return real_.CanWriteIn(dir); }
+
+// The file under a handle this env opened; another one as it is.
+static FileHandle& RealFile(FileHandle& file) {
+  auto* fake = dynamic_cast<FakeFile*>(&file);
+  return fake ? fake->real() : file;
+}
+
+// The path a handle this env opened was opened under; empty for another one.
+static std::string KeyOf(FileHandle& file) {
+  auto* fake = dynamic_cast<FakeFile*>(&file);
+  return fake ? fake->key() : std::string();
+}
+
+bool FakeEnv::NamesOpenFile(const std::string& path, FileHandle& file) {
+  return real_.NamesOpenFile(path, RealFile(file));
+}
 
 bool FakeEnv::SetFileTime(const std::string& path, int64_t clockValue) {
   return real_.SetFileTime(path, clockValue);
@@ -272,16 +307,44 @@ bool FakeEnv::ShareWithGroup(const std::string& path, uint32_t groupId) {
   return !state_->Fails(kFaultSetMode, Key(path)) && real_.ShareWithGroup(path, groupId);
 }
 
+bool FakeEnv::SetOpenFileMode(FileHandle& file, uint32_t mode) {
+  return !state_->Fails(kFaultSetMode, KeyOf(file)) && real_.SetOpenFileMode(RealFile(file), mode);
+}
+
+bool FakeEnv::ShareOpenFileWithGroup(FileHandle& file, uint32_t groupId) {
+  return !state_->Fails(kFaultSetMode, KeyOf(file)) &&
+         real_.ShareOpenFileWithGroup(RealFile(file), groupId);
+}
+
+OpenResult FakeEnv::CreateUnnamed(const std::string& dir, bool secret) {
+  OpenResult result;
+  const std::string key = Key(dir.empty() ? "." : dir);
+  ++state_->openCounts[key];
+  if (state_->lackUnnamedFiles) {
+    result.error = EOPNOTSUPP;
+    return result;
+  }
+  if (const auto it = state_->failingOpens.find(key); it != state_->failingOpens.end()) {
+    result.status = it->second;
+    result.error = it->second == OpenStatus::kMissing ? ENOENT : EIO;
+    return result;
+  }
+  if (state_->Fails(kFaultOpenForWrite, key, "create-unnamed")) {
+    result.error = EIO;
+    return result;
+  }
+  result = real_.CreateUnnamed(dir, secret);
+  if (result.ok())
+    result.file = std::make_unique<FakeFile>(std::move(result.file), state_,
+                                             state_->failingWrites.count(key) > 0, key);
+  return result;
+}
+
 std::vector<DirEntry> FakeEnv::Search(const std::string& dir, const std::string& pattern,
                                       SearchKind kind) {
   return real_.Search(dir, pattern, kind);
 }
 
-// The file under a handle this env opened; another one as it is.
-static FileHandle& RealFile(FileHandle& file) {
-  auto* fake = dynamic_cast<FakeFile*>(&file);
-  return fake ? fake->real() : file;
-}
 
 bool FakeEnv::AdoptAsNewFile(FileHandle& file, const std::string& dir,
                              std::optional<int64_t> clockValue) {

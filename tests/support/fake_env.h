@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +110,12 @@ class FakeEnv : public Env {
   // Number of Open() calls on path so far, whatever their result.
   int OpenCount(const std::string& path) const;
 
+  // --- others at work meanwhile ---------------------------------------------
+  // Runs action once, right after the next open of path that succeeded, as
+  // another user writing into the same directory could at that moment (put a
+  // link under the name just created, say).
+  void AfterOpen(const std::string& path, std::function<void()> action);
+
   // --- Env -----------------------------------------------------------------
   OpenResult Open(const std::string& path, OpenMode mode) override;
   bool Remove(const std::string& path) override;
@@ -122,11 +129,20 @@ class FakeEnv : public Env {
   std::optional<FileInfo> Stat(const std::string& path) override;
   // Passed through, like Stat: looking is no operation that could fail.
   void StatNames(const NextLookup& next, const NamesDone& done) override;
+  std::optional<FileInfo> LinkStat(const std::string& path) override;
+  bool NamesOpenFile(const std::string& path, FileHandle& file) override;
   std::optional<std::string> RealPath(const std::string& path) override;
   bool CanWriteIn(const std::string& dir) override;
   bool SetFileTime(const std::string& path, int64_t clockValue) override;
   bool SetMode(const std::string& path, uint32_t mode) override;
   bool ShareWithGroup(const std::string& path, uint32_t groupId) override;
+  // Counted and failed as SetMode, on the file's path as opened.
+  bool SetOpenFileMode(FileHandle& file, uint32_t mode) override;
+  bool ShareOpenFileWithGroup(FileHandle& file, uint32_t groupId) override;
+  // Counted and failed as an open for writing of dir (FailOpen(dir) too).
+  OpenResult CreateUnnamed(const std::string& dir, bool secret) override;
+  // CreateUnnamed answers as on a file system without unnamed files.
+  void LackUnnamedFiles(bool lack = true);
   std::vector<DirEntry> Search(const std::string& dir, const std::string& pattern,
                                SearchKind kind) override;
   // Counted and failed as a mode change of dir ("adopt <dir>").

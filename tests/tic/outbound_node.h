@@ -51,6 +51,10 @@ struct OutboundNode {
     return lines;
   }
 
+  // Writes what the run's batch holds and lets go of its flags, as the end
+  // of an action does.
+  BatchCommit Commit() { return CommitBatch(run, out); }
+
   std::string Outbound(const std::string& name) const { return dir / ("mail/outbound/" + name); }
 
   TempDir dir;

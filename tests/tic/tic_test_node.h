@@ -29,6 +29,9 @@ struct TicTestNode {
 
   ~TicTestNode() { std::fclose(console); }
 
+  // Writes what the run's batch holds, as the end of an action does.
+  BatchCommit Commit() { return CommitWrites(run.env, run.log, run.batch); }
+
   // The log's lines as echoed on the console (which a full disk does not
   // stop).
   std::vector<std::string> LogLines() const {

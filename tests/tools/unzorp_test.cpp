@@ -232,7 +232,7 @@ TEST_F(UnZorpRun, ControlFileThatCannotBeCreatedKeepsTheArchive) {
   test::FakeEnv env;
   env.SetUtcNow(1000000000);
   const std::string control = In(TicNameStem(1000000000) + ".TIC");
-  env.FailOpen(control + ".qv-new");  // written there before it takes its name
+  env.FailOpen(In());  // written there without a name before it takes one
   dir_.Write("in/A.ZRP", ZrpArchiveBytes({{ZrpTestRecord("FOO.ZIP", kUnknownDate), "x"}}));
   EXPECT_EQ(InProcess(env), (std::vector<std::string>{
                                 "Processing ZRP archive '" + In("A.ZRP") + "'",

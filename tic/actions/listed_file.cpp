@@ -25,10 +25,7 @@ std::optional<std::vector<ListEntry>> ReadListedFiles(Env& env, Log& log, const 
   if (read.status == ListReadStatus::kHeld) LogListInUse(log, list);
   if (read.status == ListReadStatus::kSymlink) LogRefusedSymlink(log, list);
   if (read.status != ListReadStatus::kRead) return std::nullopt;
-  std::vector<ListEntry> files;
-  for (ListEntry& entry : ParseListEntries(read.text))
-    if (entry.namesFile()) files.push_back(std::move(entry));
-  return files;
+  return ParseListEntries(read.text);
 }
 
 ListedFile OpenListedFile(Env& env, Log& log, const Area& area, const ListEntry& entry,
@@ -81,8 +78,13 @@ bool SendListedFile(RunContext& run, OutboundSession& out, Area& area, const Tic
                     const ListedFile& file, const std::vector<NodeAddress>& receivers) {
   if (receivers.empty()) return true;
   // The size was checked against the 32-bit bound with the CRC.
-  return SendAreaFile(run, out, area, tic, file.file.path, static_cast<uint32_t>(file.size),
-                      receivers) == SendStart::kStarted;
+  const SendStart started = SendAreaFile(run, out, area, tic, file.file.path,
+                                         static_cast<uint32_t>(file.size), receivers);
+  // Many files sent by one command or a command file of them go out in
+  // batches; a batch that cannot be written leaves its records open for a
+  // later run (logged).
+  if (run.batch.full()) (void)CommitBatch(run, out);
+  return started == SendStart::kStarted;
 }
 
 }  // namespace qv

@@ -10,7 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/group_commit.h"
+#include "core/write_batch.h"
+#include "tic/areas/files_bbs_lines.h"
 
 namespace qv {
 
@@ -18,8 +19,8 @@ class BatchedList : public PendingContents {
  public:
   explicit BatchedList(std::string_view text);
 
-  // Takes out every line of file and of the file it replaces, then adds
-  // entry (its lines) at the end. The name of a replaced file that was
+  // Takes out every entry of file and of the file it replaces, each with its
+  // continuation lines, then adds entry (its lines) at the end. The name of a replaced file that was
   // listed, and is not file itself, is added to replacedListed.
   void Add(const std::string& file, const std::optional<std::string>& replaces,
            std::string_view entry, std::vector<std::string>& replacedListed);
@@ -27,13 +28,13 @@ class BatchedList : public PendingContents {
   std::string Text() const override;
 
  private:
-  void Push(std::string line);
-  // Takes out the lines of name; false when there were none.
+  void Push(ListBlock block);
+  // Takes out the entries of name; false when there were none.
   bool Remove(const std::string& name);
 
-  std::vector<std::optional<std::string>> lines_;  // none: taken out
-  // Lines by the first word, in lower case; a name with a blank in it is
-  // looked for line by line.
+  std::vector<std::optional<ListBlock>> blocks_;  // none: taken out
+  // Entries by the first word of their line, in lower case; a name with a
+  // blank in it is looked for entry by entry.
   std::unordered_map<std::string, std::vector<size_t>> byName_;
 };
 

@@ -32,14 +32,24 @@ bool HardLinkIntoPlace(Env& env, FileHandle& file, const std::string& target) {
   if (linked != HardLinkStatus::kExists) return linked == HardLinkStatus::kLinked;
   const std::string partial = NewVersionName(target);
   HardLinkStatus beside = env.AddHardLink(file, partial);
-  if (beside == HardLinkStatus::kExists) {  // a leftover of a killed run
-    (void)env.Remove(partial);
+  // A leftover of a killed run goes; what others put there stays.
+  if (beside == HardLinkStatus::kExists && IsOwnPlainFile(env.LinkStat(partial)) &&
+      env.Remove(partial))
     beside = env.AddHardLink(file, partial);
-  }
   if (beside != HardLinkStatus::kLinked) return false;
-  if (env.Rename(partial, target)) return true;
-  (void)env.Remove(partial);
+  if (env.NamesOpenFile(partial, file) && env.Rename(partial, target)) return true;
+  if (env.NamesOpenFile(partial, file)) (void)env.Remove(partial);
   return false;
+}
+
+// A copy of a whole file is readable by nobody the file itself keeps out.
+bool NarrowToSource(Env& env, BufFile& source, FileHandle& copy) {
+  FileHandle* in = source.handle();
+  const std::optional<FileInfo> from = in ? in->Info() : std::nullopt;
+  const std::optional<FileInfo> made = copy.Info();
+  if (!from || !made) return false;
+  const uint32_t narrowed = made->mode & from->mode;
+  return narrowed == made->mode || env.SetOpenFileMode(copy, narrowed);
 }
 
 // Stores source as target without a copy; none where that cannot be done
@@ -55,14 +65,10 @@ std::optional<CopyStatus> StoreByHardLink(RunContext& run, BufFile& source, uint
       applied == kUnknownDate ? std::nullopt : std::optional<int64_t>(applied);
   if (!run.env.AdoptAsNewFile(*file, dir, time) || !HardLinkIntoPlace(run.env, *file, target))
     return std::nullopt;
-  if (run.groupCommit) {
-    run.groupCommit->directories.insert(dir);
-    return CopyStatus::kOk;
-  }
-  // The data came from another program, which may not have flushed them.
-  if (file->Sync() && run.env.SyncDirectory(dir)) return CopyStatus::kOk;
-  run.log.Message("Disk full writing file '%s'", target.c_str());
-  return CopyStatus::kWriteFailed;
+  // The data came from another program, which may not have flushed them:
+  // the batch's end flushes them with the new name.
+  run.batch.directories.insert(dir);
+  return CopyStatus::kOk;
 }
 
 }  // namespace
@@ -77,22 +83,20 @@ std::string ShortFileName(std::string_view name) {
 }
 
 CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length, const std::string& target,
-                         int64_t date, bool durable) {
+                         int64_t date, bool durable, CopyBits bits) {
   const int64_t start = source.Position();
   // The copy lies beside the target until it is complete.
-  const std::string partial = NewVersionName(target);
-  OpenResult created = CreateNewVersion(env, target);
+  NewVersion created = NewVersion::Create(env, target);
   if (!created.ok()) return CopyStatus::kCreateFailed;
+  if (bits == CopyBits::kNoWiderThanSource && !NarrowToSource(env, source, created.file()))
+    return CopyStatus::kCreateFailed;
   source.Seek(start, SeekOrigin::kStart);
-  const bool copied = CopyInto(env, source, length, *created.file, durable);
-  created.file.reset();
+  const bool copied = CopyInto(env, source, length, created.file(), durable);
   source.Seek(start, SeekOrigin::kStart);
+  if (!copied) return CopyStatus::kWriteFailed;  // never takes the target's name
   // The date is the sender's word on the file; the copy is complete without it.
-  if (copied && date != kUnknownDate) (void)env.SetFileTime(partial, date);
-  if (!copied || !env.Rename(partial, target)) {
-    (void)env.Remove(partial);  // never takes the target's name
-    return copied ? CopyStatus::kCreateFailed : CopyStatus::kWriteFailed;
-  }
+  if (date != kUnknownDate) (void)env.SetFileTime(created.name(), date);
+  if (!created.TakeName()) return CopyStatus::kCreateFailed;
   // The caller may remove the source once the copy is done, on a file system
   // of its own: only the flushed directory keeps the name of the copy (the
   // copy stays under it either way; the source is kept).
@@ -101,12 +105,11 @@ CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length, const std::
 }
 
 CopyStatus CopyFileData(RunContext& run, BufFile& source, uint32_t length,
-                        const std::string& target, int64_t date) {
+                        const std::string& target, int64_t date, CopyBits bits) {
   const int64_t applied = AppliedDate(run, date);
-  // In a batch the flush comes once for all of it (GroupCommit).
-  if (run.groupCommit) run.groupCommit->directories.insert(DirectoryOf(target));
-  const CopyStatus status =
-      CopyFileBytes(run.env, source, length, target, applied, run.groupCommit == nullptr);
+  // The flush comes once for the whole batch (see write_batch.h).
+  run.batch.directories.insert(DirectoryOf(target));
+  const CopyStatus status = CopyFileBytes(run.env, source, length, target, applied, false, bits);
   switch (status) {
     case CopyStatus::kOk:
       break;
@@ -123,7 +126,7 @@ CopyStatus CopyFileData(RunContext& run, BufFile& source, uint32_t length,
 CopyStatus StoreArrivedFile(RunContext& run, BufFile& source, uint32_t length,
                             const std::string& target, int64_t date) {
   if (const auto linked = StoreByHardLink(run, source, length, target, date)) return *linked;
-  return CopyFileData(run, source, length, target, date);
+  return CopyFileData(run, source, length, target, date, CopyBits::kNoWiderThanSource);
 }
 
 uint32_t FileCrc32(BufFile& source, uint32_t length) {

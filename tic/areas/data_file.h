@@ -19,6 +19,10 @@ namespace qv {
 // '.', the rest after it cut to 3. Letter case is kept.
 std::string ShortFileName(std::string_view name);
 
+// The permission bits of a copy: those of a new file (0666 less the umask),
+// or, for a copy of a whole file, no bit the file itself does not have.
+enum class CopyBits { kNewFile, kNoWiderThanSource };
+
 enum class CopyStatus {
   kOk,
   kCreateFailed,  // the target could not be created
@@ -36,21 +40,23 @@ enum class CopyStatus {
 // before it removes the source.
 [[nodiscard]] CopyStatus CopyFileBytes(Env& env, BufFile& source, uint32_t length,
                                        const std::string& target, int64_t date,
-                                       bool durable = true);
+                                       bool durable = true, CopyBits bits = CopyBits::kNewFile);
 
 // The same, logging "Can't create file '%s'" or "Disk full writing file '%s'";
-// the date is applied only when the configuration says NoTouch. While the run
-// takes in a batch (run.groupCommit), the flush is left to the batch's end.
+// the date is applied only when the configuration says NoTouch. The flush is
+// left to the end of the run's batch.
 [[nodiscard]] CopyStatus CopyFileData(RunContext& run, BufFile& source, uint32_t length,
-                                      const std::string& target, int64_t date);
+                                      const std::string& target, int64_t date,
+                                      CopyBits bits = CopyBits::kNewFile);
 
 // The same for the data file that arrived with a control file (source open
 // at its start, length its whole size), stored without a copy where it can
-// be: the file itself takes the further name target, made to read as a copy
-// would (the run's permission bits and group, the date rule above). Its
-// name in the inbound stays until the control file goes, so a run killed
+// be: the file itself takes the further name target, made to read as a file
+// the run made (the run's permission bits and group, the date rule above).
+// Its name in the inbound stays until the control file goes, so a run killed
 // before finds both, as after a copy. Where no such name can be given (a
-// file system of its own, a file of someone else's) it is copied.
+// file system of its own, a file of someone else's, one with a second name)
+// it is copied, never readable by anybody the file itself keeps out.
 [[nodiscard]] CopyStatus StoreArrivedFile(RunContext& run, BufFile& source, uint32_t length,
                                           const std::string& target, int64_t date);
 

@@ -40,17 +40,6 @@ bool ReadEntries(Env& env, const std::string& path, size_t capacity,
   return true;
 }
 
-// The entries after the new one is added: the oldest gives way when the list
-// is full. A list without room keeps nothing.
-std::string EncodeWithNewEntry(const std::vector<DupeEntry>& entries, size_t capacity,
-                               const DupeEntry& added) {
-  if (capacity == 0) return {};
-  const size_t first = entries.size() >= capacity ? entries.size() - capacity + 1 : 0;
-  std::vector<DupeEntry> kept(entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end());
-  kept.push_back(added);
-  return EncodeDupeEntries(kept);
-}
-
 // A dupe list as a batch changes it: entries oldest first, and how often
 // each is there, so that a lookup does not read the list through.
 class BatchedDupes : public PendingContents {
@@ -90,7 +79,7 @@ class BatchedDupes : public PendingContents {
 };
 
 BatchedDupes* BatchedDupesOf(RunContext& run, const std::string& path) {
-  PendingRewrite* pending = FindPendingRewrite(run.groupCommit, path);
+  PendingRewrite* pending = FindPendingRewrite(run.batch, path);
   return pending ? dynamic_cast<BatchedDupes*>(pending->contents.get()) : nullptr;
 }
 
@@ -140,23 +129,22 @@ bool DupeRecord(RunContext& run, const Area& area, uint32_t crc, uint32_t length
   const std::string path = DupeListPath(run.config, area);
   if (path.empty()) return true;
   const DupeEntry added{crc, length};
-  // In a batch the list is read once and changed in memory; the batch
-  // writes it once at its end (see GroupCommit).
-  if (run.groupCommit && (BatchedDupesOf(run, path) || buffer.readable)) {
-    BatchedDupes* batched = BatchedDupesOf(run, path);
-    if (!batched) {
-      PendingRewrite& pending = run.groupCommit->rewrites[path];
-      pending.contents = std::make_unique<BatchedDupes>(buffer.entries, run.config.dupeSize);
-      run.groupCommit->directories.insert(DirectoryOf(path));
-      batched = static_cast<BatchedDupes*>(pending.contents.get());
-    }
-    batched->Add(added);
-    return true;
+  // The list is read once per batch and changed in memory; the batch writes
+  // it once at its end (see write_batch.h). One that could not be read is
+  // never rewritten: its entries would be lost.
+  BatchedDupes* batched = BatchedDupesOf(run, path);
+  if (!batched && !buffer.readable) {
+    run.log.Message("  Couldn't rewrite dupefile '%s'", path.c_str());
+    return false;
   }
-  const std::string contents = EncodeWithNewEntry(buffer.entries, run.config.dupeSize, added);
-  if (buffer.readable && ReplaceFileAtomically(run.env, path, contents)) return true;
-  run.log.Message("  Couldn't rewrite dupefile '%s'", path.c_str());
-  return false;
+  if (!batched) {
+    PendingRewrite& pending = run.batch.rewrites[path];
+    pending.contents = std::make_unique<BatchedDupes>(buffer.entries, run.config.dupeSize);
+    run.batch.directories.insert(DirectoryOf(path));
+    batched = static_cast<BatchedDupes*>(pending.contents.get());
+  }
+  batched->Add(added);
+  return true;
 }
 
 }  // namespace qv

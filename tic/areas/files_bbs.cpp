@@ -40,26 +40,6 @@ std::optional<OldFilesBbs> ReadOldList(Env& env, Log& log, const std::string& li
   return std::nullopt;
 }
 
-// Kept lines plus the new entry. The names of replaced files that were listed
-// (and are not the arriving file itself) are collected for deletion.
-std::string BuildList(const std::string& old, const std::string& file,
-                      const std::optional<std::string>& replaces, std::string_view entry,
-                      std::vector<std::string>& toDelete) {
-  std::string out;
-  out.reserve(old.size() + 128);
-  for (const std::string& line : SplitListLines(old)) {
-    if (FilesBbsLineBelongsTo(line, file)) continue;
-    if (replaces && FilesBbsLineBelongsTo(line, *replaces)) {
-      if (!EqualsNoCase(*replaces, file)) toDelete.push_back(*replaces);
-      continue;
-    }
-    out += line;
-    out += "\r\n";
-  }
-  out += entry;
-  return out;
-}
-
 // The list, its backup and the replaced files live in the area directory;
 // neither list may be deleted as a replaced file.
 std::vector<std::string> ReplacedPaths(Env& env, const std::string& dir,
@@ -78,59 +58,32 @@ std::string FilesBbsEntry(std::string_view name, std::string_view fileCount,
   return NameColumnLine(name, std::string(fileCount) + OnOneLine(desc)) + "\r\n";
 }
 
-bool WriteFilesBbsBeside(Env& env, const std::string& list, std::string_view text, int* error) {
-  return WriteNewVersion(env, list, text, true, error) == NewFileStatus::kWritten;
-}
-
-// FILES.BAK holds the list as it was before this update. It is written from
-// the old text rather than renamed from the list, which keeps its name.
-SwapStatus PutFilesBbsInPlace(Env& env, const std::string& list, const OldFilesBbs& old) {
-  return PutNewVersionInPlace(env, list, BackupOfList(list),
-                              old.exists ? std::optional<std::string>(old.text) : std::nullopt,
-                              true);
+void RewriteFilesBbs(RunContext& run, const std::string& list, std::string text,
+                     const OldFilesBbs& old) {
+  PendingRewrite& pending = run.batch.rewrites[list];
+  pending.text = std::move(text);
+  pending.contents.reset();
+  pending.backupPath = BackupOfList(list);
+  pending.textBefore = old.exists ? std::optional<std::string>(old.text) : std::nullopt;
+  run.batch.directories.insert(DirectoryOf(list));
 }
 
 namespace {
 
-// In a batch the list is read once and changed in memory; the batch writes
-// it once at its end (see GroupCommit). FILES.BAK then holds the list as it
-// was before the batch. None when the list cannot be read.
+// The list is read once per batch and changed in memory; the batch writes
+// it once at its end (see write_batch.h). FILES.BAK then holds the list as
+// it was before the batch. None when the list cannot be read.
 BatchedList* BatchedListOf(RunContext& run, const std::string& list) {
-  if (PendingRewrite* pending = FindPendingRewrite(run.groupCommit, list))
+  if (PendingRewrite* pending = FindPendingRewrite(run.batch, list))
     return dynamic_cast<BatchedList*>(pending->contents.get());
   const std::optional<OldFilesBbs> old = ReadOldList(run.env, run.log, list);
   if (!old) return nullptr;
-  PendingRewrite& pending = run.groupCommit->rewrites[list];
+  PendingRewrite& pending = run.batch.rewrites[list];
   pending.backupPath = BackupOfList(list);
   if (old->exists) pending.textBefore = old->text;
   pending.contents = std::make_unique<BatchedList>(old->text);
-  run.groupCommit->directories.insert(DirectoryOf(list));
+  run.batch.directories.insert(DirectoryOf(list));
   return dynamic_cast<BatchedList*>(pending.contents.get());
-}
-
-// The new list is written beside the list and takes its name once whole;
-// the list never leaves its name. No part of a list that could not be
-// written (a full disk) is ever found under it, nor is the area ever
-// without its list, and a bulletin-board program reading it meanwhile sees
-// no part of one either.
-bool WriteList(Env& env, Log& log, const std::string& list, const std::string& text,
-               const OldFilesBbs& old) {
-  int error = 0;
-  if (!WriteFilesBbsBeside(env, list, text, &error)) {
-    log.Message("Huh, can't create %s (%d)", list.c_str(), error);
-    return false;
-  }
-  switch (PutFilesBbsInPlace(env, list, old)) {
-    case SwapStatus::kDone:
-      return true;
-    case SwapStatus::kBackupFailed:
-      log.Message("Couldn't rename %s to FILES.BAK", list.c_str());
-      return false;
-    case SwapStatus::kRenameFailed:
-      log.Message("Huh, can't create %s (%d)", list.c_str(), EIO);
-      return false;
-  }
-  return false;
 }
 
 }  // namespace
@@ -150,19 +103,11 @@ bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   const std::string list = run.areaNames.ExistingPath(dir, "FILES.BBS");
   const std::string entry = FilesBbsEntry(file, run.config.fileCount, FileDescription(tic));
   std::vector<std::string> toDelete;
-  if (run.groupCommit) {
-    BatchedList* batched = BatchedListOf(run, list);
-    if (!batched) return false;
-    batched->Add(file, replaces, entry, toDelete);
-    for (std::string& path : ReplacedPaths(run.env, dir, toDelete))
-      run.groupCommit->rewrites[list].replaced.push_back(std::move(path));
-    return true;
-  }
-  const std::optional<OldFilesBbs> old = ReadOldList(run.env, run.log, list);
-  if (!old) return false;
-  const std::string text = BuildList(old->text, file, replaces, entry, toDelete);
-  if (!WriteList(run.env, run.log, list, text, *old)) return false;
-  RemoveReplacedFiles(run.env, run.log, ReplacedPaths(run.env, dir, toDelete));
+  BatchedList* batched = BatchedListOf(run, list);
+  if (!batched) return false;
+  batched->Add(file, replaces, entry, toDelete);
+  for (std::string& path : ReplacedPaths(run.env, dir, toDelete))
+    run.batch.rewrites[list].replaced.push_back(std::move(path));
   return true;
 }
 

@@ -24,20 +24,19 @@ struct OldFilesBbs {
   std::string text;
 };
 
-// Every rewrite of a list takes two steps, so that a caller can do what
-// must follow a good write before the list changes: the new text is written
-// beside the list (false on failure, with the errno in error), then put in
-// place, FILES.BAK getting the old text. The list never leaves its name;
-// on failure the new text is removed and the list stays as it was.
-[[nodiscard]] bool WriteFilesBbsBeside(Env& env, const std::string& list, std::string_view text,
-                                       int* error);
-[[nodiscard]] SwapStatus PutFilesBbsInPlace(Env& env, const std::string& list,
-                                            const OldFilesBbs& old);
+// Puts text as the new list into the run's batch, FILES.BAK to get the list
+// as it was (old); the batch's end writes both. The list never leaves its
+// name: the new text is written beside it and takes the name once whole, so
+// no part of a list that could not be written (a full disk) is ever found
+// under it, and a bulletin-board program reading it meanwhile sees no part
+// of one either.
+void RewriteFilesBbs(RunContext& run, const std::string& list, std::string text,
+                     const OldFilesBbs& old);
 
-// Rewrites the area's FILES.BBS so that the stored file of tic is listed once,
-// at the end, and the file it replaces is neither listed nor kept. The old
-// list stays as FILES.BAK; a rewrite that fails puts it back. Failures are
-// logged, and false.
+// Changes the area's FILES.BBS in the run's batch so that the stored file of
+// tic is listed once, at the end, and the file it replaces is neither listed
+// nor kept (it goes once the batch is on disk). The old list stays as
+// FILES.BAK. A list that cannot be read is logged, and false.
 [[nodiscard]] bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic);
 
 }  // namespace qv

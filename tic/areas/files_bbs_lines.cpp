@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
+#include <utility>
 
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
@@ -13,17 +13,25 @@ namespace {
 
 constexpr size_t kNameColumn = 13;
 
-// Carriage returns that end a piece of an overlong line belong to no
-// description: written back, the piece gets a line end of its own, and
-// reading it again would drop them.
-ListEntryView EntryOf(std::string_view line) {
-  const size_t blank = line.find(' ');
-  if (blank == std::string_view::npos) return {line, {}};
-  const size_t rest = line.find_first_not_of(' ', blank);
-  if (rest == std::string_view::npos) return {line.substr(0, blank), {}};
-  std::string_view description = line.substr(rest);
-  while (!description.empty() && description.back() == '\r') description.remove_suffix(1);
-  return {line.substr(0, blank), description};
+bool BeginsEntry(std::string_view line) {
+  return !line.empty() && line.front() != ' ' && line.front() != '|';
+}
+
+// A line of blanks only ends an entry as an empty line does.
+bool ContinuesEntry(std::string_view line) {
+  return !line.empty() && (line.front() == ' ' || line.front() == '|') &&
+         line.find_first_not_of(' ') != std::string_view::npos;
+}
+
+// What a continuation line adds to the description: its text after the
+// blanks and the '|' (with the blanks after it) it begins with.
+std::string_view ContinuedText(std::string_view line) {
+  line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+  if (!line.empty() && line.front() == '|') {
+    line.remove_prefix(1);
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+  }
+  return line;
 }
 
 // Each line of text without its line end (every CR before its LF, or before
@@ -38,6 +46,15 @@ void ForEachListLine(std::string_view text, LineFunction line) {
     line(text.substr(start, stop - start));
     start = end + 1;
   }
+}
+
+// The name and the rest of an entry's line.
+std::pair<std::string_view, std::string_view> NameAndRest(std::string_view line) {
+  const size_t blank = line.find(' ');
+  if (blank == std::string_view::npos) return {line, {}};
+  const size_t rest = line.find_first_not_of(' ', blank);
+  if (rest == std::string_view::npos) return {line.substr(0, blank), {}};
+  return {line.substr(0, blank), line.substr(rest)};
 }
 
 }  // namespace
@@ -73,20 +90,38 @@ std::vector<std::string> SplitListLines(std::string_view text) {
   return lines;
 }
 
-std::vector<ListEntryView> ParseListEntryViews(std::string_view text) {
-  std::vector<ListEntryView> entries;
-  ForEachListLine(text, [&](std::string_view line) {
-    if (line.empty()) entries.push_back({});
-    for (size_t at = 0; at < line.size(); at += kEntryLineLength)
-      entries.push_back(EntryOf(line.substr(at, kEntryLineLength)));
-  });
-  return entries;
+bool ListBlock::IsEntry() const { return !lines.empty() && BeginsEntry(lines.front()); }
+
+std::vector<ListBlock> SplitListBlocks(std::string_view text) {
+  std::vector<ListBlock> blocks;
+  for (std::string& line : SplitListLines(text)) {
+    if (ContinuesEntry(line) && !blocks.empty() && blocks.back().IsEntry())
+      blocks.back().lines.push_back(std::move(line));
+    else
+      blocks.push_back({{std::move(line)}});
+  }
+  return blocks;
+}
+
+std::string JoinListBlocks(const std::vector<ListBlock>& blocks) {
+  std::string text;
+  for (const ListBlock& block : blocks)
+    for (const std::string& line : block.lines) {
+      text += line;
+      text += "\r\n";
+    }
+  return text;
+}
+
+ListEntry EntryOfLine(std::string_view line) {
+  const auto [name, rest] = NameAndRest(line);
+  return {std::string(name), std::string(rest)};
 }
 
 std::vector<ListEntry> ParseListEntries(std::string_view text) {
   std::vector<ListEntry> entries;
-  for (const ListEntryView& entry : ParseListEntryViews(text))
-    entries.push_back({std::string(entry.fileName), std::string(entry.rest)});
+  for (const ListBlock& block : SplitListBlocks(text))
+    if (block.IsEntry()) entries.push_back(EntryOfLine(block.lines.front()));
   return entries;
 }
 
@@ -95,50 +130,23 @@ bool FilesBbsLineBelongsTo(std::string_view line, std::string_view name) {
          EqualsNoCase(line.substr(0, name.size()), name);
 }
 
-namespace {
-
-// The text a continuation line adds, or none for a line that is no
-// continuation: the reader gives a line that begins with a blank as one
-// without a name, and one that begins with '|' as one whose name does.
-// Such a name and its rest read as one text with a blank between them.
-std::optional<std::string_view> ContinuedText(const ListEntryView& line,
-                                              std::deque<std::string>& joined) {
-  std::string_view text;
-  if (!line.namesFile()) {
-    text = line.rest;
-  } else if (line.fileName.front() != '|') {
-    return std::nullopt;
-  } else if (line.fileName.size() == 1) {
-    return line.rest;  // a lone '|' goes with the blanks after it
-  } else if (line.rest.empty()) {
-    text = line.fileName;
-  } else if (line.rest.data() == line.fileName.data() + line.fileName.size() + 1) {
-    text = std::string_view(line.fileName.data(), line.fileName.size() + 1 + line.rest.size());
-  } else {
-    text = joined.emplace_back(std::string(line.fileName) + " " + std::string(line.rest));
-  }
-  if (!text.empty() && text.front() == '|')
-    text.remove_prefix(std::min(text.size(), text.find_first_not_of(' ', 1)));
-  return text;
-}
-
-}  // namespace
-
+// The blocks of SplitListBlocks, line by line: an entry's continuation
+// lines follow it until a line that is none.
 DescribedEntryViews ParseDescribedEntryViews(std::string_view text) {
   DescribedEntryViews parsed;
-  bool continuing = false;
-  for (const ListEntryView& line : ParseListEntryViews(text)) {
-    const std::optional<std::string_view> more = ContinuedText(line, parsed.joined);
-    if (!more) {
-      parsed.entries.push_back({line, parsed.more.size(), 0});
-      continuing = true;
-    } else if (!line.namesFile() && line.rest.empty()) {
-      continuing = false;  // an empty line
-    } else if (continuing && !more->empty()) {
-      parsed.more.push_back(*more);
+  bool inEntry = false;
+  ForEachListLine(text, [&](std::string_view line) {
+    if (BeginsEntry(line)) {
+      const auto [name, rest] = NameAndRest(line);
+      parsed.entries.push_back({name, rest, parsed.more.size(), 0});
+      inEntry = true;
+    } else if (!inEntry || !ContinuesEntry(line)) {
+      inEntry = false;
+    } else if (const std::string_view more = ContinuedText(line); !more.empty()) {
+      parsed.more.push_back(more);
       ++parsed.entries.back().moreCount;
     }
-  }
+  });
   return parsed;
 }
 
@@ -148,11 +156,15 @@ std::vector<DescribedEntry> ParseDescribedEntries(std::string_view text) {
   entries.reserve(parsed.entries.size());
   for (const DescribedEntryViews::Entry& view : parsed.entries) {
     DescribedEntry& entry = entries.emplace_back();
-    entry.entry = {std::string(view.entry.fileName), std::string(view.entry.rest)};
+    entry.entry = {std::string(view.fileName), std::string(view.rest)};
     for (size_t i = 0; i < view.moreCount; ++i)
       entry.more.emplace_back(parsed.more[view.firstMore + i]);
   }
   return entries;
+}
+
+bool IsListableName(std::string_view name) {
+  return BeginsEntry(name) && name.find(' ') == std::string_view::npos;
 }
 
 bool IsListOrBackupName(std::string_view name) {

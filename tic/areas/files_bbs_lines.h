@@ -1,9 +1,16 @@
-// FILES.BBS as text: reading a list whole, its lines, and the entries the age
-// purge and the file actions take from them (a name and the rest of the line).
+// FILES.BBS as text: reading a list whole, its lines, and the entries in it.
+//
+// An entry begins at a line that begins with a file's name (with neither a
+// blank nor '|'); the lines right after it that begin with a blank or '|'
+// continue its description, as other programs write long descriptions, and
+// belong to it. An empty line, or one of blanks only, ends an entry. Such
+// lines, and continuation lines that follow no entry (a list's preamble),
+// belong to none. A line is one line however long: no part of a description
+// ever starts an entry of its own. Every reader and the writer of lists in
+// this program go by these rules.
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,40 +40,41 @@ struct ListText {
 // the end of a list cut off after its last CR), is not part of a line.
 std::vector<std::string> SplitListLines(std::string_view text);
 
-// One entry of a list as the age purge and the file actions see it: the text
-// before the first blank (empty for a line that begins with a blank, which
-// continues the entry above it, or for an empty line) and the text after
-// that blank and every blank following it.
+// The lines of a list grouped by entry: an entry's line with its
+// continuation lines, or a single line that belongs to no entry. Joined in
+// order they are the list's lines.
+struct ListBlock {
+  std::vector<std::string> lines;
+
+  bool IsEntry() const;
+};
+
+std::vector<ListBlock> SplitListBlocks(std::string_view text);
+
+// The text of blocks as a list: every line ended by CR LF.
+std::string JoinListBlocks(const std::vector<ListBlock>& blocks);
+
+// An entry as the age purge and the file actions see it: the text of its
+// line before the first blank, and the text after that blank and every
+// blank following it.
 struct ListEntry {
   std::string fileName;
   std::string rest;
-
-  bool namesFile() const { return !fileName.empty(); }
 };
 
-// Lines are taken in pieces of at most this many bytes; the remainder of a
-// longer line is an entry of its own.
-inline constexpr size_t kEntryLineLength = 500;
+// The entry an entry's line makes.
+ListEntry EntryOfLine(std::string_view line);
 
+// The entries of a list, in list order; continuation lines are none.
 std::vector<ListEntry> ParseListEntries(std::string_view text);
-
-// The same entries as views into text, which must outlive them.
-struct ListEntryView {
-  std::string_view fileName;
-  std::string_view rest;
-
-  bool namesFile() const { return !fileName.empty(); }
-};
-std::vector<ListEntryView> ParseListEntryViews(std::string_view text);
 
 // Whether line is the entry of the file name: it begins with the name (letter
 // case ignored) and a blank follows.
 bool FilesBbsLineBelongsTo(std::string_view line, std::string_view name);
 
-// An entry that names a file, with the lines that continue its description
-// (its long description): the lines right after it that begin with a blank
-// or '|', each without the blanks and the '|' it begins with. An empty line
-// ends them.
+// An entry with the text of its continuation lines (its long description),
+// each without the blanks and the '|' it begins with; empty ones are left
+// out.
 struct DescribedEntry {
   ListEntry entry;
   std::vector<std::string> more;
@@ -76,20 +84,23 @@ std::vector<DescribedEntry> ParseDescribedEntries(std::string_view text);
 
 // The same as views into text (which must outlive them), for reading many
 // entries without a copy of each: every entry's long description lines are
-// more[firstMore, firstMore + moreCount). A continuation whose text is no
-// piece of the list as it stands ("|word" and several blanks before the
-// rest, which read as one) is kept in joined.
+// more[firstMore, firstMore + moreCount).
 struct DescribedEntryViews {
   struct Entry {
-    ListEntryView entry;
+    std::string_view fileName;
+    std::string_view rest;
     size_t firstMore = 0;
     size_t moreCount = 0;
   };
   std::vector<Entry> entries;
   std::vector<std::string_view> more;
-  std::deque<std::string> joined;  // a deque: its texts stay where they are
 };
 DescribedEntryViews ParseDescribedEntryViews(std::string_view text);
+
+// Whether an entry's line can give name: the reader takes it back whole
+// from the line only when it holds no blank (the name ends at the first)
+// and does not begin with '|' (the line would continue the entry above).
+bool IsListableName(std::string_view name);
 
 // FILES.BBS or FILES.BAK in any letter case: no entry makes either of them
 // go as a file of the area.

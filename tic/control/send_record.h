@@ -71,21 +71,41 @@ struct SendRecord {
 // The step name of a link's forward.
 std::string LinkStep(const NodeAddress& address);
 
+// Whether forwarded, a control record this node wrote for the file of
+// record (a control file sent on, an archive entry), was written for
+// receiver while the record still has to send the file to receiver: a run
+// killed between writing it and attaching it leaves it so, and taking the
+// record up writes it anew.
+bool StillToSendAs(const SendRecord& record, const TicInfo& forwarded,
+                   const NodeAddress& receiver);
+
 enum class RecordWrite { kWritten, kFailed };
 
 // Writes a new record into the hold directory under a fresh name (left in
-// record.path) and flushes it and its name to stable storage (in a batch,
-// run.groupCommit, the batch's end does). kFailed leaves nothing behind.
+// record.path); the batch's end flushes it and its name to stable storage
+// before anything goes. kFailed leaves nothing behind.
 [[nodiscard]] RecordWrite WriteSendRecord(RunContext& run, SendRecord& record);
 
-// Notes step as done: in memory, and as a line appended to the record (in a
-// batch, at the batch's end, after what the step wrote; see GroupCommit). A
+// Notes step as done: in memory, and as a line appended to the record at the
+// batch's end, after what the step wrote (see write_batch.h). A
 // line that cannot be written is no loss: the step is found done from what it
 // wrote when the record is taken up again.
 void MarkStepDone(RunContext& run, SendRecord& record, const std::string& step);
 
+// Why a record read from the hold directory is not acted on, if at all.
+// Others may write into the hold directory: a record is one of this
+// program's only when its file is as this program makes them (see
+// IsOwnSecretFile), and even then it names no file it may not: the stored
+// file lies in an area's directory or PassThru (or a directory of waiting
+// files there), what arrived in the inbound. Anything else would have a run
+// delete or send any file this user may touch.
+enum class RecordTrust { kTrusted, kNotOurs, kStoredElsewhere, kArrivedElsewhere };
+RecordTrust CheckRecord(const RunContext& run, const SendRecord& record,
+                        const std::optional<FileInfo>& file);
+
 // Every record in the hold directory, in the order of their names; one that
-// cannot be read is left where it is and logged.
+// cannot be read is left where it is and logged, and so is one that is not
+// to be trusted (CheckRecord).
 std::vector<SendRecord> ReadSendRecords(RunContext& run);
 
 // Whether records holds every record there is: kSomeUnread when a record

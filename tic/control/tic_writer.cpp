@@ -109,6 +109,14 @@ bool LogWriteFailure(Log& log, TicWriteStatus status, const std::string& name) {
 
 }  // namespace
 
+bool IsWholeForwardTic(std::string_view text) {
+  if (!text.ends_with("\r\n")) return false;
+  const size_t lastLineEnd = text.rfind('\n', text.size() - 2);
+  const std::string_view last =
+      lastLineEnd == std::string_view::npos ? text : text.substr(lastLineEnd + 1);
+  return last.starts_with("Pw ");
+}
+
 std::string FormatBadTic(const TicInfo& tic) {
   std::string text;
   AddOptionalLine(text, "Area", tic.area);
@@ -162,10 +170,10 @@ TicWriteStatus WriteTicText(Env& env, ClockNameCounters& names, const std::strin
 bool WriteForwardTic(RunContext& run, const TicInfo& tic, const Area& area, const User& user,
                      bool shortTic, std::string& name) {
   const std::string text = FormatForwardTic(run, tic, area, user, shortTic);
-  // In a batch the flow file that names it is written at the batch's end:
-  // until then nobody looks for it, and a killed run leaves it to the
-  // clean-up of control files nothing names.
-  const bool unnamed = run.groupCommit && !run.config.mailerBase.empty();
+  // The flow file that names it is written at the batch's end: until then
+  // nobody looks for it, and a killed run leaves it to the clean-up of
+  // control files nothing names.
+  const bool unnamed = !run.config.mailerBase.empty();
   return LogWriteFailure(
       run.log,
       WriteTicText(run.env, run.clockNames, run.config.holdDir, kControlFileExtension, text, name,

@@ -43,6 +43,11 @@ TicWriteStatus WriteTicText(Env& env, ClockNameCounters& names, const std::strin
                             const std::string& dataPath, const FileAccess& access,
                             bool unnamed = false);
 
+// Whether text is the whole of a control file written for forwarding: it
+// ends with the line end of its last line, the "Pw" line. A run killed
+// while writing one leaves less.
+bool IsWholeForwardTic(std::string_view text);
+
 // The control file for forwarding tic in area to user, written into the hold
 // directory; shortTic leaves out the Path and Seenby lines. The full name is
 // left in name also when writing failed (that is logged, and false).

@@ -55,7 +55,7 @@ ReadArea ReadList(Env& env, Log& log, const Area& area) {
   out.listed.texts->list = std::move(read.text);
   out.parsed = ParseDescribedEntryViews(out.listed.texts->list);
   for (size_t i = 0; i < out.parsed.entries.size(); ++i) {
-    const std::string_view name = out.parsed.entries[i].entry.fileName;
+    const std::string_view name = out.parsed.entries[i].fileName;
     if (IsPlainAreaFileName(name) && !IsListOrBackupName(name)) out.candidates.push_back(i);
   }
   return out;
@@ -64,7 +64,7 @@ ReadArea ReadList(Env& env, Log& log, const Area& area) {
 NameLookup LookupOf(const ReadArea& read) {
   NameLookup lookup{*read.listed.area->path, {}};
   lookup.names.reserve(read.candidates.size());
-  for (const size_t i : read.candidates) lookup.names.push_back(read.parsed.entries[i].entry.fileName);
+  for (const size_t i : read.candidates) lookup.names.push_back(read.parsed.entries[i].fileName);
   return lookup;
 }
 
@@ -75,12 +75,11 @@ void ListFiles(Env& env, ReadArea& read, const std::vector<NameInfo>& looked) {
   FileListArea& listed = read.listed;
   FileListTexts& texts = *listed.texts;
   texts.longLines = std::move(read.parsed.more);
-  texts.own = std::move(read.parsed.joined);
   std::optional<FoldedDirectoryFiles> folded;
   listed.files.reserve(read.candidates.size());
   for (size_t c = 0; c < read.candidates.size(); ++c) {
     const DescribedEntryViews::Entry& entry = read.parsed.entries[read.candidates[c]];
-    FileListEntry file{entry.entry.fileName, looked[c].size, looked[c].modified, entry.entry.rest,
+    FileListEntry file{entry.fileName, looked[c].size, looked[c].modified, entry.rest,
                        std::span(texts.longLines).subspan(entry.firstMore, entry.moreCount)};
     if (looked[c].kind != NameKind::kFile) {
       if (!folded) folded.emplace(env, *listed.area->path);

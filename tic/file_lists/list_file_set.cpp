@@ -1,29 +1,30 @@
 #include "tic/file_lists/list_file_set.h"
 
-#include "platform/file_ops.h"
-
 namespace qv {
 
-ListFileSet::~ListFileSet() {
-  open_.clear();
-  for (size_t i = renamed_; i < paths_.size(); ++i)
-    (void)RemoveIfThere(env_, NewVersionName(paths_[i]));
-}
+namespace {
+
+// Complete files waiting for their names at most, each open until it takes
+// its name: a page per area of many areas would otherwise hold as many
+// open as the system allows. More take theirs before the next is opened.
+constexpr size_t kMostWaiting = 64;
+
+}  // namespace
 
 bool ListFileSet::Open(const std::string& name, size_t& file) {
   if (failed_) return false;
-  paths_.push_back(dir_ + name);
-  OpenResult created = CreateNewVersion(env_, paths_.back());
+  if (waiting_ >= kMostWaiting && !Commit()) return false;
+  NewVersion created = NewVersion::Create(env_, dir_ + name);
   if (!created.ok()) return Fail();
-  file = open_.size();
-  open_.push_back(std::move(created.file));
+  file = files_.size();
+  files_.push_back({std::move(created)});
   return true;
 }
 
 bool ListFileSet::Append(size_t file, std::string_view chunk) {
-  if (failed_ || file >= open_.size() || !open_[file]) return Fail();
+  if (failed_ || file >= files_.size() || files_[file].complete) return Fail();
   if (chunk.empty()) return true;
-  FileHandle& out = *open_[file];
+  FileHandle& out = files_[file].written.file();
   if (out.Write(chunk.data(), chunk.size()) != static_cast<int64_t>(chunk.size())) return Fail();
   // The disk takes this part while the next one is made; the flush at the
   // end then waits only for the last.
@@ -32,18 +33,28 @@ bool ListFileSet::Append(size_t file, std::string_view chunk) {
 }
 
 void ListFileSet::Close(size_t file) {
-  if (file < open_.size()) open_[file].reset();
+  if (file >= files_.size() || files_[file].complete) return;
+  files_[file].complete = true;
+  ++waiting_;
+}
+
+bool ListFileSet::Commit() {
+  // One flush of the file system makes every file durable at once, where
+  // a flush of each would wait for the disk once per file.
+  if (!env_.SyncFileSystem(dir_)) return Fail();
+  for (File& file : files_) {
+    if (!file.complete || file.named) continue;
+    if (!file.written.TakeName()) return Fail();
+    file.named = true;
+    --waiting_;
+  }
+  return env_.SyncDirectory(dir_) || Fail();
 }
 
 bool ListFileSet::Finish() {
   if (failed_) return false;
-  open_.clear();
-  // One flush of the file system makes every file durable at once, where
-  // a flush of each would wait for the disk once per file.
-  if (!env_.SyncFileSystem(dir_)) return Fail();
-  for (; renamed_ < paths_.size(); ++renamed_)
-    if (!env_.Rename(NewVersionName(paths_[renamed_]), paths_[renamed_])) return Fail();
-  return env_.SyncDirectory(dir_) || Fail();
+  for (size_t i = 0; i < files_.size(); ++i) Close(i);
+  return Commit();
 }
 
 }  // namespace qv

@@ -2,16 +2,17 @@
 // it only once every one of them is whole and on the disk: a web server
 // never serves part of one, and a crash or a full disk leaves each file the
 // old one or the whole new one. The files are flushed to the disk together,
-// then renamed in the order they were opened, then their directory is
-// flushed once.
+// then given their names in the order they were opened, then their
+// directory is flushed once (of very many files, the complete ones so far
+// are, every few dozen).
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/file_ops.h"
 
 namespace qv {
 
@@ -19,8 +20,7 @@ class ListFileSet {
  public:
   // dir ends in '/'.
   ListFileSet(Env& env, std::string dir) : env_(env), dir_(std::move(dir)) {}
-  // Whatever did not take its name is removed again.
-  ~ListFileSet();
+  // Whatever did not take its name is removed again (with files_).
   ListFileSet(const ListFileSet&) = delete;
   ListFileSet& operator=(const ListFileSet&) = delete;
 
@@ -29,7 +29,8 @@ class ListFileSet {
   [[nodiscard]] bool Open(const std::string& name, size_t& file);
   // In one write call.
   [[nodiscard]] bool Append(size_t file, std::string_view chunk);
-  // Nothing more is written to it (it is kept open no longer).
+  // Nothing more is written to the file: it may take its name before
+  // Finish, with the complete ones opened before or after it.
   void Close(size_t file);
   [[nodiscard]] bool Finish();
 
@@ -38,12 +39,21 @@ class ListFileSet {
     failed_ = true;
     return false;
   }
+  // The complete files made durable and given their names, in the order
+  // they were opened.
+  bool Commit();
 
   Env& env_;
   std::string dir_;
-  std::vector<std::string> paths_;  // of every file opened, in order
-  std::vector<std::unique_ptr<FileHandle>> open_;  // by number; empty once closed
-  size_t renamed_ = 0;  // of paths_
+  // A file stays open until it takes its name: only the very file written
+  // ever does.
+  struct File {
+    NewVersion written;
+    bool complete = false;
+    bool named = false;
+  };
+  std::vector<File> files_;
+  size_t waiting_ = 0;  // complete, not yet named
   bool failed_ = false;
 };
 

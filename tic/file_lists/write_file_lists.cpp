@@ -76,7 +76,6 @@ class ListsWriter {
 
   // listed: every area added, as added.
   [[nodiscard]] bool Finish(const std::vector<FileListArea>& listed) {
-    out_.Close(text_);
     return written_ && (config_.fileListPerArea ? WriteIndex(listed) : WriteOnePage(listed)) &&
            out_.Finish();
   }

@@ -48,7 +48,7 @@ TicResult StoreFailed(RunContext& run) {
 // Names of the area's own files: an arriving file of that name would
 // overwrite the list or a half-written copy.
 bool IsReservedName(const std::string& name) {
-  return IsListOrBackupName(name) || IsNewVersionName(name);
+  return IsListOrBackupName(name) || IsOwnWorkingName(name);
 }
 
 // Without its record nothing of the sending may begin: the file stays
@@ -62,6 +62,16 @@ TicResult NoRecord(RunContext& run) {
 
 TicResult ReservedName(RunContext& run, const std::string& name) {
   run.log.Line("  Couldn't move file: '" + name + "' is a name the area keeps for itself");
+  ++run.stats.diskFull;
+  return kTicDiskFull;
+}
+
+// A name with a blank in it would be listed as a file of its first word
+// (KILL would delete that file, SEND would send it), one that begins with
+// '|' as part of the entry above it; a netmail attach names files by words
+// between blanks.
+TicResult UnlistableName(RunContext& run, const std::string& name) {
+  run.log.Line("  Couldn't move file: '" + name + "' is no name FILES.BBS can list");
   ++run.stats.diskFull;
   return kTicDiskFull;
 }
@@ -145,8 +155,11 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   // area's and is never replaced.
   // A safe long name is the name the file is stored, listed and sent under.
   std::string name;
-  const std::optional<std::string> given = StoredFileName(tic);
+  std::optional<std::string> given = StoredFileName(tic);
+  // A long name no list could name stands back for the file's own name.
+  if (given && given == tic.longName && !IsListableName(*given)) given = tic.file;
   if (!given || !SafeBaseName(*given, name)) return StoreFailed(run);
+  if (!IsListableName(name)) return UnlistableName(run, name);
   const std::optional<std::string> stored =
       area->path ? run.areaNames.ExistingPath(*area->path, name) : PassThroughTarget(run, name);
   if (!stored) return StoreFailed(run);
@@ -165,8 +178,12 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   // A data file that leaves the inbound with its control file is stored as
   // it is, not copied; an entry of an archive always is.
   const bool arrivedAlone = !arrival.dataFile.empty() && run.config.killOnError[kTicOk];
+  // A data file's copy is readable by nobody the file itself keeps out; an
+  // archive's entry is a new file.
+  const CopyBits bits =
+      arrival.dataFile.empty() ? CopyBits::kNewFile : CopyBits::kNoWiderThanSource;
   const CopyStatus store = arrivedAlone ? StoreArrivedFile(run, data, length, target, tic.date)
-                                        : CopyFileData(run, data, length, target, tic.date);
+                                        : CopyFileData(run, data, length, target, tic.date, bits);
   if (store != CopyStatus::kOk) return StoreFailed(run);
   if (area->path) run.areaNames.Added(*area->path, name);
 

@@ -124,99 +124,57 @@ struct TakenIn {
   Arrival arrival;
 };
 
-// The end of one taken-in file, once its copy and record are on disk.
+// The end of one file taken in without a record: nothing it wrote needs to
+// be on disk first.
 void FinishTakenIn(RunContext& run, const TakenIn& file) {
   Finish(run, file.result, file.ticPath, file.dataPath);
-  // The record goes only after what arrived: the other way round, a run
-  // killed in between would take the file in and send it once more.
-  if (file.arrival.complete && !FileExists(run.env, file.ticPath) &&
-      !RemoveIfThere(run.env, file.arrival.recordPath))
-    run.log.Message("Couldn't remove the sending record %s", file.arrival.recordPath.c_str());
 }
 
-// Files are taken in in batches of at most this many, each flushed once.
-constexpr size_t kBatchFiles = 256;
+// What goes once a taken-in file's copy and record are on disk: the data
+// file, then the control file (a run stopped in between leaves a control
+// file without data, never data without its control file), then the record
+// when every step is done. The record goes only after what arrived: the
+// other way round, a run killed in between would take the file in and send
+// it once more.
+std::vector<std::string> Departures(const TakenIn& file) {
+  std::vector<std::string> chain{file.dataPath, file.ticPath};
+  if (file.arrival.complete) chain.push_back(file.arrival.recordPath);
+  return chain;
+}
 
+// The files of the run's batch that TICK took in, so that a second control
+// file naming a data file of the batch waits until it is gone.
 class Batch {
  public:
-  Batch(RunContext& run, OutboundSession& out) : run_(run), out_(out) {
-    run_.groupCommit = &commit_;
-  }
-  ~Batch() {
-    Commit();
-    run_.groupCommit = nullptr;
-  }
+  Batch(RunContext& run, OutboundSession& out) : run_(run), out_(out) {}
+  ~Batch() { Commit(); }
   Batch(const Batch&) = delete;
   Batch& operator=(const Batch&) = delete;
 
   void Add(TakenIn file) {
     dataFiles_.insert(FoldedCase(file.dataPath));
-    files_.push_back(std::move(file));
-    if (files_.size() >= kBatchFiles) Commit();
+    run_.batch.removals.push_back(Departures(file));
+    if (run_.batch.full()) Commit();
   }
   // Whether a file of the batch waiting for its flush is path (in any
   // letter case): a second control file naming it must find it gone.
   bool Holds(const std::string& path) const { return dataFiles_.count(FoldedCase(path)) != 0; }
 
-  // Writes the lists the batch changed and flushes what it wrote, then lets
-  // go of what arrived. A write or flush that fails leaves everything as a
-  // kill would, and the run takes in nothing more (the disk is full or
-  // failing): the next run completes it.
-  void Commit() { Commit(false); }
-
-  // The pass's last commit: once the flow files are written the nodes' flags
-  // go, before the flush, so that a flag that lived only for the pass never
-  // reaches the disk (removing one that did costs a write of its own).
-  void CommitLast() { Commit(true); }
+  // Commits the run's batch: the lists it changed are written and what it
+  // wrote is flushed before what arrived goes. A write or flush that fails
+  // leaves everything as a kill would, and the run takes in no more files
+  // (the disk is full or failing): the next run completes it.
+  void Commit() {
+    if (CommitBatch(run_, out_) != BatchCommit::kCommitted) failed_ = true;
+    dataFiles_.clear();
+  }
 
   bool failed() const { return failed_; }
 
  private:
-  void Commit(bool last) {
-    if (files_.empty() && commit_.rewrites.empty() && commit_.appends.empty()) {
-      if (last) out_.EndBatch();
-      return;
-    }
-    // A record about to go needs no lines of its steps.
-    for (const TakenIn& file : files_)
-      if (file.arrival.complete) commit_.appends.erase(file.arrival.recordPath);
-    const bool written = WriteLists();
-    if (last) out_.EndBatch();
-    if (written && Flush()) {
-      for (const TakenIn& file : files_) FinishTakenIn(run_, file);
-      RemoveReplacedFiles(run_.env, run_.log, commit_.replaced);
-    } else {
-      failed_ = true;
-      // What may not have reached a link is not counted as sent.
-      run_.stats.sentToDownlinks = sentBefore_;
-    }
-    files_.clear();
-    dataFiles_.clear();
-    commit_ = GroupCommit{};
-    sentBefore_ = run_.stats.sentToDownlinks;
-  }
-
-  bool WriteLists() {
-    const std::vector<std::string> failed = WritePending(run_.env, commit_);
-    for (const std::string& path : failed)
-      run_.log.Message("Couldn't write %s; what arrived stays for a later run", path.c_str());
-    return failed.empty();
-  }
-
-  bool Flush() {
-    const std::optional<std::string> failed = SyncFileSystemsOf(run_.env, commit_.directories);
-    if (failed)
-      run_.log.Message("Couldn't flush %s to disk; what arrived stays for a later run",
-                       failed->c_str());
-    return !failed;
-  }
-
   RunContext& run_;
   OutboundSession& out_;
-  GroupCommit commit_;
-  std::vector<TakenIn> files_;
-  std::unordered_set<std::string> dataFiles_;  // of files_, case folded
-  uint16_t sentBefore_ = run_.stats.sentToDownlinks;
+  std::unordered_set<std::string> dataFiles_;  // of the batch, case folded
   bool failed_ = false;
 };
 
@@ -294,14 +252,12 @@ void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcement
   if (!dirs.ready) return;
   CompleteOpenSends(run, out);
   const std::string& inbound = run.config.inbound;
-  // Each node's flag is made once for the whole pass.
-  OutboundBatch flags(out, "TICK");
   Batch batch(run, out);
   for (const DirEntry& entry : ArrivedFiles(run.env, inbound, "*.TIC")) {
     if (batch.failed()) break;
     TickOne(run, out, announcements, dirs, batch, inbound + entry.name);
   }
-  batch.CommitLast();
+  batch.Commit();
 }
 
 }  // namespace qv

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/buf_file.h"
 #include "core/config.h"
@@ -37,6 +40,10 @@ class ArchivePacker {
   // gets to it. The file of a cut entry goes into an archive anew, since
   // its sending record still names it.
   virtual void RepairArchives(RunContext& run) = 0;
+  // The records of the whole entries of the archive at path, in order; none
+  // when it cannot be read.
+  virtual std::optional<std::vector<TicInfo>> ArchivedRecords(RunContext& run,
+                                                              const std::string& path) = 0;
 };
 
 }  // namespace qv

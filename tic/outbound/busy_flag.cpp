@@ -125,7 +125,7 @@ bool FirstReportOfBusy(OutboundSession& out, const std::string& path) {
   return true;
 }
 
-void KeepBusyFlag(OutboundSession& out, BusyClaim&& claim, const std::string& holder) {
+void KeepBusyFlag(OutboundSession& out, BusyClaim& claim, const std::string& holder) {
   if (!claim.ok()) return;
   BusyFlagRegistry::Held& held = out.busyFlags().held[claim.path_];
   if (claim.own_ && !held.flag) held.flag = std::make_unique<BusyFlag>(std::move(*claim.own_));

@@ -62,7 +62,7 @@ class BusyClaim {
 
  private:
   friend BusyClaim ClaimBusyFlag(Env& env, OutboundSession& out, const std::string& path);
-  friend void KeepBusyFlag(OutboundSession& out, BusyClaim&& claim, const std::string& holder);
+  friend void KeepBusyFlag(OutboundSession& out, BusyClaim& claim, const std::string& holder);
 
   std::string path_;
   BusyStatus status_ = BusyStatus::kFailed;
@@ -79,9 +79,10 @@ bool FirstReportOfBusy(OutboundSession& out, const std::string& path);
 
 // Keeps a successful claim's flag held for holder, a file attached to the
 // node that grows on, until ReleaseBusyFlag for that holder or the end of the
-// run; several holders share one flag, and a holder kept twice (two users
-// writing to one archive) is released twice.
-void KeepBusyFlag(OutboundSession& out, BusyClaim&& claim, const std::string& holder);
+// run; several holders share one flag, a claim may be kept for several
+// holders, and a holder kept twice (two users writing to one archive) is
+// released twice.
+void KeepBusyFlag(OutboundSession& out, BusyClaim& claim, const std::string& holder);
 // Lets go of holder's hold; the flag goes with its last holder.
 void ReleaseBusyFlag(OutboundSession& out, const std::string& path, const std::string& holder);
 

@@ -40,11 +40,12 @@ bool ReadFlowText(Env& env, Log& log, const std::string& flowName, std::string& 
   return false;
 }
 
-// FloAttach under a claim of the node's busy flag; with holder the claim is
-// kept for it once the lines are written.
+// FloAttach under a claim of the node's busy flag, kept for the batch once
+// the lines are written and, with holder, for that holder too.
 bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user,
                      const std::optional<std::string>& keepFile,
-                     const std::optional<std::string>& killFile, const std::string* holder) {
+                     const std::optional<std::string>& killFile, KillFile kill,
+                     const std::string* holder) {
   const std::string busyName = BusyFlagName(run.config, user);
   BusyClaim flag = ClaimNodeFlag(run, out, user);
   if (!flag.ok()) {
@@ -53,11 +54,10 @@ bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user,
     return false;
   }
   const std::string flowName = FlowFileName(run.config, user);
-  // In a batch the flow file is read once and its lines kept until the
+  // The flow file is read once per batch and its lines kept until the
   // batch's end, which writes it once; the node's flag stays held that long,
   // so no mailer takes lines out meanwhile.
-  GroupCommit* batched = out.batch() ? run.groupCommit : nullptr;
-  PendingRewrite* pending = FindPendingRewrite(batched, flowName);
+  PendingRewrite* pending = FindPendingRewrite(run.batch, flowName);
   std::string text;
   if (pending)
     text = std::move(pending->text);
@@ -74,41 +74,44 @@ bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user,
     run.log.Message("    file %s (kill/sent)", killFile->c_str());
     text += FormatFlowLine(FlowMark::kDelete, *killFile);
   }
-  if (batched) {
-    PendingRewrite& rewrite = batched->rewrites[flowName];
-    rewrite.text = std::move(text);
-    if (killFile) rewrite.namedOnlyHere.push_back(*killFile);
-    batched->directories.insert(DirectoryOf(flowName));
-  } else if (!ReplaceFileAtomically(run.env, flowName, text, false)) {
-    LogCannotWrite(run.log, nullptr);
-    return false;
-  }
-  if (holder)
-    KeepBusyFlag(out, std::move(flag), *holder);
-  else if (out.batch())
-    KeepBusyFlag(out, std::move(flag), *out.batch());
+  PendingRewrite& rewrite = run.batch.rewrites[flowName];
+  rewrite.text = std::move(text);
+  if (killFile && kill == KillFile::kMadeForIt) rewrite.namedOnlyHere.push_back(*killFile);
+  run.batch.directories.insert(DirectoryOf(flowName));
+  KeepBusyFlag(out, flag, OutboundSession::kBatchHolder);
+  if (holder) KeepBusyFlag(out, flag, *holder);
   return true;
 }
 
 }  // namespace
 
 BusyClaim ClaimNodeFlag(RunContext& run, OutboundSession& out, const User& user) {
-  // Usually there already; one that cannot be made fails the claim.
-  out.MakeDirectoryOnce(run.env, WithoutTrailingSlash(OutboundDirectory(run.config, user.via)));
-  if (user.via.point != 0)
-    out.MakeDirectoryOnce(run.env, WithoutTrailingSlash(FlowDirectory(run.config, user.via)));
+  // Usually there already; one that cannot be made fails the claim, and so
+  // does a link under the name of one this program makes: the flag and the
+  // flow file would be written wherever it leads.
+  const std::string outbound = OutboundDirectory(run.config, user.via);
+  const bool configured = outbound == WithTrailingSlash(run.config.mailerBase +
+                                                        run.config.outboundName);
+  const std::string flowDir = FlowDirectory(run.config, user.via);
+  for (const std::string& dir : {outbound, flowDir}) {
+    if (out.MakeDirectoryOnce(run.env, WithoutTrailingSlash(dir), configured && dir == outbound))
+      continue;
+    if (run.env.LinkStat(WithoutTrailingSlash(dir)))
+      run.log.Message("  Refused %s: no directory of the outbound's own", dir.c_str());
+    return BusyClaim{};
+  }
   return ClaimBusyFlag(run.env, out, BusyFlagName(run.config, user));
 }
 
 bool FloAttach(RunContext& run, OutboundSession& out, const User& user,
                const std::optional<std::string>& keepFile,
-               const std::optional<std::string>& killFile) {
-  return AttachUnderFlag(run, out, user, keepFile, killFile, nullptr);
+               const std::optional<std::string>& killFile, KillFile kill) {
+  return AttachUnderFlag(run, out, user, keepFile, killFile, kill, nullptr);
 }
 
 bool FloAttachGrowing(RunContext& run, OutboundSession& out, const User& user,
                       const std::string& file) {
-  return AttachUnderFlag(run, out, user, std::nullopt, file, &file);
+  return AttachUnderFlag(run, out, user, std::nullopt, file, KillFile::kMadeForIt, &file);
 }
 
 }  // namespace qv

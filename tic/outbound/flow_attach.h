@@ -16,13 +16,21 @@ namespace qv {
 // point directory) made first where they are not there yet.
 BusyClaim ClaimNodeFlag(RunContext& run, OutboundSession& out, const User& user);
 
-// Appends to user's flow file: the file to send and keep, then "^" and the
-// file to send and delete (either may be absent). The node's busy flag is
-// held while appending, so a mailer never reads a half-written flow file.
-// True when the lines were written; a failure is logged.
+// Whether the file to send and delete was made for this attach (nothing
+// else names it, so it goes when the flow file cannot be written) or waits
+// to be sent already (PATCH attaches it once more; it stays either way).
+enum class KillFile { kMadeForIt, kWaiting };
+
+// Appends to user's flow file in the run's batch: the file to send and keep,
+// then "^" and the file to send and delete (either may be absent). The
+// node's busy flag is held until the batch has written the flow file, so a
+// mailer never reads a half-written flow file nor takes out a line the batch
+// has not written yet. True when the lines are in the batch; a failure is
+// logged.
 bool FloAttach(RunContext& run, OutboundSession& out, const User& user,
                const std::optional<std::string>& keepFile,
-               const std::optional<std::string>& killFile);
+               const std::optional<std::string>& killFile,
+               KillFile kill = KillFile::kMadeForIt);
 
 // FloAttach of file as a file to send and delete, for a file that is still
 // being written (a ZRP archive): on success the run goes on holding the

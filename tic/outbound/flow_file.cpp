@@ -7,11 +7,15 @@ namespace qv {
 
 namespace {
 
-bool IsMark(char c) { return c == '^' || c == '#' || c == '~'; }
+// The marks of the BinkleyTerm-style outbound: '^' and '-' delete the file
+// once sent, '#' cuts it to nothing, '@' sends it as a line without a mark
+// does, '~' says it was sent.
+bool IsMark(char c) { return c == '^' || c == '-' || c == '#' || c == '@' || c == '~'; }
 
 FlowMark MarkOf(char c) {
-  if (c == '^') return FlowMark::kDelete;
+  if (c == '^' || c == '-') return FlowMark::kDelete;
   if (c == '#') return FlowMark::kTruncate;
+  if (c == '@') return FlowMark::kKeep;
   return FlowMark::kSent;
 }
 
@@ -46,7 +50,10 @@ FlowFile ReadText(Env& env, const std::string& path) {
 std::string FlowFilePattern(std::string_view base) { return std::string(base) + ".?LO"; }
 
 FlowLine ParseFlowLine(std::string_view line) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  // Blanks and tabs at the end are none of the name (mailers write none).
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ' ||
+                           line.back() == '\t'))
+    line.remove_suffix(1);
   FlowLine parsed;
   for (bool first = true; !line.empty() && IsMark(line.front()); line.remove_prefix(1)) {
     const FlowMark mark = MarkOf(line.front());

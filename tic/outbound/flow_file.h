@@ -18,8 +18,8 @@ namespace qv {
 std::string FlowFilePattern(std::string_view base = "*");
 
 enum class FlowMark {
-  kKeep,      // no mark: sent and kept
-  kDelete,    // "^": sent and deleted
+  kKeep,      // no mark, or "@": sent and kept
+  kDelete,    // "^" or "-": sent and deleted
   kTruncate,  // "#": sent and cut to nothing
   kSent,      // "~": the mailer sent it already
 };
@@ -29,8 +29,8 @@ struct FlowLine {
   std::string path;
 };
 
-// A line as its mark and path: the line end goes, and so does every mark
-// before the path. The first mark counts, but a "~" among them makes the
+// A line as its mark and path: the line end and the blanks and tabs before
+// it go, and so does every mark before the path. The first mark counts, but a "~" among them makes the
 // line kSent, whatever mark it had before the mailer sent it.
 FlowLine ParseFlowLine(std::string_view line);
 

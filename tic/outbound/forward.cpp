@@ -36,13 +36,12 @@ bool ForwardPacked(RunContext& run, OutboundSession& out, Area& area, TicInfo& t
          PackResult::kPacked;
 }
 
-}  // namespace
-
 // Either both messages or neither, since the file alone could not be taken
 // in.
-bool AttachAgainWithTic(RunContext& run, OutboundSession& out, const NodeAddress& origin,
-                        const User& user, const std::string& file, const std::string& ticFile) {
-  if (!run.config.mailerBase.empty()) return FloAttach(run, out, user, file, ticFile);
+bool AttachPair(RunContext& run, OutboundSession& out, const NodeAddress& origin,
+                const User& user, const std::string& file, const std::string& ticFile,
+                KillFile kill) {
+  if (!run.config.mailerBase.empty()) return FloAttach(run, out, user, file, ticFile, kill);
   uint32_t fileMessage = 0;
   if (!NetmailAttach(run, origin, user, file, std::nullopt, false, &fileMessage)) return false;
   if (NetmailAttach(run, origin, user, ticFile, std::nullopt, true)) return true;
@@ -50,9 +49,16 @@ bool AttachAgainWithTic(RunContext& run, OutboundSession& out, const NodeAddress
   return false;
 }
 
+}  // namespace
+
+bool AttachAgainWithTic(RunContext& run, OutboundSession& out, const NodeAddress& origin,
+                        const User& user, const std::string& file, const std::string& ticFile) {
+  return AttachPair(run, out, origin, user, file, ticFile, KillFile::kWaiting);
+}
+
 bool AttachWithTic(RunContext& run, OutboundSession& out, const NodeAddress& origin,
                    const User& user, const std::string& file, const std::string& ticFile) {
-  if (AttachAgainWithTic(run, out, origin, user, file, ticFile)) return true;
+  if (AttachPair(run, out, origin, user, file, ticFile, KillFile::kMadeForIt)) return true;
   // A control file nothing names would lie in the hold directory for ever:
   // nothing sends it and nothing deletes it.
   if (!ticFile.empty()) (void)run.env.Remove(ticFile);

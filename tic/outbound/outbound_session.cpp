@@ -1,6 +1,7 @@
 #include "tic/outbound/outbound_session.h"
 
 #include "core/node_address.h"
+#include "platform/file_ops.h"
 
 namespace qv {
 
@@ -13,22 +14,21 @@ bool OutboundSession::HasOpenArchive(const User& user) const {
   return it != archives_.end() && it->second.file.IsOpen();
 }
 
-void OutboundSession::MakeDirectoryOnce(Env& env, const std::string& dir) {
-  if (madeDirectories_.count(dir)) return;
-  // Usually there already; one that cannot be made fails the open of the
-  // flow file in it, which is logged, and is tried again next time.
+bool OutboundSession::MakeDirectoryOnce(Env& env, const std::string& dir, bool configured) {
+  if (madeDirectories_.count(dir)) return true;
+  // Usually there already; one that cannot be made is tried again next time.
   bool there = env.MakeDirectory(dir);
-  if (!there) {
+  if (!there && configured) {
     const auto info = env.Stat(dir);
     there = info && info->isDirectory;
   }
+  if (!there) there = IsRealDirectory(env, dir);
   if (there) madeDirectories_.insert(dir);
+  return there;
 }
 
-void OutboundSession::EndBatch() {
-  if (!batch_) return;
-  const std::string holder = *batch_;
-  batch_.reset();
+void OutboundSession::ReleaseBatchFlags() {
+  const std::string holder = kBatchHolder;
   for (auto it = flags_.held.begin(); it != flags_.held.end();) {
     // The batch holds a flag once for every attach made under it.
     auto& holders = it->second.holders;
@@ -42,6 +42,14 @@ void OutboundSession::Close() {
   archives_.clear();
   flags_.held.clear();
   madeDirectories_.clear();
+}
+
+BatchCommit CommitBatch(RunContext& run, OutboundSession& out) {
+  const BatchCommit committed = CommitRun(run);
+  out.ReleaseBatchFlags();
+  if (committed != BatchCommit::kCommitted) run.stats.sentToDownlinks = run.sentWhenCommitted;
+  run.sentWhenCommitted = run.stats.sentToDownlinks;
+  return committed;
 }
 
 }  // namespace qv

@@ -17,6 +17,8 @@
 
 #include "core/buf_file.h"
 #include "core/config.h"
+#include "core/config_batch.h"
+#include "core/run_context.h"
 #include "platform/env.h"
 
 namespace qv {
@@ -66,14 +68,19 @@ class OutboundSession {
 
   // Makes dir (without its trailing '/') unless the session made or found it
   // already: the outbound of a zone is made once, not once per attach.
-  void MakeDirectoryOnce(Env& env, const std::string& dir);
+  // Whether it is there to be written into: the directory the configuration
+  // names may be a link of the sysop's; one this program makes beside it (a
+  // zone's outbound, a point's directory) must be a directory itself, never a
+  // link someone put under its name.
+  [[nodiscard]] bool MakeDirectoryOnce(Env& env, const std::string& dir, bool configured);
 
-  // While a batch runs (TICK's pass over the inbound), a flag claimed for one
-  // attach is kept for the batch under holder, so a node's flag is made and
-  // removed once per batch, not once per file. EndBatch lets go of them.
-  void BeginBatch(std::string holder) { batch_ = std::move(holder); }
-  const std::optional<std::string>& batch() const { return batch_; }
-  void EndBatch();
+  // A flag claimed to change a node's flow file is kept until the run's
+  // batch (see write_batch.h) has written the flow file and let go of what
+  // it sent, so a node's flag is made and removed once per batch, not once
+  // per file, and the mailer never sends what the batch may yet send again.
+  // ReleaseBatchFlags lets go of them; kBatchHolder holds them.
+  static constexpr const char* kBatchHolder = "batch";
+  void ReleaseBatchFlags();
 
   // True the first time only: what killed runs left open is taken up once
   // per session, before the first new work.
@@ -90,21 +97,11 @@ class OutboundSession {
   BusyFlagRegistry flags_;
   bool takenUp_ = false;
   std::set<std::string> madeDirectories_;
-  std::optional<std::string> batch_;
 };
 
-// The batch of an OutboundSession for the life of the object.
-class OutboundBatch {
- public:
-  OutboundBatch(OutboundSession& out, std::string holder) : out_(out) {
-    out_.BeginBatch(std::move(holder));
-  }
-  ~OutboundBatch() { out_.EndBatch(); }
-  OutboundBatch(const OutboundBatch&) = delete;
-  OutboundBatch& operator=(const OutboundBatch&) = delete;
-
- private:
-  OutboundSession& out_;
-};
+// Commits the run's batch (see CommitRun) and then lets go of the flags
+// it held: the mailer gets at the nodes' flow files only once the batch's
+// records and arrivals are gone.
+[[nodiscard]] BatchCommit CommitBatch(RunContext& run, OutboundSession& out);
 
 }  // namespace qv

@@ -32,16 +32,16 @@ bool WaitsForALink(const SendRecord& record) {
 
 // A file stored for links that a killed run, a full disk or a busy mailer
 // kept from getting it is named by no flow file yet, only by its record.
-NamesRead CollectRecordNames(RunContext& run, AttachedNames& names) {
+NamesRead CollectRecordNames(RunContext& run, AttachedPaths& paths) {
   std::vector<SendRecord> records;
   const RecordsRead read = ReadEverySendRecord(run, records);
   for (const SendRecord& record : records)
-    if (WaitsForALink(record)) NoteAttachedName(record.stored, run.config.passThru, names);
+    if (WaitsForALink(record)) paths.push_back(record.stored);
   return read == RecordsRead::kAll ? NamesRead::kComplete : NamesRead::kIncomplete;
 }
 
 NamesRead CollectFlowFileNames(RunContext& run, OutboundSession& out, const std::string& path,
-                               AttachedNames& names) {
+                               AttachedPaths& paths) {
   const std::string flagPath = BusyFlagBeside(path);
   const BusyClaim flag = ClaimBusyFlag(run.env, out, flagPath);
   if (flag.status() == BusyStatus::kBusy)
@@ -53,11 +53,11 @@ NamesRead CollectFlowFileNames(RunContext& run, OutboundSession& out, const std:
     return NamesRead::kIncomplete;
   }
   for (const FlowLine& line : flow.lines)
-    if (line.mark != FlowMark::kSent) NoteAttachedName(line.path, run.config.passThru, names);
+    if (line.mark != FlowMark::kSent) paths.push_back(line.path);
   return NamesRead::kComplete;
 }
 
-NamesRead CollectOutboundNames(RunContext& run, OutboundSession& out, AttachedNames& names) {
+NamesRead CollectOutboundNames(RunContext& run, OutboundSession& out, AttachedPaths& paths) {
   // A directory of the outbound that is not there holds nothing to send; the
   // place of the whole outbound gone (a disk not mounted, a wrong path) says
   // nothing about what waits there.
@@ -67,11 +67,11 @@ NamesRead CollectOutboundNames(RunContext& run, OutboundSession& out, AttachedNa
   NamesRead read = NamesRead::kComplete;
   for (const std::string& dir : OutboundDirectories(run.env, run.config))
     for (const DirEntry& entry : run.env.Search(dir, FlowFilePattern(), SearchKind::kFilesOnly))
-      read = Both(read, CollectFlowFileNames(run, out, dir + entry.name, names));
+      read = Both(read, CollectFlowFileNames(run, out, dir + entry.name, paths));
   return read;
 }
 
-NamesRead CollectNetmailNames(RunContext& run, AttachedNames& names) {
+NamesRead CollectNetmailNames(RunContext& run, AttachedPaths& paths) {
   MsgArea* area = run.config.netmail.empty() ? nullptr : NetmailArea(run);
   if (!area) {
     run.log.Message("Oops, illegal netmail path specified");
@@ -80,8 +80,7 @@ NamesRead CollectNetmailNames(RunContext& run, AttachedNames& names) {
   const NodeAddress& main = run.config.address;
   const AttachesRead read = ForEachAttachMessage(*area, run.log, [&](const AttachMessage& message) {
     if (!SameSystem(message.header.origin, main, main.zone)) return;
-    for (const std::string& file : message.files)
-      NoteAttachedName(file, run.config.passThru, names);
+    paths.insert(paths.end(), message.files.begin(), message.files.end());
   });
   return read == AttachesRead::kAll ? NamesRead::kComplete : NamesRead::kIncomplete;
 }
@@ -93,22 +92,35 @@ bool SameDirectory(std::string_view dirPart, std::string_view dir) {
   return FoldedCase(SwapChar(dirPart, '\\', '/')) == FoldedCase(SwapChar(dir, '\\', '/'));
 }
 
-void NoteAttachedName(std::string_view text, const std::string& passThru, AttachedNames& names) {
+namespace {
+
+// When text (a path as a flow file or a subject holds it) names a file
+// directly in dir, appends that file's name to names; for one in a
+// directory of waiting files there, "qv-N/name".
+void NoteAttachedName(std::string_view text, const std::string& dir, AttachedNames& names) {
   const size_t lastSeparator = text.find_last_of("/\\:");
   if (lastSeparator == std::string_view::npos) return;
   const std::string_view dirPart = text.substr(0, lastSeparator + 1);
   const std::string_view name = text.substr(lastSeparator + 1);
-  if (SameDirectory(dirPart, passThru)) {
+  if (SameDirectory(dirPart, dir)) {
     names.emplace_back(name);
     return;
   }
   // A file whose name was taken waits one directory further down.
-  if (dirPart.size() <= passThru.size() || !SameDirectory(dirPart.substr(0, passThru.size()), passThru))
+  if (dirPart.size() <= dir.size() || !SameDirectory(dirPart.substr(0, dir.size()), dir))
     return;
-  const std::string_view sub = dirPart.substr(passThru.size(), dirPart.size() - passThru.size() - 1);
+  const std::string_view sub = dirPart.substr(dir.size(), dirPart.size() - dir.size() - 1);
   if (!sub.starts_with(kWaitingDirectoryStem) || sub.find_first_of("/\\:") != std::string_view::npos)
     return;
   names.push_back(std::string(sub) + "/" + std::string(name));
+}
+
+}  // namespace
+
+AttachedNames NamesIn(const AttachedPaths& paths, const std::string& dir) {
+  AttachedNames names;
+  for (const std::string& path : paths) NoteAttachedName(path, dir, names);
+  return names;
 }
 
 bool IsAttached(const AttachedNames& names, std::string_view name) {
@@ -117,11 +129,11 @@ bool IsAttached(const AttachedNames& names, std::string_view name) {
   return false;
 }
 
-NamesRead CollectAttachedNames(RunContext& run, OutboundSession& out, AttachedNames& names) {
+NamesRead CollectAttachedPaths(RunContext& run, OutboundSession& out, AttachedPaths& paths) {
   // The records come too, since this runs before the open ones are taken up.
-  NamesRead read = CollectRecordNames(run, names);
-  if (!run.config.mailerBase.empty()) read = Both(read, CollectOutboundNames(run, out, names));
-  return Both(read, CollectNetmailNames(run, names));
+  NamesRead read = CollectRecordNames(run, paths);
+  if (!run.config.mailerBase.empty()) read = Both(read, CollectOutboundNames(run, out, paths));
+  return Both(read, CollectNetmailNames(run, paths));
 }
 
 }  // namespace qv

@@ -1,7 +1,7 @@
-// The names of the pass-through files that something still has to send:
-// every flow-file line, file-attach subject word and open sending record
-// naming a file that lies in the PassThru directory contributes the file's
-// name (without its directory).
+// The files that something still has to send: every flow-file line,
+// file-attach subject word and open sending record naming a file, by the
+// path it names. The pass-through clean-up keeps the files of PassThru that
+// are among them, KILL the files of an area.
 #pragma once
 
 #include <string>
@@ -13,7 +13,10 @@
 
 namespace qv {
 
-// In the order found; a name may occur several times.
+// The paths as they are named, in the order found; a path may occur
+// several times.
+using AttachedPaths = std::vector<std::string>;
+// The names of files of one directory among them (without the directory).
 using AttachedNames = std::vector<std::string>;
 
 // Whether some source of names could not be read whole: the list is then
@@ -24,10 +27,9 @@ enum class [[nodiscard]] NamesRead { kComplete, kIncomplete };
 // any case, and '/' and '\\' the same character.
 bool SameDirectory(std::string_view dirPart, std::string_view dir);
 
-// When text (a path as a flow file or a subject holds it) names a file
-// directly in passThru, appends that file's name to names; for one in a
+// The names of the files directly in dir that paths name, and for one in a
 // directory of waiting files there, "qv-N/name".
-void NoteAttachedName(std::string_view text, const std::string& passThru, AttachedNames& names);
+AttachedNames NamesIn(const AttachedPaths& paths, const std::string& dir);
 
 // Whether name is among names, letter case aside.
 bool IsAttached(const AttachedNames& names, std::string_view name);
@@ -39,6 +41,6 @@ bool IsAttached(const AttachedNames& names, std::string_view name);
 // names: links that take their files by netmail get them so with a mailer
 // outbound too. A line the mailer marked sent names nothing. kIncomplete,
 // logged, when any of them could not be read whole.
-NamesRead CollectAttachedNames(RunContext& run, OutboundSession& out, AttachedNames& names);
+NamesRead CollectAttachedPaths(RunContext& run, OutboundSession& out, AttachedPaths& paths);
 
 }  // namespace qv

@@ -1,11 +1,16 @@
 #include "tic/sending/leftovers.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
 #include "core/own_names.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
+#include "tic/control/send_record.h"
+#include "tic/control/tic_reader.h"
+#include "tic/control/tic_writer.h"
+#include "tic/outbound/archive_packer.h"
 #include "tic/outbound/attach_messages.h"
 #include "tic/outbound/busy_flag.h"
 #include "tic/outbound/flow_file.h"
@@ -46,9 +51,46 @@ std::optional<std::set<std::string>> NamedFiles(RunContext& run,
   return named;
 }
 
-// The control files and archives this program makes in the hold directory.
-bool IsOwnHoldName(const std::string& name) {
-  return IsOwnControlFileName(name) || IsOwnArchiveName(name);
+bool SamePassword(const User& user, const TicInfo& tic) {
+  return tic.pw ? EqualsNoCase(*tic.pw, user.password) : user.password.empty();
+}
+
+// Whether an archive entry is one an open record has still to send to the
+// link whose password it carries.
+bool EntryStillToSend(RunContext& run, const TicInfo& entry,
+                      const std::vector<SendRecord>& records) {
+  for (const SendRecord& record : records)
+    for (const NodeAddress& address : record.sendTo) {
+      const User* user = run.config.FindUser(address);
+      if (user && SamePassword(*user, entry) && StillToSendAs(record, entry, address)) return true;
+    }
+  return false;
+}
+
+// Whether a control file or archive of ours that nothing names was made by
+// a run killed before it attached it: it is not whole, or the open record of
+// its file still has to send the file to the link it was made for (a
+// control file's To line, the password of every entry of an archive). One that was attached once
+// stays, whatever became of its flow file, until the mailer or the sysop
+// removes it; PATCH sends its control files again.
+bool NeverAttached(RunContext& run, OutboundSession& out, const std::string& path,
+                   const std::vector<SendRecord>& records) {
+  const std::string name = BaseNameOf(path);
+  if (IsOwnControlFileName(name)) {
+    const std::optional<std::string> text = ReadWholeFile(run.env, path);
+    if (!text) return false;
+    // One a killed run did not finish writing was never attached.
+    if (!IsWholeForwardTic(*text)) return true;
+    const TicInfo tic = ParseTicText(*text);
+    return std::any_of(records.begin(), records.end(), [&](const SendRecord& record) {
+      return StillToSendAs(record, tic, tic.to);
+    });
+  }
+  if (!IsOwnArchiveName(name) || !out.packer()) return false;
+  const std::optional<std::vector<TicInfo>> entries = out.packer()->ArchivedRecords(run, path);
+  return entries && std::all_of(entries->begin(), entries->end(), [&](const TicInfo& entry) {
+           return EntryStillToSend(run, entry, records);
+         });
 }
 
 void RemoveLeftover(Env& env, Log& log, const std::string& path, const char* what) {
@@ -60,7 +102,7 @@ void RemoveLeftover(Env& env, Log& log, const std::string& path, const char* wha
 
 }  // namespace
 
-void ClearLeftovers(RunContext& run) {
+void ClearLeftovers(RunContext& run, OutboundSession& out) {
   const Config& config = run.config;
   const std::vector<std::string> outbounds = OutboundDirectories(run.env, config);
   std::set<std::string> dirs(outbounds.begin(), outbounds.end());
@@ -88,10 +130,13 @@ void ClearLeftovers(RunContext& run) {
   if (config.holdDir.empty() || (outbounds.empty() && config.netmail.empty())) return;
   const std::optional<std::set<std::string>> named = NamedFiles(run, outbounds);
   if (!named) return;
+  // Without every open record, what a killed run made cannot be told.
+  std::vector<SendRecord> records;
+  if (ReadEverySendRecord(run, records) != RecordsRead::kAll) return;
   for (const DirEntry& entry : run.env.Search(config.holdDir, "*.*", SearchKind::kFilesOnly)) {
-    if (!IsOwnHoldName(entry.name)) continue;
     const std::string path = config.holdDir + entry.name;
-    if (!named->count(path)) RemoveLeftover(run.env, run.log, path, "the file nothing sends,");
+    if (!named->count(path) && NeverAttached(run, out, path, records))
+      RemoveLeftover(run.env, run.log, path, "the file a killed run never attached,");
   }
 }
 

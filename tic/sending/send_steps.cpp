@@ -133,7 +133,7 @@ bool ForwardUnderFlag(RunContext& run, OutboundSession& out, Area& area, Link& l
       LogBusy(run.log, out, claim, flag);
       return false;
     }
-    KeepBusyFlag(out, std::move(claim), record.path);
+    KeepBusyFlag(out, claim, record.path);
   }
   const bool sent = ForwardToLink(run, out, area, record.tic, link, record.stored,
                                   attachText, data, record.length);
@@ -194,16 +194,47 @@ std::string OriginArchive(const SendRecord& record) {
   return at == std::string::npos ? std::string() : record.arrivedAs.substr(0, at);
 }
 
-// A control file still there would be taken in again and sent twice.
-void RemoveArrivedControlFile(Env& env, Log& log, const SendRecord& record) {
-  if (record.arrivedData.empty() || !FileExists(env, record.arrivedAs)) return;
-  for (const std::string& path : {record.arrivedData, record.arrivedAs})
-    if (!RemoveIfThere(env, path)) log.Message("Couldn't remove %s", path.c_str());
+// What goes once the take-up of record is on disk: a control file still
+// there (it would be taken in again and sent twice) with its data file, and
+// then the record when every step is done and what arrived is gone.
+std::vector<std::string> TakenUpDepartures(Env& env, const SendRecord& record) {
+  std::vector<std::string> chain;
+  if (!record.arrivedData.empty() && FileExists(env, record.arrivedAs))
+    chain = {record.arrivedData, record.arrivedAs};
+  const std::string archive = OriginArchive(record);
+  if (record.Complete() && (archive.empty() || !FileExists(env, archive)))
+    chain.push_back(record.path);
+  return chain;
 }
 
 void Forget(Env& env, Log& log, const SendRecord& record) {
   if (!RemoveIfThere(env, record.path))
     log.Message("Couldn't remove the sending record %s", record.path.c_str());
+}
+
+// Whether what the record's file arrived as is still there to be taken in:
+// the control file and data file, or the archive it is an entry of.
+bool ArrivalStillThere(Env& env, const SendRecord& record);
+
+// A record whose area the configuration does not know, while what arrived
+// is still there: the batch that made the area for it never reached the
+// configuration, so nothing of it is in place. The node is as before it:
+// the file stored in the area's directory (which no area names) goes, and
+// the arrival is taken in anew, making the area again in the same
+// directory.
+bool AreaNeverRecorded(RunContext& run, const SendRecord& record) {
+  if (!record.tic.area || run.config.FindArea(*record.tic.area) || run.config.newAreas.empty())
+    return false;
+  if (!ArrivalStillThere(run.env, record)) return false;
+  const std::string dir = DirectoryOf(record.stored);
+  if (dir.rfind(run.config.newAreas, 0) != 0) return false;
+  for (const auto& area : run.config.areas)
+    if (area->path && *area->path == dir) return false;
+  run.log.Message("Area %s of %s was never written into the configuration; taken in anew",
+                  record.tic.area->c_str(), record.stored.c_str());
+  if (!RemoveIfThere(run.env, record.stored))
+    run.log.Message("Couldn't remove %s", record.stored.c_str());
+  return true;
 }
 
 // The record's area; one that a killed run made and could not yet write
@@ -222,6 +253,11 @@ bool ArrivalWaits(Env& env, const SendRecord& record) {
          FileExists(env, record.arrivedData);
 }
 
+bool ArrivalStillThere(Env& env, const SendRecord& record) {
+  const std::string archive = OriginArchive(record);
+  return ArrivalWaits(env, record) || (!archive.empty() && FileExists(env, archive));
+}
+
 void TakeUp(RunContext& run, OutboundSession& out, SendRecord& record) {
   // A stored name lost while its arrival waits (a power loss kept the record
   // but not the name): the arrival is taken in anew. The files that arriving
@@ -232,7 +268,10 @@ void TakeUp(RunContext& run, OutboundSession& out, SendRecord& record) {
     Forget(run.env, run.log, record);
     return;
   }
-  RemoveArrivedControlFile(run.env, run.log, record);
+  if (AreaNeverRecorded(run, record)) {
+    Forget(run.env, run.log, record);
+    return;
+  }
   Area* area = RecordArea(run, record);
   if (!area) {
     run.log.Message("Sending record %s names area %s, which is gone", record.path.c_str(),
@@ -250,10 +289,10 @@ void TakeUp(RunContext& run, OutboundSession& out, SendRecord& record) {
     run.log.Message("Completing the sending of '%s' in area '%s'",
                     BaseNameOf(record.stored).c_str(), area->tag.c_str());
     CarryOut(run, out, *area, record, true);
+    ++run.batch.files;
   }
-  const std::string archive = OriginArchive(record);
-  if (record.Complete() && (archive.empty() || !FileExists(run.env, archive)))
-    Forget(run.env, run.log, record);
+  std::vector<std::string> departures = TakenUpDepartures(run.env, record);
+  if (!departures.empty()) run.batch.removals.push_back(std::move(departures));
 }
 
 }  // namespace
@@ -274,6 +313,7 @@ SendStart SendStoredFile(RunContext& run, OutboundSession& out, Area& area, TicI
   record.tic = tic;
   if (WriteSendRecord(run, record) != RecordWrite::kWritten) return SendStart::kNoRecord;
   CarryOut(run, out, area, record, false);
+  ++run.batch.files;
   arrival.recordPath = record.path;
   arrival.complete = record.Complete();
   arrival.listed = !record.listEntry || record.IsDone(kListStep);
@@ -294,16 +334,22 @@ SendStart SendAreaFile(RunContext& run, OutboundSession& out, Area& area, const 
     return SendStart::kNoRecord;
   }
   CarryOut(run, out, area, record, false);
-  if (record.Complete()) Forget(run.env, run.log, record);
+  ++run.batch.files;
+  // Once what the steps wrote is on disk, nothing is left to do.
+  if (record.Complete()) run.batch.removals.push_back({record.path});
   return SendStart::kStarted;
 }
 
 void CompleteOpenSends(RunContext& run, OutboundSession& out) {
   if (!out.FirstTakeUp() || run.config.holdDir.empty()) return;
   if (out.packer()) out.packer()->RepairArchives(run);
-  ClearLeftovers(run);
+  ClearLeftovers(run, out);
   std::vector<SendRecord> records = ReadSendRecords(run);
-  for (SendRecord& record : records) TakeUp(run, out, record);
+  for (SendRecord& record : records) {
+    TakeUp(run, out, record);
+    if (run.batch.full()) (void)CommitBatch(run, out);  // a failure is logged; the rest waits too
+  }
+  (void)CommitBatch(run, out);  // a failure is logged; what is left waits for a later run
 }
 
 void ForgetArchiveRecords(RunContext& run, const std::string& archive) {

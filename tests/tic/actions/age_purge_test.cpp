@@ -27,6 +27,8 @@ class AgePurgeTest : public testing::Test {
   AgePurgeTest() {
     node.env.SetNow(kNow);
     node.env.Spare(node.dir / "run.log");
+    node.dir.MakeDir("netmail");
+    node.run.config.netmail = node.dir / "netmail/";
     node.area.maxAge = 30;
     node.run.config.areas.push_back(std::make_unique<Area>(node.area));
   }
@@ -38,6 +40,7 @@ class AgePurgeTest : public testing::Test {
   std::string List() const { return node.dir.Read("area/FILES.BBS"); }
 
   TicTestNode node;
+  OutboundSession out;
 };
 
 const char* const kList = "OLD.ZIP      old\r\nNEW.ZIP      new\r\n";
@@ -47,7 +50,7 @@ TEST_F(AgePurgeTest, ListThatCannotBeWrittenKeepsEveryFile) {
   File("OLD.ZIP", 40);
   File("NEW.ZIP", 1);
   node.env.SetDiskSpace(5);
-  KillOldFiles(node.run);
+  KillOldFiles(node.run, out);
   node.env.ClearFailures();
   EXPECT_EQ(List(), kList);
   EXPECT_TRUE(node.dir.Exists("area/OLD.ZIP"));
@@ -63,7 +66,7 @@ TEST_F(AgePurgeTest, FileThatWillNotGoKeepsItsEntry) {
     node.dir.Write("area/FILES.BBS", kList);
     File("OLD.ZIP", 40);
     node.env.FailOperation(n, FakeEnv::kFaultRemove);
-    KillOldFiles(node.run);
+    KillOldFiles(node.run, out);
   }
   EXPECT_EQ(List(), kList);
   const auto log = node.LogLines();
@@ -74,7 +77,7 @@ TEST_F(AgePurgeTest, FileThatWillNotGoKeepsItsEntry) {
             }));
   // The next run takes it.
   node.env.ClearFailures();
-  KillOldFiles(node.run);
+  KillOldFiles(node.run, out);
   EXPECT_FALSE(node.dir.Exists("area/OLD.ZIP"));
   EXPECT_EQ(List(), "NEW.ZIP      new\r\n");
 }
@@ -83,10 +86,31 @@ TEST_F(AgePurgeTest, HeldListLeavesTheAreaAlone) {
   node.dir.Write("area/FILES.BBS", kList);
   File("OLD.ZIP", 40);
   node.env.Hold(node.dir / "area/FILES.BBS");
-  KillOldFiles(node.run);
+  KillOldFiles(node.run, out);
   EXPECT_TRUE(node.dir.Exists("area/OLD.ZIP"));
   EXPECT_EQ(node.LogLines(), std::vector<std::string>{"Couldn't read file '" +
                                                       node.dir / "area/FILES.BBS': it is in use"});
+}
+
+// A file still to be sent stays; when what could name one cannot be read,
+// none goes.
+TEST_F(AgePurgeTest, FilesStillToBeSentStay) {
+  node.dir.MakeDir("mail/out");
+  node.run.config.mailerBase = node.dir / "mail/";
+  node.run.config.outboundName = "out";
+  node.dir.Write("area/FILES.BBS", kList);
+  File("OLD.ZIP", 40);
+  node.dir.Write("mail/out/00f00002.flo", "^" + node.dir / "area/old.zip\r\n");
+  KillOldFiles(node.run, out);
+  EXPECT_TRUE(node.dir.Exists("area/OLD.ZIP"));
+  EXPECT_EQ(List(), kList);
+  EXPECT_EQ(node.LogLines().back(),
+            "File '" + node.dir / "area/OLD.ZIP' is still to be sent; not deleted");
+
+  node.env.FailOpen(node.dir / "mail/out/00f00002.flo");
+  KillOldFiles(node.run, out);
+  EXPECT_TRUE(node.dir.Exists("area/OLD.ZIP"));
+  EXPECT_EQ(node.LogLines().back(), "Not every attach could be read; no file deleted");
 }
 
 // Entries that could make the purge reach beyond the area, or the list
@@ -106,7 +130,7 @@ TEST_F(AgePurgeTest, OnlyFilesOfTheAreaGo) {
       "/etc/passwd  x\r\n";
   node.dir.Write("area/FILES.BBS", list);
   ASSERT_TRUE(DefaultEnv().SetFileTime(node.dir / "area/FILES.BBS", kNow - 90 * kSecondsPerDay));
-  KillOldFiles(node.run);
+  KillOldFiles(node.run, out);
   EXPECT_EQ(node.dir.Read("outside/SECRET.TXT"), "keep");
   EXPECT_TRUE(node.dir.Exists("area/LINK.TXT"));
   EXPECT_TRUE(node.dir.Exists("area/FILES.BBS"));
@@ -136,7 +160,7 @@ TEST_F(AgePurgeTest, FailuresNeverListAFileThatIsGone) {
       File("NEW.ZIP", 1);
       const unsigned kinds = FakeEnv::kFaultAnyKind & ~(removalsToo ? 0u : FakeEnv::kFaultRemove);
       node.env.FailOperation(n, kinds, true);
-      KillOldFiles(node.run);
+      KillOldFiles(node.run, out);
       const bool failed = node.env.OperationFailed();
       node.env.ClearFailures();
       const std::string list = List();
@@ -150,7 +174,7 @@ TEST_F(AgePurgeTest, FailuresNeverListAFileThatIsGone) {
         break;
       }
       // The next run completes the purge.
-      KillOldFiles(node.run);
+      KillOldFiles(node.run, out);
       EXPECT_EQ(List(), purged);
       if (!removalsToo) {
         EXPECT_FALSE(node.dir.Exists("area/OLD.ZIP"));

@@ -33,6 +33,12 @@ const ListCase kCases[] = {
     {"lines of other programs stay: headers, continuations, bare names, LF ends",
      "-- header --\n  continued text\r\nBARE.ZIP\r\nA.ZIPX not A\r\n", {{"A.ZIP", std::nullopt}},
      "-- header --\r\n  continued text\r\nBARE.ZIP\r\nA.ZIPX not A\r\nA.ZIP new\r\n", {}},
+    {"an entry goes with its continuation lines, and only with them",
+     "  preamble\r\nA.ZIP one\r\n  more of A\r\n| and more\r\n\r\n  loose\r\n"
+     "OLD.ZIP old\r\n| of OLD\r\nX.ZIP x\r\n  of X\r\n",
+     {{"A.ZIP", std::nullopt}, {"NEW.ZIP", "OLD.ZIP"}},
+     "  preamble\r\n\r\n  loose\r\nX.ZIP x\r\n  of X\r\nA.ZIP new\r\nNEW.ZIP new\r\n",
+     {"OLD.ZIP"}},
     {"a name with a blank in it", "MY FILE.ZIP old\r\nMY other\r\n", {{"MY FILE.ZIP", std::nullopt}},
      "MY other\r\nMY FILE.ZIP new\r\n", {}},
     {"additions of one batch see each other", "",

@@ -103,8 +103,9 @@ TEST_F(FileHelpersTest, ShortSourceAndUncreatableTargetFail) {
 }
 
 // The half-written copy lies beside the target under a name of its own. A
-// link someone left under that name is not followed (the file it points to
-// stays as it is), and a leftover of a killed run does not stop the copy.
+// link someone left under that name is neither followed (the file it points
+// to stays as it is) nor removed: the copy lies under the next name. A
+// leftover of a killed run does not stop the copy either.
 TEST_F(FileHelpersTest, NothingUnderTheHalfWrittenNameIsFollowedOrKept) {
   node.dir.Write("outside/VICTIM", "not ours");
   ASSERT_EQ(::symlink((node.dir / "outside/VICTIM").c_str(),
@@ -118,14 +119,18 @@ TEST_F(FileHelpersTest, NothingUnderTheHalfWrittenNameIsFollowedOrKept) {
     EXPECT_EQ(node.dir.Read(std::string("area/") + name), contents.substr(1000, 100));
   }
   EXPECT_EQ(node.dir.Read("outside/VICTIM"), "not ours");
-  EXPECT_EQ(node.dir.List("area"), (std::vector<std::string>{"LEFTOVER.DAT", "LINKED.DAT"}));
+  EXPECT_EQ(node.dir.List("area"),
+            (std::vector<std::string>{"LEFTOVER.DAT", "LINKED.DAT", "LINKED.DAT.qv-new"}));
 }
 
-TEST_F(FileHelpersTest, FailedSyncCountsAsFailure) {
+// The copy is flushed with the run's batch, not on its own: a flush that
+// fails at the batch's end fails the batch.
+TEST_F(FileHelpersTest, TheCopyIsFlushedWithTheBatch) {
   node.env.FailSyncs();
   EXPECT_EQ(CopyFileData(node.run, source, 100, node.dir / "area/NOSYNC.DAT", date),
-            CopyStatus::kWriteFailed);
-  EXPECT_FALSE(node.dir.Exists("area/NOSYNC.DAT"));
+            CopyStatus::kOk);
+  EXPECT_EQ(node.run.batch.directories, std::set<std::string>{node.dir / "area/"});
+  EXPECT_EQ(CommitWrites(node.run.env, node.run.log, node.run.batch), BatchCommit::kFailed);
 }
 
 // Renames and directory flushes in the order they were made.
@@ -196,7 +201,6 @@ struct ArrivedFile {
   TicTestNode node;
   std::string contents;
   BufFile arrived;
-  GroupCommit batch;
   const int64_t date = ClockFromLocal({2020, 2, 29, 12, 0, 0});
 };
 
@@ -237,25 +241,16 @@ TEST(StoreArrivedFile, ReplacesAFileOfTheNameAndLeavesNothingBesideIt) {
   }
 }
 
-// In a batch the new name waits for the batch's flush; alone it is flushed
-// at once, and a flush that fails says so (the file stays stored).
-TEST(StoreArrivedFile, TheNewNameIsFlushedAtOnceOrWithTheBatch) {
+// The new name waits for the flush at the end of the run's batch.
+TEST(StoreArrivedFile, TheNewNameIsFlushedWithTheBatch) {
   ArrivedFile batched;
-  batched.node.run.groupCommit = &batched.batch;
   ASSERT_EQ(batched.Store("BATCHED.DAT"), CopyStatus::kOk);
   EXPECT_EQ(batched.node.env.Syncs(), 0);
-  EXPECT_EQ(batched.batch.directories, std::set<std::string>{batched.node.dir / "area/"});
-
-  ArrivedFile alone;
-  ASSERT_EQ(alone.Store("ALONE.DAT"), CopyStatus::kOk);
-  EXPECT_EQ(alone.node.env.Syncs(), 2);  // the data, the name
-
-  ArrivedFile unsure;
-  unsure.node.env.FailSyncs();
-  EXPECT_EQ(unsure.Store("UNSURE.DAT"), CopyStatus::kWriteFailed);
-  EXPECT_TRUE(unsure.StoredAsItIs("UNSURE.DAT"));
-  EXPECT_EQ(unsure.node.LogLines().back(),
-            "Disk full writing file '" + unsure.node.dir / "area/UNSURE.DAT'");
+  EXPECT_EQ(batched.node.run.batch.directories,
+            std::set<std::string>{batched.node.dir / "area/"});
+  EXPECT_EQ(CommitWrites(batched.node.run.env, batched.node.run.log, batched.node.run.batch),
+            BatchCommit::kCommitted);
+  EXPECT_EQ(batched.node.env.Syncs(), 2);  // the data before the names, the names
 }
 
 // Where the file cannot be stored as it is, it is copied, the range asked

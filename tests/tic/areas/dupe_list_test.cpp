@@ -31,7 +31,11 @@ class DupeListTest : public ::testing::Test {
   }
   bool recorded = false;  // whether the last Accept's record was written
 
-  std::string ListFile() const { return node.dir.Read("dupes/NODEDIFF.DUP"); }
+  // The list as the end of the batch leaves it.
+  std::string ListFile() {
+    EXPECT_EQ(node.Commit(), BatchCommit::kCommitted);
+    return node.dir.Read("dupes/NODEDIFF.DUP");
+  }
   void SetList(const std::vector<DupeEntry>& entries) {
     node.dir.Write("dupes/NODEDIFF.DUP", Encode(entries));
   }
@@ -124,15 +128,18 @@ TEST_F(DupeListTest, UnreadableListIsNeitherUsedNorOverwritten) {
             "  Couldn't rewrite dupefile '" + node.dir / "dupes/NODEDIFF.DUP" + "'");
 }
 
+// The new list is written at the batch's end; one that cannot be written
+// leaves the old list, and the batch fails.
 TEST_F(DupeListTest, FailedRewriteKeepsTheOldList) {
   SetList({a, b});
-  node.env.FailSyncs();
+  const std::string list = node.dir / "dupes/NODEDIFF.DUP";
+  node.env.FailOpen(list + ".qv-new");
   EXPECT_TRUE(Accept(node.area, c));
-  EXPECT_FALSE(recorded);
+  EXPECT_TRUE(recorded);
+  EXPECT_EQ(node.Commit(), BatchCommit::kFailed);
   node.env.ClearFailures();
   EXPECT_EQ(ListFile(), Encode({a, b}));
-  EXPECT_EQ(node.LogLines().back(),
-            "  Couldn't rewrite dupefile '" + node.dir / "dupes/NODEDIFF.DUP" + "'");
+  EXPECT_TRUE(node.LogLines().back().starts_with("Couldn't write " + list));
 }
 
 }  // namespace

@@ -14,8 +14,6 @@ TEST(ParseListEntries, NameAndRestOfEachLine) {
       {"A.ZIP        A file", "A.ZIP", "A file"},
       {"A.ZIP", "A.ZIP", ""},                        // no blank: no description
       {"A.ZIP   ", "A.ZIP", ""},                     // blanks only after it
-      {"   continued text", "", "continued text"},   // continuation line
-      {"", "", ""},                                  // empty line
       {"-------- Title", "--------", "Title"},       // a comment line
       {"A.ZIP\tTab desc", "A.ZIP\tTab", "desc"},     // a tab is no blank
       {"a-long-linux-name.tar.gz D", "a-long-linux-name.tar.gz", "D"},
@@ -25,33 +23,65 @@ TEST(ParseListEntries, NameAndRestOfEachLine) {
     ASSERT_EQ(entries.size(), 1u) << c.line;
     EXPECT_EQ(entries[0].fileName, c.fileName) << c.line;
     EXPECT_EQ(entries[0].rest, c.rest) << c.line;
-    EXPECT_EQ(entries[0].namesFile(), *c.fileName != '\0') << c.line;
   }
+  // Lines that begin no entry.
+  for (const char* line : {"   continued text", "| continued text", "", "     "})
+    EXPECT_TRUE(ParseListEntries(std::string(line) + "\r\n").empty()) << line;
 }
 
-TEST(ParseListEntries, LongLinesComeInPiecesOf500Bytes) {
-  const std::string exact = "EXACT.ZIP " + std::string(490, 'x');
-  const std::string longer = "LONG.ZIP " + std::string(591, 'y');  // 600 bytes
-  const auto entries = ParseListEntries(exact + "\r\n" + longer + "\nLAST.ZIP last");
-  ASSERT_EQ(entries.size(), 4u);
-  EXPECT_EQ(entries[0].rest, std::string(490, 'x'));
-  EXPECT_EQ(entries[1].fileName, "LONG.ZIP");
-  EXPECT_EQ(entries[1].rest.size(), 500u - 9);
-  // The remainder has no blank: it is read as a name of 100 bytes.
-  EXPECT_EQ(entries[2].fileName, std::string(100, 'y'));
-  EXPECT_EQ(entries[3].fileName, "LAST.ZIP");
-}
-
-// A piece of an overlong line that ends in carriage returns (inside the
-// line) reads as its entry without them, as the entry written back does.
-TEST(ParseListEntries, APieceEndingInCarriageReturnsReadsAsWrittenBack) {
-  const std::string line = NameColumnLine("CR.ZIP", std::string(484, 'z')) + "\r\r\r" + "more";
-  const auto entries = ParseListEntries(line + "\r\n");
+// However long a description is, no part of it is read as an entry: a name
+// in it names nothing.
+TEST(ParseListEntries, ALineIsOneEntryHoweverLong) {
+  const std::string forged = "LONG.ZIP " + std::string(491, 'x') + " VICTIM.ZIP Forged";
+  const auto entries = ParseListEntries(forged + "\r\n" + "LAST.ZIP last\n");
   ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].rest, std::string(484, 'z'));
-  const auto again = ParseListEntries(NameColumnLine(entries[0].fileName, entries[0].rest));
-  ASSERT_EQ(again.size(), 1u);
-  EXPECT_EQ(again[0].rest, entries[0].rest);
+  EXPECT_EQ(entries[0].fileName, "LONG.ZIP");
+  EXPECT_EQ(entries[0].rest, forged.substr(9));
+  EXPECT_EQ(entries[1].fileName, "LAST.ZIP");
+}
+
+// The lines after an entry that begin with a blank or '|' go with it, up to
+// an empty line, a line of blanks or the next entry; the same lines where no
+// entry is above them are lines of their own.
+TEST(SplitListBlocks, ContinuationLinesGoWithTheirEntry) {
+  const std::string text =
+      "  preamble\r\n"
+      "A.ZIP  first\r\n"
+      "       more of A\r\n"
+      "|      and more\n"
+      "B.ZIP  second\r\n"
+      "\r\n"
+      "  after an empty line\r\n"
+      "C.ZIP  third\r\n"
+      "    \r\n"
+      "| after blanks\r\n";
+  const auto blocks = SplitListBlocks(text);
+  const std::vector<std::vector<std::string>> expected = {
+      {"  preamble"},
+      {"A.ZIP  first", "       more of A", "|      and more"},
+      {"B.ZIP  second"},
+      {""},
+      {"  after an empty line"},
+      {"C.ZIP  third"},
+      {"    "},
+      {"| after blanks"},
+  };
+  ASSERT_EQ(blocks.size(), expected.size());
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    EXPECT_EQ(blocks[i].lines, expected[i]) << i;
+    EXPECT_EQ(blocks[i].IsEntry(), i == 1 || i == 2 || i == 5) << i;
+  }
+  // Joined again, every line ends in CR LF.
+  std::string crlf = text;
+  crlf.replace(crlf.find("more\n"), 5, "more\r\n");
+  EXPECT_EQ(JoinListBlocks(blocks), crlf);
+}
+
+TEST(IsListableName, NamesAnEntryLineGivesBackWhole) {
+  for (const char* name : {"A.ZIP", "a-long-linux-name.tar.gz", "-dash.zip"})
+    EXPECT_TRUE(IsListableName(name)) << name;
+  for (const char* name : {"MY FILE.ZIP", "|BAR.ZIP", " LEAD.ZIP", ""})
+    EXPECT_FALSE(IsListableName(name)) << name;
 }
 
 TEST(NameColumnLine, ShortNamesInTheColumnLongOnesWhole) {
@@ -97,9 +127,9 @@ TEST(ParseDescribedEntries, WhatEachContinuationLineAdds) {
     const char* line;
     const char* adds;  // nullptr: nothing
   } cases[] = {
-      {"| |bar", "|bar"},     {"|a   b", "a b"},   {"|a b", "a b"},     {"|a", "a"},
-      {"|", nullptr},         {"| ", nullptr},     {" | x", "x"},       {"   |   y", "y"},
-      {" || z", "| z"},       {"  text  ", "text  "}, {"|a  b  c", "a b  c"},
+      {"| |bar", "|bar"}, {"|a   b", "a   b"},  {"|a b", "a b"},     {"|a", "a"},
+      {"|", nullptr},     {"| ", nullptr},      {" | x", "x"},       {"   |   y", "y"},
+      {" || z", "| z"},   {"  text  ", "text  "}, {"|a  b  c", "a  b  c"},
   };
   for (const auto& c : cases) {
     const auto entries = ParseDescribedEntries(std::string("A.ZIP Desc\r\n") + c.line + "\r\n");

@@ -1,5 +1,8 @@
 #include "tic/areas/files_bbs.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "tic/tic_test_node.h"
@@ -15,7 +18,9 @@ class FilesBbsTest : public ::testing::Test {
     tic.file = file;
     tic.desc = desc;
     tic.replaces = std::move(replaces);
-    return FilesBbsAdd(node.run, node.area, tic);
+    // One file's batch: the list is written at its end.
+    const bool added = FilesBbsAdd(node.run, node.area, tic);
+    return node.Commit() == BatchCommit::kCommitted && added;
   }
   std::string List() const { return node.dir.Read("area/FILES.BBS"); }
 
@@ -62,6 +67,23 @@ TEST_F(FilesBbsTest, ReplacesAnotherFile) {
   EXPECT_EQ(List(), "KEEP.ZIP     keep\r\nNEW.ZIP      new\r\n");
   EXPECT_FALSE(node.dir.Exists("area/old.zip"));
   EXPECT_TRUE(node.dir.Exists("area/KEEP.ZIP"));
+}
+
+// The lines that continue an entry's description go with it; those of
+// other entries stay.
+TEST_F(FilesBbsTest, ContinuationLinesGoWithTheirEntry) {
+  node.dir.Write("area/FILES.BBS",
+                 "A.ZIP        old a\r\n             long description of A\r\n"
+                 "|            and its second line\r\n"
+                 "OLD.ZIP      old\r\n  | of OLD\r\n"
+                 "KEEP.ZIP     keep\r\n             of KEEP\r\n");
+  node.dir.Write("area/OLD.ZIP", "old data");
+  Add("A.ZIP", "new a");
+  Add("NEW.ZIP", "new", "OLD.ZIP");
+  EXPECT_EQ(List(),
+            "KEEP.ZIP     keep\r\n             of KEEP\r\n"
+            "A.ZIP        new a\r\nNEW.ZIP      new\r\n");
+  EXPECT_FALSE(node.dir.Exists("area/OLD.ZIP"));
 }
 
 TEST_F(FilesBbsTest, ReplacesItself) {
@@ -120,7 +142,8 @@ TEST_F(FilesBbsTest, FailedRewritePutsTheOldListBack) {
   node.env.ClearFailures();
   EXPECT_EQ(List(), old);
   EXPECT_TRUE(node.dir.Exists("area/OLD.ZIP"));  // still listed, so still there
-  EXPECT_EQ(node.LogLines().back(), "Huh, can't create " + node.dir / "area/FILES.BBS (28)");
+  EXPECT_EQ(node.LogLines().back(), "Couldn't write " + node.dir / "area/FILES.BBS" +
+                                        "; what arrived stays for a later run");
 }
 
 // FILES.BAK is the list before the last update, nothing more: an area whose
@@ -180,7 +203,7 @@ TEST_F(FilesBbsTest, ListThatCannotBeReadOrBackedUpIsLeftAlone) {
     std::string says;
   } cases[] = {
       {list, "Couldn't open " + list + " for read ("},
-      {node.dir / "area/FILES.BAK.qv-new", "Couldn't rename " + list + " to FILES.BAK"},
+      {node.dir / "area/FILES.BAK.qv-new", "Couldn't write " + list},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing);
@@ -192,6 +215,30 @@ TEST_F(FilesBbsTest, ListThatCannotBeReadOrBackedUpIsLeftAlone) {
     EXPECT_FALSE(node.dir.Exists("area/FILES.BBS.qv-new"));
     EXPECT_EQ(node.LogLines().back().rfind(c.says, 0), 0u) << node.LogLines().back();
   }
+}
+
+// Another user of the area's directory renames a link to the configuration
+// over the list's new version the moment it is made: the configuration keeps
+// its bits, and the link never becomes the list.
+TEST_F(FilesBbsTest, ALinkRenamedOverTheNewListMeanwhileGetsNothing) {
+  node.dir.Write("QUARVELT.CFG", "User 2:240/1 Password\r\n");
+  ASSERT_EQ(::chmod((node.dir / "QUARVELT.CFG").c_str(), 0600), 0);
+  node.dir.Write("area/FILES.BBS", "OLD.ZIP      old\r\n");
+  ASSERT_EQ(::chmod((node.dir / "area/FILES.BBS").c_str(), 0644), 0);
+  const std::string temp = node.dir / "area/FILES.BBS.qv-new";
+  const std::string link = node.dir / "area/planted";
+  node.env.AfterOpen(temp, [&] {
+    ASSERT_EQ(::symlink((node.dir / "QUARVELT.CFG").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::rename(link.c_str(), temp.c_str()), 0);
+  });
+  EXPECT_FALSE(Add("NEW.ZIP", "new"));
+  struct stat st;
+  ASSERT_EQ(::stat((node.dir / "QUARVELT.CFG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(::lstat((node.dir / "area/FILES.BBS").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(List(), "OLD.ZIP      old\r\n");
+  EXPECT_EQ(node.dir.Read("QUARVELT.CFG"), "User 2:240/1 Password\r\n");
 }
 
 TEST_F(FilesBbsTest, HeldListIsLeftAlone) {

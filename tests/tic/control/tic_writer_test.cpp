@@ -94,6 +94,15 @@ TEST_F(TicWriterTest, ForwardLinesInOrder) {
   EXPECT_EQ(text.substr(text.size() - 11), "Pw DOWNPW\r\n");
 }
 
+// A control file written for forwarding is whole only to the end of its
+// last line; a run killed while it wrote one leaves any part of it.
+TEST_F(TicWriterTest, ForwardedControlFileIsWholeOnlyWithItsLastLine) {
+  const std::string text = ReadFile(Forward(FullRecord(), false));
+  EXPECT_TRUE(IsWholeForwardTic(text));
+  for (size_t cut = 0; cut < text.size(); ++cut)
+    EXPECT_FALSE(IsWholeForwardTic(text.substr(0, cut))) << cut;
+}
+
 TEST_F(TicWriterTest, ForwardRoundTrip) {
   const TicInfo sent = FullRecord();
   const TicInfo back = ReadBack(Forward(sent, false));

@@ -26,6 +26,11 @@ TEST(FlowFileLine, MarkAndPath) {
       {"~/pass/file.zip\n", FlowMark::kSent, "/pass/file.zip"},
       {"~^/hold/0ABCDEF0.ZRP", FlowMark::kSent, "/hold/0ABCDEF0.ZRP"},
       {"^#/pass/x", FlowMark::kDelete, "/pass/x"},
+      {"-/pass/file.zip\r\n", FlowMark::kDelete, "/pass/file.zip"},
+      {"@/pass/file.zip\r\n", FlowMark::kKeep, "/pass/file.zip"},
+      {"~-/pass/file.zip", FlowMark::kSent, "/pass/file.zip"},
+      {"^/pass/file.zip \t \r\n", FlowMark::kDelete, "/pass/file.zip"},
+      {"/pass/two words.zip\n", FlowMark::kKeep, "/pass/two words.zip"},
       {"\r\n", FlowMark::kKeep, ""},
   };
   for (const auto& c : cases) {

@@ -30,6 +30,8 @@ class ForwardTest : public ::testing::Test {
     tic.from = {2, 240, 5, 0};
     tic.pathLines = {"2:240/5 946681200 Fri Dec 31 23:00:00 1999 UTC"};
     tic.seenBy = {{2, 240, 5, 0}, {2, 240, 100, 0}};
+    // Its records name a file of a configured area.
+    node.run.config.AddArea(Area(area));
   }
 
   void Forward(uint16_t flags, int64_t length = -1) {
@@ -54,7 +56,11 @@ class ForwardTest : public ::testing::Test {
     return messages;
   }
 
-  std::string Flow() const { return node.dir.Read("mail/outbound/00f00064.flo"); }
+  // The flow file as the end of the batch leaves it.
+  std::string Flow() {
+    EXPECT_EQ(node.Commit(), BatchCommit::kCommitted);
+    return node.dir.Read("mail/outbound/00f00064.flo");
+  }
 
   OutboundNode node;
   User& user;
@@ -202,10 +208,12 @@ TEST_F(ForwardTest, WithoutAnOutboundTwoNetmailsCarryFileAndControlFile) {
 
 TEST_F(ForwardTest, WithoutAnOutboundNeitherNetmailGoesWhenOneCannotBeWritten) {
   node.run.config.mailerBase.clear();
-  // A message is written beside its number before it takes it.
+  // Where the file system has no files without a name, a message is written
+  // beside its number before it takes it.
   for (const char* failing : {"netmail/2.msg.qv-new", "netmail/3.msg.qv-new"}) {
     SCOPED_TRACE(failing);  // the file's message, the control file's
     node.env.ClearFailures();
+    node.env.LackUnnamedFiles();
     node.env.FailOpen(node.dir / failing);
     Forward(kLinkReceives | kLinkWithTic);
     EXPECT_EQ(node.env.OpenCount(node.dir / failing), 1);

@@ -56,13 +56,19 @@ TEST(OutboundNaming, BusyFlagBesideTheFlowFile) {
 
 class FloAttachTest : public ::testing::Test {
  protected:
+  // One attach in a batch of its own: the flow file is written at its end.
+  bool Attach(const User& user, const std::optional<std::string>& keep,
+              const std::optional<std::string>& kill) {
+    const bool attached = FloAttach(node.run, node.out, user, keep, kill);
+    return node.Commit() == BatchCommit::kCommitted && attached;
+  }
   OutboundNode node;
 };
 
 TEST_F(FloAttachTest, AppendsKeptAndKilledLinesAndLogsThem) {
   const User& user = node.AddUser({2, 240, 100, 0});
   node.dir.Write("mail/outbound/00f00064.flo", "/old/waiting.zip\r\n");
-  EXPECT_TRUE(FloAttach(node.run, node.out, user, "/area/file.zip", "/hold/TKABCDEF.TIC"));
+  EXPECT_TRUE(Attach(user, "/area/file.zip", "/hold/TKABCDEF.TIC"));
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"),
             "/old/waiting.zip\r\n/area/file.zip\r\n^/hold/TKABCDEF.TIC\r\n");
   EXPECT_EQ(node.LogLines(), (Lines{"  attaching to " + node.Outbound("00f00064.flo"),
@@ -73,7 +79,7 @@ TEST_F(FloAttachTest, AppendsKeptAndKilledLinesAndLogsThem) {
 
 TEST_F(FloAttachTest, MakesZoneAndPointDirectories) {
   const User& user = node.AddUser({1, 105, 42, 3});
-  EXPECT_TRUE(FloAttach(node.run, node.out, user, std::nullopt, "/hold/0000ABCD.ZRP"));
+  EXPECT_TRUE(Attach(user, std::nullopt, "/hold/0000ABCD.ZRP"));
   EXPECT_EQ(node.dir.Read("mail/outbound.001/0069002a.pnt/00000003.flo"),
             "^/hold/0000ABCD.ZRP\r\n");
   EXPECT_EQ(node.dir.List("mail/outbound.001/0069002a.pnt"), Lines{"00000003.flo"});
@@ -82,7 +88,7 @@ TEST_F(FloAttachTest, MakesZoneAndPointDirectories) {
 TEST_F(FloAttachTest, GivesUpAfterABoundedWaitWhileTheMailerHoldsTheNode) {
   const User& user = node.AddUser({2, 240, 100, 0});
   node.dir.Write("mail/outbound/00f00064.bsy", "");
-  EXPECT_FALSE(FloAttach(node.run, node.out, user, "/area/file.zip", std::nullopt));
+  EXPECT_FALSE(Attach(user, "/area/file.zip", std::nullopt));
   EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.flo"));
   EXPECT_TRUE(node.dir.Exists("mail/outbound/00f00064.bsy")) << "someone else's flag stays";
   EXPECT_GT(node.env.slept().count(), 0);
@@ -95,11 +101,11 @@ TEST_F(FloAttachTest, ABusyNodeIsWaitedForOncePerRunAndNamedOnce) {
   const User& user = node.AddUser({2, 240, 100, 0});
   const User& other = node.AddUser({2, 240, 200, 0});
   node.dir.Write("mail/outbound/00f00064.bsy", "");
-  EXPECT_FALSE(FloAttach(node.run, node.out, user, "/area/a.zip", std::nullopt));
+  EXPECT_FALSE(Attach(user, "/area/a.zip", std::nullopt));
   const auto waitedOnce = node.env.slept();
-  EXPECT_FALSE(FloAttach(node.run, node.out, user, "/area/b.zip", std::nullopt));
+  EXPECT_FALSE(Attach(user, "/area/b.zip", std::nullopt));
   EXPECT_EQ(node.env.slept(), waitedOnce) << "no second wait for the same node";
-  EXPECT_TRUE(FloAttach(node.run, node.out, other, "/area/a.zip", std::nullopt)) << "other nodes go on";
+  EXPECT_TRUE(Attach(other, "/area/a.zip", std::nullopt)) << "other nodes go on";
   EXPECT_EQ(node.LogLines(), (Lines{"  couldn't write to FLO-File",
                                     "    " + node.Outbound("00f00064.bsy") + " is busy",
                                     "  couldn't write to FLO-File",
@@ -108,44 +114,40 @@ TEST_F(FloAttachTest, ABusyNodeIsWaitedForOncePerRunAndNamedOnce) {
 
   // Once the mailer is done with the node, the next attach gets through.
   std::filesystem::remove(node.Outbound("00f00064.bsy"));
-  EXPECT_TRUE(FloAttach(node.run, node.out, user, "/area/c.zip", std::nullopt));
+  EXPECT_TRUE(Attach(user, "/area/c.zip", std::nullopt));
   EXPECT_EQ(node.env.slept(), waitedOnce);
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "/area/c.zip\r\n");
 }
 
-// Within a batch a node's flag is made once and kept until the batch ends:
-// the mailer stays away from the node the whole time, and a node it holds
-// is waited for once, as outside a batch.
+// A node's flag is made once per batch and kept until the batch is
+// committed: the mailer stays away from the node the whole time, and a node
+// it holds is waited for once.
 TEST_F(FloAttachTest, ABatchKeepsEachNodesFlagUntilItEnds) {
   const User& user = node.AddUser({2, 240, 100, 0});
   const User& point = node.AddUser({2, 240, 100, 5});
   const User& busy = node.AddUser({2, 240, 300, 0});
   node.dir.Write("mail/outbound/00f0012c.bsy", "");
-  {
-    OutboundBatch batch(node.out, "batch");
-    for (const char* file : {"/area/a.zip", "/area/b.zip"}) {
-      EXPECT_TRUE(FloAttach(node.run, node.out, user, file, std::nullopt));
-      EXPECT_TRUE(FloAttach(node.run, node.out, point, file, std::nullopt));
-      EXPECT_TRUE(node.dir.Exists("mail/outbound/00f00064.bsy")) << file;
-      EXPECT_TRUE(node.dir.Exists("mail/outbound/00f00064.pnt/00000005.bsy")) << file;
-      EXPECT_FALSE(FloAttach(node.run, node.out, busy, file, std::nullopt));
-    }
+  for (const char* file : {"/area/a.zip", "/area/b.zip"}) {
+    EXPECT_TRUE(FloAttach(node.run, node.out, user, file, std::nullopt));
+    EXPECT_TRUE(FloAttach(node.run, node.out, point, file, std::nullopt));
+    EXPECT_TRUE(node.dir.Exists("mail/outbound/00f00064.bsy")) << file;
+    EXPECT_TRUE(node.dir.Exists("mail/outbound/00f00064.pnt/00000005.bsy")) << file;
+    EXPECT_FALSE(FloAttach(node.run, node.out, busy, file, std::nullopt));
   }
+  EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.flo")) << "written at the batch's end";
+  ASSERT_EQ(CommitBatch(node.run, node.out), BatchCommit::kCommitted);
   EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.bsy"));
   EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.pnt/00000005.bsy"));
   EXPECT_TRUE(node.dir.Exists("mail/outbound/00f0012c.bsy")) << "someone else's flag stays";
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "/area/a.zip\r\n/area/b.zip\r\n");
   EXPECT_EQ(node.env.slept(), RetryBound{}.total) << "the busy node was waited for once";
-  // Outside a batch the flag goes with each attach again.
-  EXPECT_TRUE(FloAttach(node.run, node.out, user, "/area/c.zip", std::nullopt));
-  EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.bsy"));
 }
 
 TEST_F(FloAttachTest, FlagLeftByAKilledRunIsTakenOver) {
   const User& user = node.AddUser({2, 240, 100, 0});
   node.env.SetProcessExists(31337, false);
   node.dir.Write("mail/outbound/00f00064.bsy", "31337\n");
-  EXPECT_TRUE(FloAttach(node.run, node.out, user, "/area/file.zip", std::nullopt));
+  EXPECT_TRUE(Attach(user, "/area/file.zip", std::nullopt));
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "/area/file.zip\r\n");
   EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.bsy"));
   EXPECT_EQ(node.env.slept().count(), 0);
@@ -155,7 +157,7 @@ TEST_F(FloAttachTest, HeldFlowFileIsNotWritten) {
   const User& user = node.AddUser({2, 240, 100, 0});
   node.dir.Write("mail/outbound/00f00064.flo", "/old/waiting.zip\r\n");
   node.env.Hold(node.Outbound("00f00064.flo"));
-  EXPECT_FALSE(FloAttach(node.run, node.out, user, "/area/file.zip", std::nullopt));
+  EXPECT_FALSE(Attach(user, "/area/file.zip", std::nullopt));
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "/old/waiting.zip\r\n");
   EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.bsy"));
   EXPECT_EQ(node.LogLines(), (Lines{"  couldn't write to FLO-File",
@@ -167,13 +169,14 @@ TEST_F(FloAttachTest, WriteCutShortLeavesTheFlowFileAsItWas) {
   node.dir.Write("mail/outbound/00f00064.flo", "/old/waiting.zip\r\n");
   node.env.Spare(node.dir / "quarvelt.log");
   node.env.FailOperation(2, FakeEnv::kFaultWrite);  // after the flag's: half the lines
-  EXPECT_FALSE(FloAttach(node.run, node.out, user, "/area/file.zip", "/hold/TKABCDEF.TIC"));
+  EXPECT_FALSE(Attach(user, "/area/file.zip", "/hold/TKABCDEF.TIC"));
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "/old/waiting.zip\r\n");
   EXPECT_TRUE(node.env.OperationFailed());
-  EXPECT_EQ(node.LogLines().back(), "  couldn't write to FLO-File");
+  EXPECT_EQ(node.LogLines().back(), "Couldn't write " + node.Outbound("00f00064.flo") +
+                                        "; what arrived stays for a later run");
   EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.bsy"));
 
-  EXPECT_TRUE(FloAttach(node.run, node.out, user, "/area/file.zip", std::nullopt));
+  EXPECT_TRUE(Attach(user, "/area/file.zip", std::nullopt));
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "/old/waiting.zip\r\n/area/file.zip\r\n");
 }
 
@@ -182,7 +185,7 @@ TEST_F(FloAttachTest, LastLineWithoutALineEndIsNotRunOnFrom) {
   for (const char* before : {"/old/waiting.zip", "/old/waiting.zip\n"}) {
     SCOPED_TRACE(before);
     node.dir.Write("mail/outbound/00f00064.flo", before);
-    EXPECT_TRUE(FloAttach(node.run, node.out, user, "/area/file.zip", std::nullopt));
+    EXPECT_TRUE(Attach(user, "/area/file.zip", std::nullopt));
     EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"),
               std::string("/old/waiting.zip") + (before[16] ? "\n" : "\r\n") + "/area/file.zip\r\n");
   }
@@ -191,7 +194,7 @@ TEST_F(FloAttachTest, LastLineWithoutALineEndIsNotRunOnFrom) {
 TEST_F(FloAttachTest, UnwritableOutboundIsLogged) {
   const User& user = node.AddUser({2, 240, 100, 0});
   node.run.config.mailerBase = node.dir / "missing/deeper/";
-  EXPECT_FALSE(FloAttach(node.run, node.out, user, "/area/file.zip", std::nullopt));
+  EXPECT_FALSE(Attach(user, "/area/file.zip", std::nullopt));
   EXPECT_EQ(node.LogLines(), (Lines{"  couldn't write to FLO-File"}));
 }
 

@@ -23,14 +23,17 @@ struct SweepNode : OutboundNode {
     for (const char* sub : {"in", "area", "pass"}) dir.MakeDir(sub);
     run.config.inbound = dir / "in/";
     run.config.passThru = dir / "pass/";
-    AddUser({2, 240, 2, 0}).password = "DOWN2";
+    User& down = AddUser({2, 240, 2, 0});
+    down.password = "DOWN2";
     Area area;
     area.tag = "PASSAREA";
     area.aka = {2, 240, 1, 0};
+    area.links = {Link{&down, kLinkReceives}};
     run.config.AddArea(std::move(area));
     for (const char* name : {"WAITING.ZIP", "BYMAIL.ZIP", "SENT.ZIP"}) dir.Write(std::string("pass/") + name, name);
     dir.Write("mail/outbound/00f00003.flo", "^" + dir / "pass/WAITING.ZIP\r\n");
-    dir.Write("hold/TK000001.TIC", "Area PASSAREA\r\nFrom 2:240/1\r\nFile WAITING.ZIP\r\nPw DOWN2\r\n");
+    dir.WriteSecret("hold/TK000001.TIC",
+                    "Area PASSAREA\r\nFrom 2:240/1\r\nFile WAITING.ZIP\r\nPw DOWN2\r\n");
     auto area2 = MsgArea::Open(env, run.config.netmail);
     auto message = area2->CreateMsg();
     MsgHeader header;
@@ -68,24 +71,29 @@ struct SweepNode : OutboundNode {
   }
 };
 
+// PATCH and the clean-up as the run's fixed order has them: each a batch.
+void RunActions(SweepNode& node) {
+  PatchScan(node.run, node.out);
+  (void)CommitBatch(node.run, node.out);  // a failure is what the sweep makes
+  PassThruCleanup(node.run, node.out);
+  (void)CommitBatch(node.run, node.out);
+  node.out.Close();
+}
+
 TEST(PatchAndCleanupFaults, EveryFailingOperationLosesNothing) {
   for (bool andAfter : {false, true}) {
     for (int n = 1;; ++n) {
       SCOPED_TRACE(testing::Message() << "operation " << n << (andAfter ? " and after" : ""));
       SweepNode node;
       node.env.FailOperation(n, kKinds, andAfter);
-      PatchScan(node.run, node.out);
-      PassThruCleanup(node.run, node.out);
-      node.out.Close();
+      RunActions(node);
       const bool failed = node.env.OperationFailed();
       node.env.ClearFailures();
       node.env.FailOperation(0);
       node.ExpectNothingLost(true);
 
       CloseNetmailArea(node.run);
-      PatchScan(node.run, node.out);
-      PassThruCleanup(node.run, node.out);
-      node.out.Close();
+      RunActions(node);
       node.ExpectNothingLost(false);
       EXPECT_FALSE(node.dir.Exists("pass/SENT.ZIP"));
       EXPECT_GE(SplitCrLf(node.dir.Read("mail/outbound/00f00002.flo")).size(), 2u);

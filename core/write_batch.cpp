@@ -1,0 +1,209 @@
+#include "core/write_batch.h"
+
+#include "platform/file_ops.h"
+
+namespace qv {
+
+namespace {
+
+// A rewrite's new text, and its backup's, written beside their files and
+// held open until they take their names (or are given up, which removes
+// them).
+struct Written {
+  NewVersion text;
+  NewVersion backup;
+};
+
+bool WriteBeside(Env& env, const std::string& path, const PendingRewrite& rewrite,
+                 Written& written) {
+  const std::string text = rewrite.contents ? rewrite.contents->Text() : rewrite.text;
+  if (WriteNewVersion(env, path, text, false, written.text) != NewFileStatus::kWritten) return false;
+  if (rewrite.backupPath.empty() || !rewrite.textBefore) return true;
+  if (WriteNewVersion(env, rewrite.backupPath, *rewrite.textBefore, false, written.backup) ==
+      NewFileStatus::kWritten)
+    return true;
+  written.text.Discard();
+  return false;
+}
+
+// The backup first: once the list has its new text, the backup holds the
+// text before it. A list whose backup could not take its place keeps its
+// old text.
+bool PutInPlace(Env& env, const PendingRewrite& rewrite, Written& written) {
+  if (!rewrite.backupPath.empty()) {
+    const bool backedUp = rewrite.textBefore ? written.backup.TakeName()
+                                             : RemoveIfThere(env, rewrite.backupPath);
+    if (!backedUp) {
+      written.text.Discard();
+      return false;
+    }
+  }
+  return written.text.TakeName();
+}
+
+bool EndsInsideALine(Env& env, const std::string& path) {
+  OpenResult opened = env.Open(path, OpenMode::kRead);
+  if (!opened.ok() || opened.file->Size() <= 0) return false;
+  if (opened.file->Seek(-1, SeekOrigin::kEnd) < 0) return false;
+  char last = '\n';
+  return opened.file->Read(&last, 1) == 1 && last != '\n';
+}
+
+// A line cut short by a killed run must not run on into the first new one.
+// A file gone meanwhile is not made anew for the lines alone.
+bool Append(Env& env, const std::string& path, const std::string& lines) {
+  if (!env.Stat(path)) return false;
+  const std::string text = (EndsInsideALine(env, path) ? "\r\n" : "") + lines;
+  OpenResult opened = env.Open(path, OpenMode::kWriteAppend);
+  return opened.ok() &&
+         opened.file->Write(text.data(), text.size()) == static_cast<int64_t>(text.size());
+}
+
+// The new texts written go with written; the files only they name go too.
+void Abandon(Env& env, WriteBatch& batch, std::map<std::string, Written>& written) {
+  written.clear();
+  for (const auto& [path, rewrite] : batch.rewrites)
+    for (const std::string& orphan : rewrite.namedOnlyHere) (void)env.Remove(orphan);
+}
+
+// Writes every rewrite and new file beside its file; false (logged) when one
+// could not be written.
+bool WriteAllBeside(Env& env, Log& log, WriteBatch& batch,
+                    std::map<std::string, Written>& written) {
+  bool all = true;
+  for (const auto& [path, text] : batch.newFiles) {
+    if (WriteNewVersion(env, path, text, false, written[path].text) == NewFileStatus::kWritten)
+      continue;
+    all = false;
+    log.Message("Couldn't write %s; what arrived stays for a later run", path.c_str());
+  }
+  for (auto& [path, rewrite] : batch.rewrites) {
+    if (WriteBeside(env, path, rewrite, written[path])) continue;
+    all = false;
+    log.Message("Couldn't write %s; what arrived stays for a later run", path.c_str());
+  }
+  return all;
+}
+
+// Puts every rewrite in place (the files a written one replaces go to
+// batch.replaced), then appends the record lines. A line that cannot be
+// appended is left out: it is missing as after a killed run, no loss, since
+// the step is found done from what it wrote. False (logged) when a file
+// could not take its new text; then no line is appended, since the steps
+// they note may not be done.
+bool PutAllInPlace(Env& env, Log& log, WriteBatch& batch,
+                   std::map<std::string, Written>& written) {
+  bool all = true;
+  std::vector<std::pair<const std::string, PendingRewrite>*> order;
+  for (auto& entry : batch.rewrites)
+    order.insert(entry.first == batch.first ? order.begin() : order.end(), &entry);
+  for (auto* entry : order) {
+    const std::string& path = entry->first;
+    PendingRewrite& rewrite = entry->second;
+    // Once one could not take its name the batch has failed: the others
+    // stay as they were.
+    if (!all) {
+      written[path].text.Discard();
+      written[path].backup.Discard();
+      for (const std::string& orphan : rewrite.namedOnlyHere) (void)env.Remove(orphan);
+      continue;
+    }
+    if (PutInPlace(env, rewrite, written[path])) {
+      for (std::string& replaced : rewrite.replaced) batch.replaced.push_back(std::move(replaced));
+      continue;
+    }
+    all = false;
+    for (const std::string& orphan : rewrite.namedOnlyHere) (void)env.Remove(orphan);
+    log.Message("Couldn't write %s; what arrived stays for a later run", path.c_str());
+  }
+  for (const auto& [path, text] : batch.newFiles) {
+    if (!all) break;
+    if (written[path].text.TakeFreeName() == NewFileStatus::kWritten) continue;
+    all = false;
+    log.Message("Couldn't write %s; what arrived stays for a later run", path.c_str());
+  }
+  if (!all) return false;
+  // A record about to go needs no lines of its steps.
+  std::set<std::string> removed;
+  for (const std::vector<std::string>& chain : batch.removals)
+    removed.insert(chain.begin(), chain.end());
+  for (const auto& [path, lines] : batch.appends)
+    if (!removed.count(path)) (void)Append(env, path, lines);
+  return true;
+}
+
+// A directory the batch made and removed again (a kept pair that could not
+// be written whole) has a file system all the same: that of the directory
+// it lay in.
+std::string ExistingDirectory(Env& env, std::string dir) {
+  while (!dir.empty() && !env.Stat(dir)) {
+    if (dir.back() == '/') dir.pop_back();
+    dir = DirectoryOf(dir);
+  }
+  return dir;
+}
+
+bool Flush(Env& env, Log& log, const WriteBatch& batch) {
+  std::set<std::string> dirs;
+  for (const std::string& dir : batch.directories) dirs.insert(ExistingDirectory(env, dir));
+  const std::optional<std::string> failed = SyncFileSystemsOf(env, dirs);
+  if (failed)
+    log.Message("Couldn't flush %s to disk; what arrived stays for a later run", failed->c_str());
+  return !failed;
+}
+
+// A file left behind is told of: the sysop finds it without its partner
+// (a control file the next run keeps as ".BAD" for want of its data).
+void RemoveChains(Env& env, Log& log, const WriteBatch& batch) {
+  for (const std::vector<std::string>& chain : batch.removals)
+    for (const std::string& path : chain) {
+      if (RemoveIfThere(env, path)) continue;
+      log.Message("Couldn't remove %s", path.c_str());
+      break;
+    }
+}
+
+}  // namespace
+
+void AbandonBatch(Env& env, WriteBatch& batch) {
+  std::map<std::string, Written> none;
+  Abandon(env, batch, none);
+  batch = WriteBatch{};
+}
+
+PendingRewrite* FindPendingRewrite(WriteBatch& batch, const std::string& path) {
+  const auto it = batch.rewrites.find(path);
+  return it == batch.rewrites.end() ? nullptr : &it->second;
+}
+
+void RemoveReplacedFiles(Env& env, Log& log, const std::vector<std::string>& paths) {
+  // The sysop learns from the log which file of the area went away for good.
+  for (const std::string& path : paths) {
+    if (!FileExists(env, path)) continue;
+    if (env.Remove(path))
+      log.Message("  Replaces: removed old file %s", path.c_str());
+    else
+      log.Message("  Replaces: couldn't remove old file %s", path.c_str());
+  }
+}
+
+BatchCommit CommitWrites(Env& env, Log& log, WriteBatch& batch) {
+  // Nothing takes its name before every new text is on the disk, and
+  // nothing goes before every name is: a power loss at any point leaves the
+  // old files or the new ones, and what arrived until the new ones are
+  // there for good.
+  BatchCommit result = BatchCommit::kFailed;
+  std::map<std::string, Written> written;
+  if (!WriteAllBeside(env, log, batch, written) || !Flush(env, log, batch))
+    Abandon(env, batch, written);
+  else if (PutAllInPlace(env, log, batch, written))
+    result = Flush(env, log, batch) ? BatchCommit::kCommitted : BatchCommit::kUnflushed;
+  if (result == BatchCommit::kCommitted) {
+    RemoveChains(env, log, batch);
+    RemoveReplacedFiles(env, log, batch.replaced);
+  }
+  batch = WriteBatch{};
+  return result;
+}
+
+}  // namespace qv

@@ -1,0 +1,122 @@
+// The one way a run changes the node's files. Whatever an action writes
+// goes into the run's batch: the lists many files change (FILES.BBS, the
+// dupe lists, the flow files) as whole new texts, each written once; the
+// lines the sending records get for steps done; the directories new files
+// were made in. What an action lets go of (the files that arrived, a
+// record whose steps are all done, a file an arriving one replaces) waits
+// in the batch too.
+//
+// At the batch's end (CommitWrites) every new text is written beside its
+// file, every file system the batch wrote to is flushed, the new texts take
+// their names and the record lines are appended, the file systems are
+// flushed once more, and only then is anything removed. A run killed at any point before the removals leaves what
+// arrived where it was, with the records open, and the next run
+// recognises every step done from what it wrote (see send_record.h).
+//
+// There is no other mode: an action that writes one file commits a batch
+// of one. A writer never flushes on its own.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "platform/env.h"
+
+namespace qv {
+
+// The contents of a file the batch builds up in a form of its own (a list
+// looked up by name), turned into text once, when the batch writes it.
+class PendingContents {
+ public:
+  virtual ~PendingContents() = default;
+  virtual std::string Text() const = 0;
+};
+
+// A whole file the batch rewrites: the new text goes beside the file and
+// takes its name once written.
+struct PendingRewrite {
+  std::string text;  // the new text, unless contents holds it
+  std::unique_ptr<PendingContents> contents;
+  // Where set, the file whose backup this is (FILES.BAK) gets the text the
+  // file had before the batch changed it, or is removed when the file had
+  // none, before the new text takes the name.
+  std::string backupPath;
+  std::optional<std::string> textBefore;
+  // Files only the new text names (the control files made for its
+  // attaches): nothing would ever send or remove them, so they go when the
+  // text cannot be written.
+  std::vector<std::string> namedOnlyHere;
+  // Files the new text no longer lists because arriving files replace
+  // them: removed once it is in place and what arrived is gone, never before
+  // (see WriteBatch::replaced).
+  std::vector<std::string> replaced;
+};
+
+struct WriteBatch {
+  // Directories new files were made in or renamed into: their file systems
+  // are flushed at the batch's end.
+  std::set<std::string> directories;
+  std::map<std::string, PendingRewrite> rewrites;
+  // Files made anew (netmail messages): written beside their names and given
+  // them at the batch's end, never over a file that has taken the name
+  // meanwhile.
+  std::map<std::string, std::string> newFiles;
+  // Lines files get at their end (the records' "Done" lines).
+  std::map<std::string, std::string> appends;
+  // What goes once the batch is on disk, in order: each chain is removed
+  // file by file and stops at the first that stays (a record goes only
+  // after what arrived with it).
+  std::vector<std::vector<std::string>> removals;
+  // The replaced files of the lists written, removed after the chains: until
+  // then a run killed or stopped by a power loss takes up the arrivals again,
+  // and a stored file missing then means its arrival is taken in anew.
+  std::vector<std::string> replaced;
+  // The rewrite that takes its name before all others (the configuration):
+  // a batch stopped before it has put nothing in place.
+  std::string first;
+  // Files the batch sends, so that a batch of a busy run stays small.
+  size_t files = 0;
+
+  bool empty() const {
+    return directories.empty() && rewrites.empty() && newFiles.empty() && appends.empty() &&
+           removals.empty() && replaced.empty();
+  }
+  // Whether the batch holds as many files as one batch should.
+  bool full() const { return files >= kFiles; }
+  // Files are taken in or sent in batches of at most this many.
+  static constexpr size_t kFiles = 256;
+};
+
+// The rewrite of path waiting in the batch; none when the batch has not
+// changed that file yet.
+PendingRewrite* FindPendingRewrite(WriteBatch& batch, const std::string& path);
+
+// Removes the files that arriving files replace, logging each.
+void RemoveReplacedFiles(Env& env, Log& log, const std::vector<std::string>& paths);
+
+enum class [[nodiscard]] BatchCommit {
+  kCommitted,
+  // Every new text is in place, but the last flush failed: nothing was
+  // removed, since the names may not be on the disk.
+  kUnflushed,
+  kFailed,  // nothing took a new text
+};
+
+// Ends the batch: writes every rewrite beside its file and flushes each
+// file system the batch wrote to, puts the new texts in place and appends
+// the record lines, flushes again, and only then carries out the removals.
+// A rewrite or a flush that fails is logged (what arrived stays for a later
+// run) and nothing is removed: kFailed; a failure before the renames leaves
+// every file as it was. The batch is empty afterwards either way.
+BatchCommit CommitWrites(Env& env, Log& log, WriteBatch& batch);
+
+// Gives the batch up without writing anything: the files only its texts
+// would name go, and it is empty afterwards.
+void AbandonBatch(Env& env, WriteBatch& batch);
+
+}  // namespace qv

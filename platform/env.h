@@ -125,6 +125,7 @@ struct NameInfo {
   NameKind kind = NameKind::kMissing;
   uint64_t size = 0;     // as the entry itself has it (a link's is its own)
   int64_t modified = 0;  // clock value
+  uint64_t file = 0;     // which file on its file system: two names of one file have the same
 };
 
 // Names to look up in one directory: entries of it, so a name with a '/'

@@ -100,7 +100,8 @@ NameInfo LookAt(int dirFd, std::string_view name, ClockOfSecond& clock) {
   path[name.size()] = '\0';
   struct stat st;
   if (::fstatat(dirFd, path, &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
-  return {KindOf(st.st_mode), static_cast<uint64_t>(st.st_size), clock(st.st_mtim.tv_sec)};
+  return {KindOf(st.st_mode), static_cast<uint64_t>(st.st_size), clock(st.st_mtim.tv_sec),
+          static_cast<uint64_t>(st.st_ino)};
 }
 
 struct Chunk {

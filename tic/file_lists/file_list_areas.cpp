@@ -39,11 +39,43 @@ struct ReadArea {
   FileListArea listed;
   DescribedEntryViews parsed;
   std::vector<size_t> candidates;  // of parsed.entries, in the list's order
+  // A candidate's name in other letter case, looked up after them all: where
+  // it is the candidate's file, the directory finds names whatever their
+  // case (a file system that folds case), and only reading it tells how it
+  // spells them.
+  std::optional<size_t> probed;  // of candidates
+  std::string_view probe;
 };
+
+// The name with the case of each of its letters turned; none without one.
+std::optional<std::string> OtherCase(std::string_view name) {
+  std::string other(name);
+  bool letters = false;
+  for (char& c : other) {
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+    else if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+    else
+      continue;
+    letters = true;
+  }
+  return letters ? std::optional<std::string>(std::move(other)) : std::nullopt;
+}
+
+void ChooseProbe(ReadArea& read) {
+  for (size_t c = 0; c < read.candidates.size(); ++c) {
+    std::optional<std::string> other = OtherCase(read.parsed.entries[read.candidates[c]].fileName);
+    if (!other) continue;
+    read.probed = c;
+    read.probe = read.listed.texts->own.emplace_back(std::move(*other));
+    return;
+  }
+}
 
 // An area without a list (or with one that cannot be read) has no files.
 ReadArea ReadList(Env& env, Log& log, const Area& area) {
-  ReadArea out{{&area, {}, 0, std::make_unique<FileListTexts>()}, {}, {}};
+  ReadArea out{{&area, {}, 0, std::make_unique<FileListTexts>()}, {}, {}, {}, {}};
   const std::string list = ExistingPathNoCase(env, *area.path, "FILES.BBS");
   ListText read = ReadFilesBbs(env, list);
   if (read.status == ListReadStatus::kMissing) return out;
@@ -58,6 +90,7 @@ ReadArea ReadList(Env& env, Log& log, const Area& area) {
     const std::string_view name = out.parsed.entries[i].fileName;
     if (IsPlainAreaFileName(name) && !IsListOrBackupName(name)) out.candidates.push_back(i);
   }
+  ChooseProbe(out);
   return out;
 }
 
@@ -65,23 +98,33 @@ NameLookup LookupOf(const ReadArea& read) {
   NameLookup lookup{*read.listed.area->path, {}};
   lookup.names.reserve(read.candidates.size());
   for (const size_t i : read.candidates) lookup.names.push_back(read.parsed.entries[i].fileName);
+  if (read.probed) lookup.names.push_back(read.probe);
   return lookup;
+}
+
+bool FoldsCase(const ReadArea& read, const std::vector<NameInfo>& looked) {
+  if (!read.probed) return false;
+  const NameInfo& named = looked[*read.probed];
+  const NameInfo& other = looked.back();
+  return named.kind != NameKind::kMissing && other.kind == named.kind && other.file == named.file;
 }
 
 // The listed files of the area, given what each candidate's name is in the
 // directory. Lists mostly name their files exactly; the directory is read
-// whole only for the first name that it does not hold as a plain file.
+// whole only for the first name that it does not hold as a plain file, or
+// at once where it folds case.
 void ListFiles(Env& env, ReadArea& read, const std::vector<NameInfo>& looked) {
   FileListArea& listed = read.listed;
   FileListTexts& texts = *listed.texts;
   texts.longLines = std::move(read.parsed.more);
+  const bool foldsCase = FoldsCase(read, looked);
   std::optional<FoldedDirectoryFiles> folded;
   listed.files.reserve(read.candidates.size());
   for (size_t c = 0; c < read.candidates.size(); ++c) {
     const DescribedEntryViews::Entry& entry = read.parsed.entries[read.candidates[c]];
     FileListEntry file{entry.fileName, looked[c].size, looked[c].modified, entry.rest,
                        std::span(texts.longLines).subspan(entry.firstMore, entry.moreCount)};
-    if (looked[c].kind != NameKind::kFile) {
+    if (foldsCase || looked[c].kind != NameKind::kFile) {
       if (!folded) folded.emplace(env, *listed.area->path);
       const DirEntry* found = folded->Find(file.name);
       if (!found) continue;

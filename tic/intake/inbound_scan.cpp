@@ -165,17 +165,15 @@ class Batch {
   // leaves everything as a kill would, and the run takes in no more files
   // (the disk is full or failing): the next run completes it.
   void Commit() {
-    if (CommitBatch(run_, out_) != BatchCommit::kCommitted) failed_ = true;
+    // A batch that failed stops the intake (see StopIntake).
+    (void)CommitBatch(run_, out_);
     dataFiles_.clear();
   }
-
-  bool failed() const { return failed_; }
 
  private:
   RunContext& run_;
   OutboundSession& out_;
   std::unordered_set<std::string> dataFiles_;  // of the batch, case folded
-  bool failed_ = false;
 };
 
 void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
@@ -254,7 +252,7 @@ void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcement
   const std::string& inbound = run.config.inbound;
   Batch batch(run, out);
   for (const DirEntry& entry : ArrivedFiles(run.env, inbound, "*.TIC")) {
-    if (batch.failed()) break;
+    if (run.intakeStopped) break;
     TickOne(run, out, announcements, dirs, batch, inbound + entry.name);
   }
   batch.Commit();

@@ -434,6 +434,8 @@ struct SweepKind {
   bool andAfter;
   bool everyRun = true;  // every run makes such calls
   bool logToo = false;   // the log's calls among them
+  // A full disk: no good file may be set aside for it as ".BAD".
+  bool diskFull = false;
 };
 
 void PrintTo(const SweepKind& sweep, std::ostream* os) { *os << sweep.name; }
@@ -451,6 +453,9 @@ constexpr SweepKind kSweeps[] = {
     // A run killed at its nth call: nothing it does after reaches the disk.
     {"KilledAtEachCall",
      FakeEnv::kFaultAnyKind | FakeEnv::kFaultTruncate | FakeEnv::kFaultSetMode, true},
+    // The disk fills up at the nth write (half of it written), and every
+    // write after that fails too, until the next run finds room again.
+    {"DiskFillsAtEachWrite", FakeEnv::kFaultWrite, true, true, false, true},
 };
 
 // How a file arrives: laid out in the inbound by lay, and whether what is
@@ -466,6 +471,15 @@ struct Arrival {
   bool storesArrival = true;    // a clean run stores the arrival in the area
   bool removes = true;          // a clean run removes some file
 };
+
+// Whether something that arrived was kept for the sysop as ".BAD" (in a
+// directory of its own, or in the inbound).
+bool SetAside(const TempDir& dir) {
+  if (dir.Exists("in/bad") && !dir.List("in/bad").empty()) return true;
+  for (const std::string& name : dir.List("in"))
+    if (EndsWith(name, ".BAD")) return true;
+  return false;
+}
 
 constexpr int kMaxOperations = 400;
 
@@ -511,6 +525,8 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
       if (!killed || problem.find("lost") != std::string::npos) problems.push_back(where + problem);
     if (const std::string command = arrival.command; command == "TICK" || command == "ZORP")
       for (const std::string& twice : got.twice) problems.push_back(where + twice);
+    if (sweep.diskFull && baseline.delivered.count("stored") && SetAside(node.node().dir()))
+      problems.push_back(where + "a good file set aside as .BAD for a full disk");
     // With several files the lists pass through more states than these.
     if (!arrival.othersSafe && got.list != oldList && got.list != baseline.list)
       problems.push_back(where + "FILES.BBS neither old nor new: " + got.list);

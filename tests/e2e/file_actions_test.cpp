@@ -426,6 +426,42 @@ TEST(AnnounceAction, FilesFromTheCutOffOnAreAnnounced) {
   EXPECT_TRUE(a.node.HoldTics().empty());  // nothing is sent
 }
 
+// Templates whose last line has no line end: the tear line still stands on
+// a line of its own in every message.
+TEST(AnnounceAction, TemplateWithoutALastLineEndKeepsTheTearLineOnItsOwn) {
+  const struct {
+    const char* text;    // AnnText
+    const char* footer;  // AnnFooter
+    const char* before;  // what the tear line follows
+  } cases[] = {
+      {"%FN %FD\n", "Files processed", "Files processed\r"},
+      {"%FN", "", "NEW.ZIP\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.footer);
+    ActionNode a(kAnnouncingAreas);
+    a.node.Configure("PacketDir @ann/\r\nAnnText @text.tpl\r\nAnnFooter @footer.tpl\r\n",
+                     kAnnouncingAreas);
+    a.node.dir().MakeDir("ann");
+    a.node.dir().Write("text.tpl", c.text);
+    a.node.dir().Write("footer.tpl", c.footer);
+    a.List("test", "NEW.ZIP      new\r\n");
+    a.File("test", "NEW.ZIP");
+    a.Run({"ANNOUNCE", DateWord(5), "TESTAREA"});
+    size_t messages = 0;
+    for (const std::string& name : a.node.dir().List("ann")) {
+      if (name.starts_with(".qv-")) continue;
+      for (const PacketMessage& message : ParsePacket(a.node.dir().Read("ann/" + name)).messages) {
+        ++messages;
+        EXPECT_NE(message.text.find(std::string(c.before) + "--- Quarvelt 1.14\r"),
+                  std::string::npos)
+            << message.text;
+      }
+    }
+    EXPECT_EQ(messages, 1u);
+  }
+}
+
 TEST(HatchAction, AnnouncingAreaAnnouncesTheHatchedFile) {
   ActionNode a(kAnnouncingAreas);
   a.node.Configure("PacketDir @ann/\r\n", kAnnouncingAreas);

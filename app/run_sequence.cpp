@@ -98,26 +98,6 @@ CommandResult DispatchCommands(RunContext& run, RunEntry& entry, const CommandOu
   return result;
 }
 
-// Whether the configuration file holds what the run has in memory.
-[[nodiscard]] bool RewriteConfig(RunContext& run, const std::string& configPath) {
-  if (!run.configChanged) return true;
-  const ConfigWriteResult written = WriteConfig(run.env, configPath, run.config);
-  if (written != ConfigWriteResult::kWritten) {
-    run.log.Message("Can't write configuration file %s", configPath.c_str());
-    if (written == ConfigWriteResult::kLineTooLong)
-      run.log.Message("  a line would be longer than %zu characters: %.40s...", kMaxConfigLine,
-                      OverlongConfigLine(FormatConfig(run.config))->c_str());
-    return false;
-  }
-  const AreaListResult list = GenerateAreaList(run.env, run.config, configPath);
-  if (list == AreaListResult::kWriteFailed)
-    run.log.Message("Can't write area list file %s", run.config.areaFile.c_str());
-  if (list == AreaListResult::kTemplateUnreadable)
-    run.log.Message("Can't read area template %s; area list file %s not rewritten",
-                    run.config.areaTemplate.c_str(), run.config.areaFile.c_str());
-  return true;
-}
-
 void ReleaseLists(Config& config) {
   config.ReleaseAreas();
   config.ReleaseUsers();
@@ -165,6 +145,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
     return kConfigErrorExit;
   }
   entry.configPath = location.path;
+  run.configPath = location.path;
   // A lock is made only beside a configuration that is there.
   if (!IsConfigFile(env, entry.configPath)) {
     PrintTo(entry.errors, ConfigErrorReport(entry.configPath, ConfigReadResult{}));
@@ -207,15 +188,13 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
                                 CommandOutputs{outbound, announcements, replies, console, errors},
                                 commandLine.words);
     // What the commands left in the run's batch (files of HATCH, SEND and
-    // RESCAN) goes in place before anything is told of it; a failure is
-    // logged, and the records left open are completed by a later run.
+    // RESCAN, the configuration they changed) goes in place before anything
+    // is told of it; a failure is logged, and the records left open are
+    // completed by a later run.
     (void)CommitBatch(run, outbound);
     ReportWaitingSends(run);
   }
 
-  const bool configSaved = RewriteConfig(run, entry.configPath);
-  // The robot's replies, once what they tell is on disk.
-  replies.Deliver(run, configSaved);
   if (WriteAnnouncements(run, announcements) == PacketsWritten::kSome)
     entry.runFlags |= kRunAnnouncementsWritten;
   WriteStatusMail(run);

@@ -6,6 +6,7 @@
 #include "archive/member_writer.h"
 #include "archive/tick_archive_layout.h"
 #include "core/text.h"
+#include "core/config_batch.h"
 #include "platform/file_ops.h"
 
 namespace qv {
@@ -116,7 +117,7 @@ unsigned UnpackMembers(RunContext& run, std::FILE* console, FileHandle& archive,
 // lose both.
 void RemoveUnpackedArchive(RunContext& run, const std::string& path) {
   run.batch.directories.insert(run.config.inbound);
-  if (CommitWrites(run.env, run.log, run.batch) != BatchCommit::kCommitted) {
+  if (CommitRun(run) != BatchCommit::kCommitted) {
     run.log.Message("  Can't flush inbound directory; archive '%s' kept", path.c_str());
     return;
   }

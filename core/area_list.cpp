@@ -69,18 +69,26 @@ std::string ExpandTemplateLine(std::string_view line, const Area& area) {
   return out;
 }
 
+AreaListResult AreaListText(Env& env, const Config& config, std::string& text) {
+  if (config.areaFile.empty() || config.areaTemplate.empty()) return AreaListResult::kNotConfigured;
+  const Template read = ReadTemplate(env, config.areaTemplate);
+  if (read.failure != AreaListResult::kWritten) return read.failure;
+  text.clear();
+  for (const auto& area : config.areas) {
+    if ((area->options & kAreaHidden) || area->passThrough()) continue;
+    for (const std::string& line : read.lines) text += ExpandTemplateLine(line, *area) + "\r\n";
+  }
+  return AreaListResult::kWritten;
+}
+
 AreaListResult GenerateAreaList(Env& env, const Config& config, const std::string& configPath) {
   if (config.areaFile.empty() || config.areaTemplate.empty()) return AreaListResult::kNotConfigured;
   if (ListIsCurrent(env, config.areaFile, configPath)) return AreaListResult::kUpToDate;
-  const Template read = ReadTemplate(env, config.areaTemplate);
-  if (read.failure != AreaListResult::kWritten) return read.failure;
-  std::string out;
-  for (const auto& area : config.areas) {
-    if ((area->options & kAreaHidden) || area->passThrough()) continue;
-    for (const std::string& line : read.lines) out += ExpandTemplateLine(line, *area) + "\r\n";
-  }
-  return ReplaceFileAtomically(env, config.areaFile, out) ? AreaListResult::kWritten
-                                                           : AreaListResult::kWriteFailed;
+  std::string text;
+  const AreaListResult made = AreaListText(env, config, text);
+  if (made != AreaListResult::kWritten) return made;
+  return ReplaceFileAtomically(env, config.areaFile, text) ? AreaListResult::kWritten
+                                                            : AreaListResult::kWriteFailed;
 }
 
 }  // namespace qv

@@ -24,6 +24,11 @@ enum class AreaListResult {
   kWritten,
 };
 
+// The text of the area list for config; kWritten when it is made (the file
+// is not touched), else why not (kNotConfigured, kNoTemplate,
+// kTemplateUnreadable).
+AreaListResult AreaListText(Env& env, const Config& config, std::string& text);
+
 // Regenerates config.areaFile from config.areaTemplate when the configuration
 // file at configPath is not older than the list, or the list is missing.
 AreaListResult GenerateAreaList(Env& env, const Config& config, const std::string& configPath);

@@ -355,6 +355,23 @@ bool MsgArea::Store(MsgHandle& message) {
   return false;
 }
 
+uint32_t MsgArea::ReserveMsg() {
+  const uint32_t highest = std::max<uint32_t>(std::max(HighMsg(), highestSeen_), 1);
+  if (highest == std::numeric_limits<uint32_t>::max()) return 0;
+  highestSeen_ = highest + 1;
+  return highestSeen_;
+}
+
+std::string MsgArea::MsgPath(uint32_t number) const {
+  return directory_ + std::to_string(number) + ".msg";
+}
+
+std::optional<std::string> MsgArea::PathOfMsg(uint32_t number) const {
+  const auto it = files_.find(number);
+  if (it == files_.end()) return std::nullopt;
+  return directory_ + it->second;
+}
+
 bool MsgArea::KillMsg(uint32_t number) {
   const auto it = files_.find(number);
   if (it == files_.end()) return false;

@@ -180,6 +180,15 @@ class MsgArea {
   // Deletes message n; false when there is none or it cannot be removed.
   bool KillMsg(uint32_t number);
 
+  // A number no message has and no later CreateMsg or ReserveMsg gives out,
+  // for a message written elsewhere (a batch, see write_batch.h) under
+  // MsgPath(number); 0 when the area can take no more numbers.
+  uint32_t ReserveMsg();
+  // The file of message n as it would be stored.
+  std::string MsgPath(uint32_t number) const;
+  // The file of the existing message n; none when there is none.
+  std::optional<std::string> PathOfMsg(uint32_t number) const;
+
   // The unique identifier of message n (0 when there is none), and back.
   uint32_t MsgnToUid(uint32_t number) const;
   uint32_t UidToMsgn(uint32_t uid, UidMode mode) const;

@@ -29,6 +29,12 @@ struct RunContext {
 
   Env& env;
   Config config;
+  // The file config was read from; a batch that changed config writes it
+  // there (see config_batch.h).
+  std::string configPath;
+  // Whether the log has told that the configuration could not be written:
+  // every later batch of the run tries again, and says nothing new.
+  bool configFailureLogged = false;
   // Set by every step that changes the configuration in memory: the run
   // writes the file again at its end.
   bool configChanged = false;

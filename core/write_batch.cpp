@@ -66,11 +66,17 @@ void Abandon(Env& env, WriteBatch& batch, std::map<std::string, Written>& writte
     for (const std::string& orphan : rewrite.namedOnlyHere) (void)env.Remove(orphan);
 }
 
-// Writes every rewrite beside its file; false (logged) when one could not be
-// written.
+// Writes every rewrite and new file beside its file; false (logged) when one
+// could not be written.
 bool WriteAllBeside(Env& env, Log& log, WriteBatch& batch,
                     std::map<std::string, Written>& written) {
   bool all = true;
+  for (const auto& [path, text] : batch.newFiles) {
+    if (WriteNewVersion(env, path, text, false, written[path].text) == NewFileStatus::kWritten)
+      continue;
+    all = false;
+    log.Message("Couldn't write %s; what arrived stays for a later run", path.c_str());
+  }
   for (auto& [path, rewrite] : batch.rewrites) {
     if (WriteBeside(env, path, rewrite, written[path])) continue;
     all = false;
@@ -88,13 +94,32 @@ bool WriteAllBeside(Env& env, Log& log, WriteBatch& batch,
 bool PutAllInPlace(Env& env, Log& log, WriteBatch& batch,
                    std::map<std::string, Written>& written) {
   bool all = true;
-  for (auto& [path, rewrite] : batch.rewrites) {
+  std::vector<std::pair<const std::string, PendingRewrite>*> order;
+  for (auto& entry : batch.rewrites)
+    order.insert(entry.first == batch.first ? order.begin() : order.end(), &entry);
+  for (auto* entry : order) {
+    const std::string& path = entry->first;
+    PendingRewrite& rewrite = entry->second;
+    // Once one could not take its name the batch has failed: the others
+    // stay as they were.
+    if (!all) {
+      written[path].text.Discard();
+      written[path].backup.Discard();
+      for (const std::string& orphan : rewrite.namedOnlyHere) (void)env.Remove(orphan);
+      continue;
+    }
     if (PutInPlace(env, rewrite, written[path])) {
       for (std::string& replaced : rewrite.replaced) batch.replaced.push_back(std::move(replaced));
       continue;
     }
     all = false;
     for (const std::string& orphan : rewrite.namedOnlyHere) (void)env.Remove(orphan);
+    log.Message("Couldn't write %s; what arrived stays for a later run", path.c_str());
+  }
+  for (const auto& [path, text] : batch.newFiles) {
+    if (!all) break;
+    if (written[path].text.TakeFreeName() == NewFileStatus::kWritten) continue;
+    all = false;
     log.Message("Couldn't write %s; what arrived stays for a later run", path.c_str());
   }
   if (!all) return false;
@@ -139,6 +164,12 @@ void RemoveChains(Env& env, Log& log, const WriteBatch& batch) {
 }
 
 }  // namespace
+
+void AbandonBatch(Env& env, WriteBatch& batch) {
+  std::map<std::string, Written> none;
+  Abandon(env, batch, none);
+  batch = WriteBatch{};
+}
 
 PendingRewrite* FindPendingRewrite(WriteBatch& batch, const std::string& path) {
   const auto it = batch.rewrites.find(path);

@@ -62,6 +62,10 @@ struct WriteBatch {
   // are flushed at the batch's end.
   std::set<std::string> directories;
   std::map<std::string, PendingRewrite> rewrites;
+  // Files made anew (netmail messages): written beside their names and given
+  // them at the batch's end, never over a file that has taken the name
+  // meanwhile.
+  std::map<std::string, std::string> newFiles;
   // Lines files get at their end (the records' "Done" lines).
   std::map<std::string, std::string> appends;
   // What goes once the batch is on disk, in order: each chain is removed
@@ -72,12 +76,15 @@ struct WriteBatch {
   // then a run killed or stopped by a power loss takes up the arrivals again,
   // and a stored file missing then means its arrival is taken in anew.
   std::vector<std::string> replaced;
+  // The rewrite that takes its name before all others (the configuration):
+  // a batch stopped before it has put nothing in place.
+  std::string first;
   // Files the batch sends, so that a batch of a busy run stays small.
   size_t files = 0;
 
   bool empty() const {
-    return directories.empty() && rewrites.empty() && appends.empty() && removals.empty() &&
-           replaced.empty();
+    return directories.empty() && rewrites.empty() && newFiles.empty() && appends.empty() &&
+           removals.empty() && replaced.empty();
   }
   // Whether the batch holds as many files as one batch should.
   bool full() const { return files >= kFiles; }
@@ -107,5 +114,9 @@ enum class [[nodiscard]] BatchCommit {
 // run) and nothing is removed: kFailed; a failure before the renames leaves
 // every file as it was. The batch is empty afterwards either way.
 BatchCommit CommitWrites(Env& env, Log& log, WriteBatch& batch);
+
+// Gives the batch up without writing anything: the files only its texts
+// would name go, and it is empty afterwards.
+void AbandonBatch(Env& env, WriteBatch& batch);
 
 }  // namespace qv

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/config_batch.h"
+#include "core/config_reader.h"
 #include "core/node_address.h"
 #include "core/stream_text.h"
 #include "manager/request_lines.h"
@@ -106,6 +108,41 @@ bool ProcessMessage(RunContext& run, MsgHandle& message, RobotReplies& replies) 
   return true;
 }
 
+// What the configuration on disk holds again, after a request that could
+// not be answered: its changes are not applied.
+void ForgetChanges(RunContext& run) {
+  if (!run.configChanged || run.configPath.empty()) return;
+  Config config;
+  if (ReadConfig(run.env, run.configPath, config).status != ConfigReadStatus::kRead) return;
+  run.config = std::move(config);
+  run.configChanged = false;
+}
+
+// Stores the replies of the request just carried out, the configuration it
+// changed and the request's deletion as one batch: each of them is there
+// afterwards, or none. False (logged) when the batch failed; the request
+// then stays, unapplied.
+bool CommitRequest(RunContext& run, MsgArea& area, uint32_t request, RobotReplies& replies) {
+  const int64_t now = run.env.Now();
+  for (RobotReplies::Part& part : replies.TakeParts()) {
+    const uint32_t number = area.ReserveMsg();
+    if (number == 0) {
+      run.log.Message("Argh, couldn't create message");
+      AbandonBatch(run.env, run.batch);
+      ForgetChanges(run);
+      return false;
+    }
+    run.batch.newFiles[area.MsgPath(number)] = EncodeMessage(part.header, part.text, now);
+  }
+  run.batch.directories.insert(area.directory());
+  if (const auto path = area.PathOfMsg(request)) run.batch.removals.push_back({*path});
+  const BatchCommit committed = CommitRun(run);
+  if (committed == BatchCommit::kCommitted) return true;
+  run.log.Message("Argh, couldn't create message");
+  if (committed == BatchCommit::kFailed) ForgetChanges(run);
+  return false;
+}
+
 }  // namespace
 
 RequestsProcessed ProcessRequests(RunContext& run, RobotReplies& replies, std::FILE* console) {
@@ -124,7 +161,14 @@ RequestsProcessed ProcessRequests(RunContext& run, RobotReplies& replies, std::F
       run.log.Message("Can't read netmail message %u; it stays as it is", number);
       continue;
     }
-    if (ProcessMessage(run, *message, replies)) processed = RequestsProcessed::kSome;
+    if (!ProcessMessage(run, *message, replies)) continue;
+    // Requests are answered in the order they came: one that stays for the
+    // next run is not overtaken by a later one.
+    if (!CommitRequest(run, *area, number, replies)) {
+      run.log.Message("  request %u and the requests after it stay for the next run", number);
+      break;
+    }
+    processed = RequestsProcessed::kSome;
   }
   return processed;
 }

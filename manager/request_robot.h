@@ -2,9 +2,11 @@
 // disconnect areas themselves by netmail to one of the robot names, with
 // their password as the first word of the subject and one area or group
 // (or a %command) per line of the text. Requests from unknown systems or
-// with a missing or wrong password stay in the netmail area unanswered;
-// accepted ones are answered and deleted at the end of the run (see
-// robot_replies.h).
+// with a missing or wrong password stay in the netmail area unanswered.
+// Each accepted one is applied, answered and deleted in one batch: the
+// changed configuration, the replies and the deletion are on disk
+// together, or none of them and the request stays for the next run, with
+// every request after it.
 #pragma once
 
 #include <cstdio>

@@ -11,20 +11,13 @@ namespace {
 
 std::string TearLine() { return std::string("--- ") + kNetmailFromName + "\r"; }
 
-[[nodiscard]] bool StorePart(MsgArea& area, const RobotReplies::Part& part) {
-  std::unique_ptr<MsgHandle> message = area.CreateMsg();
-  if (!message) return false;
-  const auto length = static_cast<uint32_t>(part.text.size());
-  return message->Write(false, &part.header, part.text, length) && message->Close();
-}
-
 }  // namespace
 
 void RobotReplies::Begin(uint32_t request, const MsgHeader& header) {
   request_ = request;
   header_ = header;
   text_.clear();
-  if (answered_.insert(request).second) order_.push_back(request);
+  answered_.insert(request);
 }
 
 void RobotReplies::AppendReply(const char* format, ...) {
@@ -52,35 +45,6 @@ void RobotReplies::FlushReply() {
   text_ += TearLine();
   parts_.push_back(Part{request_, header_, std::move(text_)});
   text_.clear();
-}
-
-void RobotReplies::Deliver(RunContext& run, bool configSaved) {
-  if (order_.empty()) return;
-  if (!configSaved) {
-    run.log.Message("Configuration not written: %zu netmail requests are left for the next run",
-                    order_.size());
-    return;
-  }
-  MsgArea* area = NetmailArea(run);
-  if (!area) {
-    run.log.Message("Illegal netmail path given, can't proceed correctly");
-    return;
-  }
-  std::set<uint32_t> unanswered;
-  for (const Part& part : parts_) {
-    if (StorePart(*area, part)) continue;
-    run.log.Message("Argh, couldn't create message");
-    unanswered.insert(part.request);
-  }
-  for (uint32_t request : order_) {
-    if (unanswered.count(request)) {
-      run.log.Message("  request %u stays for the next run", request);
-      continue;
-    }
-    if (!area->KillMsg(request)) run.log.Message("Can't delete request %u", request);
-  }
-  parts_.clear();
-  order_.clear();
 }
 
 }  // namespace qv

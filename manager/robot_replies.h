@@ -1,15 +1,11 @@
-// The netmail robot's replies, held for the end of the run.
+// The netmail robot's replies to the request being carried out.
 //
 // A reply is collected while its request is carried out and split into
 // parts of a little over 7000 characters, each with its own tear line. The
-// parts are not stored at once: the changes the requests made live in the
-// configuration in memory until it is rewritten at the end of the run, and
-// a reply must never announce a link the file does not hold. So the entry
-// keeps this object for the whole run and, once the configuration is on
-// disk, stores every part and only then deletes the requests they answer.
-// A run that ends earlier (a crash, a configuration that cannot be written,
-// a reply that cannot be stored) leaves its requests in the netmail area,
-// and the next run answers them.
+// parts are not stored at once: a reply must never announce a link the
+// configuration on disk does not hold. The robot takes them when the
+// request is done and stores them in the batch that writes the changed
+// configuration and deletes the request (see request_robot.h).
 #pragma once
 
 #include <cstddef>
@@ -17,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/msg_base.h"
@@ -55,18 +52,14 @@ class RobotReplies {
   // second REQUEST of the run must not answer it again).
   bool Answered(uint32_t request) const { return answered_.count(request) != 0; }
 
-  // End of run. With configSaved (the configuration on disk holds what the
-  // requests changed) every part is stored in the netmail area and every
-  // request whose parts were all stored is deleted. Without it nothing is
-  // stored and the requests stay for the next run; both are logged.
-  void Deliver(RunContext& run, bool configSaved);
-
   struct Part {
     uint32_t request;
     MsgHeader header;
     std::string text;
   };
   const std::vector<Part>& parts() const { return parts_; }
+  // The parts kept so far, handed over; none are kept afterwards.
+  std::vector<Part> TakeParts() { return std::exchange(parts_, {}); }
 
  private:
   uint32_t request_ = 0;
@@ -74,7 +67,6 @@ class RobotReplies {
   std::string text_;
   std::vector<Part> parts_;
   std::set<uint32_t> answered_;
-  std::vector<uint32_t> order_;  // answered requests, in the order of the walk
 };
 
 }  // namespace qv

@@ -1,9 +1,10 @@
 // Every operation that changes a file, made to fail in turn during one
 // REQUEST run over two requests (one answered in two parts) and a netmail
-// for the sysop. After each run: the configuration is the old text or the
-// new one; every stored message is whole; a request is gone only when the
-// configuration holds its links and all its reply parts are stored; no
-// reply tells of a link the file does not hold. A clean run after it
+// for the sysop. After each run: the configuration holds the changes of the
+// requests that are gone and of no other, a later request never overtakes
+// one that stays; every stored message is whole; a request is gone only
+// when the configuration holds its links and all its reply parts are
+// stored; no reply tells of a link the file does not hold. A clean run after it
 // answers whatever was left, so that in the end every request is answered
 // and gone and the configuration is what one clean run makes.
 #include <gtest/gtest.h>
@@ -178,10 +179,21 @@ TEST_P(RequestFaultSweep, AnswersOnlyWhatIsSavedAndLosesNoRequest) {
     const Netmail got = node.Read(removalsFail);
     for (const std::string& problem : got.problems) ADD_FAILURE() << where << problem;
     const std::string config = node.Config();
-    // A request that could not be read waits while the other is carried
-    // out: the configuration then holds the changes of that one alone.
-    if (config != node.configBefore() && config != newConfig && !sweep.readsFail)
-      ADD_FAILURE() << where << "configuration neither old nor new";
+    // Each request is applied, answered and deleted in one batch: the
+    // configuration holds the changes of the requests that are gone, and of
+    // no other. (A request whose removal failed, or whose batch could not
+    // be flushed once in place, was answered and stays all the same: the
+    // next run answers it again.)
+    const bool answeredButKept =
+        removalsFail || node.env().FailedOperation().starts_with("sync");
+    for (const char* sender : {"2:240/2", "2:240/3"})
+      if (got.requests.count(sender) && LinksSaved(config, sender) && !answeredButKept)
+        ADD_FAILURE() << where << "the links of " << sender << " are saved, its request stays";
+    // Requests are answered in the order they came (unless the first could
+    // not even be read).
+    if (got.requests.count("2:240/2") && !got.requests.count("2:240/3") && !sweep.readsFail &&
+        !answeredButKept)
+      ADD_FAILURE() << where << "a later request overtook one left for the next run";
     for (const char* sender : {"2:240/2", "2:240/3"}) {
       if (got.replies.count(sender) && !LinksSaved(config, sender))
         ADD_FAILURE() << where << "a reply tells " << sender << " of links not saved";

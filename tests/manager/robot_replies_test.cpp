@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "manager/robot_test_support.h"
 #include "support/fake_env.h"
 
@@ -74,42 +76,47 @@ TEST(RobotReplies, OverlongRequestLineIsAnsweredCut) {
   EXPECT_EQ(replies[1].text, "Added to FILES\r" + kTear);
 }
 
+// A request is applied, answered and deleted in one batch: a configuration
+// that cannot be written leaves it, unanswered, with the requests after it.
 TEST(RobotReplies, ConfigurationNotWrittenLeavesRequestsForTheNextRun) {
   RobotNode node;
-  const uint32_t number = node.Request("FILES\r");
+  const uint32_t first = node.Request("FILES\r");
+  node.Request("NODEDIFF\r");
   const auto before = node.Files();
-  node.Run(false);
+  node.run().configPath = node.t.dir / "missing/quarvelt.cfg";
+  node.Run();
   EXPECT_EQ(node.Files(), before);
-  EXPECT_TRUE(node.Logged(
-      "Configuration not written: 1 netmail requests are left for the next run"));
-  (void)number;
+  EXPECT_TRUE(node.Logged("Can't write configuration file " + node.t.dir / "missing/quarvelt.cfg"));
+  EXPECT_TRUE(node.Logged("  request " + std::to_string(first) +
+                          " and the requests after it stay for the next run"));
+  const auto log = node.t.LogLines();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Processing request from 2:250/1"), 1)
+      << "the second request is not carried out";
 }
 
+// A reply that cannot be stored keeps its request, unapplied, and every
+// request after it: requests are answered in the order they came.
 TEST(RobotReplies, RequestWhosePartCannotBeStoredStays) {
   test::FakeEnv env;
   RobotNode node;
-  const uint32_t kept = node.Request("FILES\r");
-  const uint32_t done = node.Request("NODEDIFF\r");
+  node.Request("FILES\r");
+  node.Request("NODEDIFF\r");
+  const auto before = node.Files();
   RunContext run(env, nullptr);
   run.config = std::move(node.run().config);
   run.log.Open(node.t.dir / "fault.log");
   env.Spare(node.t.dir / "fault.log");
   RobotReplies replies;
-  (void)ProcessRequests(run, replies, nullptr);
-  // The first reply's write fails, the second one's does not.
+  // The first reply's write fails.
   env.FailOperation(1, test::FakeEnv::kFaultOpenForWrite);
-  replies.Deliver(run, true);
+  EXPECT_EQ(ProcessRequests(run, replies, nullptr), RequestsProcessed::kNone);
   ASSERT_TRUE(env.OperationFailed());
   run.log.Close();
-  const auto files = node.Files();
-  EXPECT_EQ(files.count(kept), 1u);
-  EXPECT_EQ(files.count(done), 0u);
+  EXPECT_EQ(node.Files(), before);
   const std::string log = node.t.dir.Read("fault.log");
   EXPECT_NE(log.find("Argh, couldn't create message"), std::string::npos) << log;
-  EXPECT_NE(log.find("request " + std::to_string(kept) + " stays for the next run"),
-            std::string::npos) << log;
-  ASSERT_EQ(node.Replies().size(), 1u);
-  EXPECT_EQ(node.Replies()[0].text, "Added to NODEDIFF\r" + kTear);
+  EXPECT_EQ(log.find("Processing request from 2:250/1", log.find("Argh")), std::string::npos)
+      << "the second request waits too: " << log;
 }
 
 TEST(RobotReplies, UnreadableMessageStaysAndIsLogged) {
@@ -126,7 +133,6 @@ TEST(RobotReplies, UnreadableMessageStaysAndIsLogged) {
   RobotReplies replies;
   (void)ProcessRequests(run, replies, nullptr);
   ASSERT_TRUE(env.OperationFailed());
-  replies.Deliver(run, true);
   run.log.Close();
   const auto files = node.Files();
   EXPECT_EQ(files.at(unreadable), before.at(unreadable));

@@ -69,10 +69,7 @@ uint32_t RobotNode::Request(const std::string& text, const std::string& options)
   return Put({2, 250, 1, 0}, "Quarvelt", "SECRET" + options, text);
 }
 
-void RobotNode::Run(bool configSaved) {
-  processed = ProcessRequests(run(), t.replies, t.outputs.console);
-  t.replies.Deliver(run(), configSaved);
-}
+void RobotNode::Run() { processed = ProcessRequests(run(), t.replies, t.outputs.console); }
 
 std::map<uint32_t, std::string> RobotNode::Files() const {
   std::map<uint32_t, std::string> files;

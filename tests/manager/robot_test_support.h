@@ -30,7 +30,7 @@ class RobotNode {
 
   // One REQUEST action and the end of the run after it; what it came to in
   // processed.
-  void Run(bool configSaved = true);
+  void Run();
 
   // The stored files of the netmail directory, by number.
   std::map<uint32_t, std::string> Files() const;

@@ -5,6 +5,7 @@
 
 #include "core/refused_symlink.h"
 #include "platform/clock.h"
+#include "core/config_batch.h"
 #include "platform/file_ops.h"
 #include "platform/wildcard.h"
 #include "tic/actions/listed_file.h"
@@ -98,7 +99,7 @@ bool RewriteList(RunContext& run, const std::string& list, const std::string& te
   RewriteFilesBbs(run, list, text, old);
   // A list in place whose flush failed lists the files no more: they go,
   // or nothing would ever purge them.
-  if (CommitWrites(run.env, run.log, run.batch) != BatchCommit::kFailed) return true;
+  if (CommitRun(run) != BatchCommit::kFailed) return true;
   run.log.Message("Couldn't rewrite file '%s'", list.c_str());
   return false;
 }

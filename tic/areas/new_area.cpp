@@ -81,31 +81,52 @@ bool DupeNameTaken(Env& env, const Config& config, const std::string& name) {
   return !config.dupeDir.empty() && FindNameNoCase(env, config.dupeDir, name).has_value();
 }
 
-// Empty but for what a run of ours left in it: copies cut short and counters.
-bool HoldsNothingOfOthers(Env& env, const std::string& directory) {
+// A file a run killed before it could write its sending record stored
+// there: it is still waiting in the inbound, of the same name and size, and
+// is stored anew when it is taken in.
+bool WaitsInTheInbound(Env& env, const std::string& inbound, const DirEntry& entry) {
+  if (inbound.empty() || (entry.attributes & (kAttrDirectory | kAttrSymbolicLink))) return false;
+  const std::optional<FileInfo> waiting = env.Stat(inbound + entry.name);
+  return waiting && !waiting->isDirectory && waiting->size == entry.size;
+}
+
+// Empty but for what a run of ours left in it: copies cut short, counters,
+// and files stored by a run that never got to record its new area.
+bool HoldsNothingOfOthers(Env& env, const std::string& directory, const std::string& inbound) {
   for (const DirEntry& entry :
        env.Search(WithTrailingSlash(directory), "*", SearchKind::kWithDirectories))
-    if (!IsNewVersionName(entry.name) && !IsBookkeepingName(entry.name))
+    if (!IsNewVersionName(entry.name) && !IsBookkeepingName(entry.name) &&
+        !WaitsInTheInbound(env, inbound, entry))
       return false;
   return true;
 }
 
 // A directory made afresh for the new area, whose name no dupe list has yet
 // either; none when no name will do. An existing directory is taken over only
-// when it is empty (left by a run that could not record its new area): one
-// with files may be somebody else's (another area's under a link, the
-// outbound), and whatever it holds would become the area's files.
+// when it is this program's own and holds nothing but what a run that could
+// not record its new area left: one with other files may be somebody else's
+// (the outbound), and whatever it holds would become the area's files. A
+// link under the name is never taken, wherever it leads: the area's files
+// would be written there.
 std::optional<std::string> MakeAreaDirectory(RunContext& run, const std::string& shortName) {
   for (int variant = 0; variant <= kMaxNameVariants; ++variant) {
     const std::string name = NameVariant(shortName, variant);
     const std::string directory = run.config.newAreas + name;
     if (DirectoryTaken(run.config, directory) || DupeNameTaken(run.env, run.config, name))
       continue;
-    if (run.env.MakeDirectory(directory)) return name;
-    const auto there = run.env.Stat(directory);
-    if (there && there->isDirectory && HoldsNothingOfOthers(run.env, directory)) return name;
-    // Only a name that is there already is worth another try.
-    if (!there && !FindNameNoCase(run.env, run.config.newAreas, name)) return std::nullopt;
+    switch (MakeOwnDirectory(run.env, directory)) {
+      case OwnDirectory::kMade:
+        return name;
+      case OwnDirectory::kThere:
+        if (HoldsNothingOfOthers(run.env, directory, run.config.inbound)) return name;
+        break;
+      case OwnDirectory::kRefused:
+        break;
+      case OwnDirectory::kFailed:
+        // Only a name that is there already is worth another try.
+        if (!FindNameNoCase(run.env, run.config.newAreas, name)) return std::nullopt;
+        break;
+    }
   }
   return std::nullopt;
 }

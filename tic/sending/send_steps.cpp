@@ -224,6 +224,31 @@ void Forget(Env& env, Log& log, const SendRecord& record) {
     log.Message("Couldn't remove the sending record %s", record.path.c_str());
 }
 
+// Whether what the record's file arrived as is still there to be taken in:
+// the control file and data file, or the archive it is an entry of.
+bool ArrivalStillThere(Env& env, const SendRecord& record);
+
+// A record whose area the configuration does not know, while what arrived
+// is still there: the batch that made the area for it never reached the
+// configuration, so nothing of it is in place. The node is as before it:
+// the file stored in the area's directory (which no area names) goes, and
+// the arrival is taken in anew, making the area again in the same
+// directory.
+bool AreaNeverRecorded(RunContext& run, const SendRecord& record) {
+  if (!record.tic.area || run.config.FindArea(*record.tic.area) || run.config.newAreas.empty())
+    return false;
+  if (!ArrivalStillThere(run.env, record)) return false;
+  const std::string dir = DirectoryOf(record.stored);
+  if (dir.rfind(run.config.newAreas, 0) != 0) return false;
+  for (const auto& area : run.config.areas)
+    if (area->path && *area->path == dir) return false;
+  run.log.Message("Area %s of %s was never written into the configuration; taken in anew",
+                  record.tic.area->c_str(), record.stored.c_str());
+  if (!RemoveIfThere(run.env, record.stored))
+    run.log.Message("Couldn't remove %s", record.stored.c_str());
+  return true;
+}
+
 // The record's area; one that a killed run made and could not yet write
 // into the configuration is made again, as taking the file in made it.
 Area* RecordArea(RunContext& run, const SendRecord& record) {
@@ -240,6 +265,11 @@ bool ArrivalWaits(Env& env, const SendRecord& record) {
          FileExists(env, record.arrivedData);
 }
 
+bool ArrivalStillThere(Env& env, const SendRecord& record) {
+  const std::string archive = OriginArchive(record);
+  return ArrivalWaits(env, record) || (!archive.empty() && FileExists(env, archive));
+}
+
 void TakeUp(RunContext& run, OutboundSession& out, SendRecord& record) {
   // A stored name lost while its arrival waits (a power loss kept the record
   // but not the name): the arrival is taken in anew. The files that arriving
@@ -247,6 +277,10 @@ void TakeUp(RunContext& run, OutboundSession& out, SendRecord& record) {
   if (!FileExists(run.env, record.stored) && ArrivalWaits(run.env, record)) {
     run.log.Message("Stored file %s is gone; taken in anew from the inbound",
                     record.stored.c_str());
+    Forget(run.env, run.log, record);
+    return;
+  }
+  if (AreaNeverRecorded(run, record)) {
     Forget(run.env, run.log, record);
     return;
   }

@@ -172,8 +172,8 @@ class SweepNode {
     }
     if (layout.waitingArchive) {
       const std::string archive = node_.dir() / "hold/00000001.ZRP";
-      node_.dir().Write("hold/00000001.ZRP",
-                        ZrpArchiveBytes({{ZrpTestRecord("EARLIER.ZIP", 0x3A000000), "earlier"}}));
+      node_.dir().WriteSecret("hold/00000001.ZRP",
+                              ZrpArchiveBytes({{ZrpTestRecord("EARLIER.ZIP", 0x3A000000), "earlier"}}));
       if (layout.mailer)
         node_.dir().Write("out/outbound/00f00004.flo", "^" + archive + "\r\n");
       else
@@ -541,9 +541,8 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
 
     // A later run without failures loses nothing that was there before.
     node.env().ClearFailures();
-    // The next run clears away what the failing one left (not the files of a
-    // new area it made but could not write into the configuration).
-    if (!arrival.layout.newAreas) node.CleanupMayFail(false);
+    // The next run clears away what the failing one left.
+    node.CleanupMayFail(false);
     const std::string command = arrival.command;
     const bool takesIn = command == "TICK" || command == "ZORP";
     // A file action killed once its sending record was written is finished
@@ -554,10 +553,10 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     node.Run(completesAction && actionStarted ? "TICK" : arrival.command);
     const Outcome later = node.Judge(arrival.waits, arrival.othersSafe);
     // After a run that stopped for good, the next one completes the rest:
-    // the end is that of one run that never stopped.
-    // (Not for a new area: one made by a run that could not write the
-    // configuration is made again under a directory of its own.)
-    if (sweep.andAfter && (takesIn || completesAction) && !arrival.layout.newAreas) {
+    // the end is that of one run that never stopped, also for an area made
+    // by a run that could not write it into the configuration (made again
+    // in the same directory).
+    if (sweep.andAfter && (takesIn || completesAction)) {
       std::set<std::string> notDone;
       for (const std::string& item : baseline.delivered)
         if (!later.delivered.count(item)) notDone.insert(item);

@@ -36,6 +36,14 @@ bool IsOwnArchive(const Config& config, const std::string& path) {
   return DirectoryOf(path) == config.holdDir && IsOwnArchiveName(BaseNameOf(path));
 }
 
+// Others may write into the hold directory too: entries (and the passwords
+// of their control records) go only into an archive as this program makes
+// them, and only such a one is cut back.
+bool IsTrustedArchive(RunContext& run, const std::string& path) {
+  return IsOwnArchive(run.config, path) &&
+         IsOwnSecretFile(run.env.LinkStat(path), run.secretAccess);
+}
+
 // An entry a killed run left cut off at the end is cut away, so the next
 // entry starts where a reader looks for it; its file is sent anew, as its
 // sending record is still open. False when the archive cannot be read or
@@ -59,7 +67,7 @@ bool CutUnfinishedEntry(Env& env, Log& log, const std::string& path) {
 
 // A waiting archive of ours may take more entries while it is below the limit.
 BufFile OpenIfBelowLimit(RunContext& run, const std::string& path) {
-  if (!IsOwnArchive(run.config, path)) return {};
+  if (!IsTrustedArchive(run, path)) return {};
   const auto info = run.env.Stat(path);
   if (!info || info->isDirectory || info->size >= run.config.maxArchiveSize) return {};
   if (!CutUnfinishedEntry(run.env, run.log, path)) return {};
@@ -124,8 +132,7 @@ bool ReopenFromFlowFile(RunContext& run, OutboundSession& out, User& user) {
   const std::string flowName = FlowFileName(run.config, user);
   // A mailer working on the node may be about to send (and delete) what the
   // flow file names; once reopened, the archive grows on under our flag.
-  const std::string busyName = BusyFlagName(run.config, user);
-  BusyClaim flag = ClaimBusyFlag(run.env, out, busyName);
+  BusyClaim flag = ClaimNodeFlag(run, out, user);
   if (!flag.ok()) return false;
   const FlowFile flow = ReadFlowFile(run.env, flowName);
   LogUnreadFlowFile(run.log, flow.status, flowName);
@@ -334,7 +341,7 @@ void ZrpWriter::RepairArchives(RunContext& run) {
   const std::string& holdDir = run.config.holdDir;
   for (const DirEntry& entry :
        run.env.Search(holdDir, "*" + std::string(kArchiveExtension), SearchKind::kFilesOnly))
-    if (IsOwnArchive(run.config, holdDir + entry.name))
+    if (IsTrustedArchive(run, holdDir + entry.name))
       CutUnfinishedEntry(run.env, run.log, holdDir + entry.name);
 }
 

@@ -11,6 +11,12 @@ Link* Area::FindLink(const User& user) {
   return nullptr;
 }
 
+const Link* Area::FindLink(const User& user) const {
+  for (const Link& link : links)
+    if (link.user == &user) return &link;
+  return nullptr;
+}
+
 Area* Config::FindArea(std::string_view tag) const {
   for (const auto& area : areas)
     if (EqualsNoCase(area->tag, tag)) return area.get();

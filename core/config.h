@@ -120,6 +120,7 @@ struct Area {
 
   bool passThrough() const { return !path.has_value(); }
   Link* FindLink(const User& user);
+  const Link* FindLink(const User& user) const;
 };
 
 struct Group {

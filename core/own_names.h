@@ -9,6 +9,7 @@
 //   XXXXXXXX.PKT   a packet of announcements (packet directory)
 //   nnnnffff.bsy   a node's busy flag, beside its flow file
 //   *.BAD, bad/    a file kept for the sysop, and the directory of kept pairs
+//                  (bad.1/, bad.2/... where something else has that name)
 //   qv-N/          a pass-through file waiting under a name already taken
 //   *.qv-new       a new version not yet in place; .qv-*: counters
 #pragma once
@@ -62,7 +63,7 @@ std::string BadName(const std::string& path);
 // is false, so the file keeps its name and is looked at again next time.
 bool RenameToBad(Env& env, const std::string& path);
 // Under the inbound: a directory of its own for each kept pair.
-inline constexpr const char* kKeptDirectory = "bad/";
+inline constexpr std::string_view kKeptDirectoryStem = "bad";
 
 // The directories of waiting pass-through files whose names were taken:
 // qv-1/, qv-2/...

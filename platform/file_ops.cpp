@@ -99,6 +99,28 @@ bool IsOwnPlainFile(const std::optional<FileInfo>& info) {
          info->links == 1;
 }
 
+bool IsOwnSecretFile(const std::optional<FileInfo>& info, const FileAccess& access) {
+  if (!IsOwnPlainFile(info)) return false;
+  const uint32_t bits = info->mode & 07777;
+  return bits == 0600 || (access.group && bits == 0640 && info->group == *access.group);
+}
+
+bool IsRealDirectory(Env& env, const std::string& path, bool ownedBySelf) {
+  std::string name = path;
+  // "dir/" would name what a link "dir" leads to.
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  const std::optional<FileInfo> info = env.LinkStat(name);
+  return info && info->isDirectory && !info->isSymbolicLink && (!ownedBySelf || info->ownedBySelf);
+}
+
+OwnDirectory MakeOwnDirectory(Env& env, const std::string& path) {
+  if (env.MakeDirectory(path)) return OwnDirectory::kMade;
+  if (IsRealDirectory(env, path, true)) return OwnDirectory::kThere;
+  std::string name = path;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  return env.LinkStat(name) ? OwnDirectory::kRefused : OwnDirectory::kFailed;
+}
+
 bool MakeSecret(Env& env, const std::string& path, const FileAccess& access) {
   if (!env.SetMode(path, 0600)) return false;
   // A group that cannot be given the file leaves it the owner's alone.

@@ -68,6 +68,22 @@ std::string NewVersionName(const std::string& path);
 // such a name in a directory they can write into.
 bool IsOwnPlainFile(const std::optional<FileInfo>& info);
 
+// Whether path is a directory itself, not a link to one (nor a file): the
+// only kind of entry this program ever goes into below a directory others
+// may write into. With ownedBySelf it must be this user's own as well, as a
+// directory this program made is.
+bool IsRealDirectory(Env& env, const std::string& path, bool ownedBySelf = false);
+
+enum class OwnDirectory {
+  kMade,     // made just now
+  kThere,    // there already, a directory of this user's own
+  kRefused,  // something else has the name: a link, a file, another's directory
+  kFailed,   // nothing has the name, and none could be made
+};
+// A directory of this program's own at path (a trailing '/' aside), made
+// when there is none yet.
+OwnDirectory MakeOwnDirectory(Env& env, const std::string& path);
+
 // Who besides the owner may read a new file: whoever the umask lets, or, for
 // a file that holds passwords, nobody (0600) or the members of one group
 // (0640), whatever the umask.
@@ -75,6 +91,14 @@ struct FileAccess {
   bool secret = false;
   std::optional<uint32_t> group;  // with secret: the group that may read it
 };
+
+// Whether info (from LinkStat, or of an open file) is a file as this program
+// makes those that hold passwords: a plain file of this user's own with one
+// name, the owner's alone (0600), or open to access's group (0640, of that
+// group). Whoever may write into a directory may put any file there, or
+// rename one of this program's others there: only such a file is taken for
+// one this program wrote.
+bool IsOwnSecretFile(const std::optional<FileInfo>& info, const FileAccess& access);
 
 // Closes an existing file that holds passwords to others as access says;
 // false when its bits could not be set.

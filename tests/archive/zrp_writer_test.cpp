@@ -263,7 +263,7 @@ TEST_F(ZrpWriterTest, WaitingArchiveIsReopenedFromTheFlowFile) {
     User& u = fresh.AddUser({2, 240, 100, 0}, c.options);
     fresh.run.config.maxArchiveSize = c.maxArchiveSize;
     const std::string waiting = fresh.dir / "hold/0ABCDEF0.zrp";
-    fresh.dir.Write("hold/0ABCDEF0.zrp", WaitingArchive(30000));
+    fresh.dir.WriteSecret("hold/0ABCDEF0.zrp", WaitingArchive(30000));
     const std::string flowFile = FlowFileName(fresh.run.config, u);
     fresh.dir.MakeDir("mail/outbound");
     const std::string flow = std::string(c.otherLines) + c.prefix + waiting + "\r\n";
@@ -288,11 +288,12 @@ TEST_F(ZrpWriterTest, WaitingArchiveIsReopenedFromTheFlowFile) {
 }
 
 // Only an archive this writer made is reopened: one in the hold directory
-// under a name from the clock. Any other ".ZRP" file a flow file names (a
-// stored file of an area, sent as it is) keeps its contents.
+// under a name from the clock, the owner's alone. Any other ".ZRP" file a
+// flow file names (a stored file of an area, sent as it is, or one another
+// user put into the hold directory) keeps its contents.
 TEST_F(ZrpWriterTest, FileThatIsNoArchiveOfOursIsNeverReopened) {
-  const char* const others[] = {"area/WEEKLY.ZRP", "hold/WEEKLY.ZRP", "hold/sub/0ABCDEF0.ZRP",
-                                "area/0ABCDEF0.ZRP", "hold/0ABCDEFG.ZRP"};
+  const char* const others[] = {"area/WEEKLY.ZRP",   "hold/WEEKLY.ZRP",   "hold/sub/0ABCDEF0.ZRP",
+                                "area/0ABCDEF0.ZRP", "hold/0ABCDEFG.ZRP", "hold/0ABCDEF0.ZRP"};
   for (const char* other : others) {
     SCOPED_TRACE(other);
     OutboundNode fresh;
@@ -316,7 +317,7 @@ TEST_F(ZrpWriterTest, FileThatIsNoArchiveOfOursIsNeverReopened) {
 
 TEST_F(ZrpWriterTest, ReopenWaitsForTheMailerAndThenStartsANewArchive) {
   node.run.config.maxArchiveSize = 100000;
-  node.dir.Write("hold/0ABCDEF0.ZRP", std::string("\x03\x01", 2));
+  node.dir.WriteSecret("hold/0ABCDEF0.ZRP", std::string("\x03\x01", 2));
   node.dir.Write("mail/outbound/00f00064.flo", "^" + Hold("0ABCDEF0.ZRP") + "\r\n");
   node.dir.Write("mail/outbound/00f00064.bsy", "");
   EXPECT_NE(Add("a.zip", 10), PackResult::kPacked) << "the new archive cannot be attached either";
@@ -453,8 +454,8 @@ TEST_F(ZrpWriterNetmailTest, NewArchiveIsAttachedByNetmailWithKillFileSent) {
 TEST_F(ZrpWriterNetmailTest, WaitingArchiveIsReopenedFromItsAttach) {
   const std::string waiting = Hold("0ABCDEF0.ZRP");
   const std::string other = Hold("0ABCDEF1.ZRP");
-  node.dir.Write("hold/0ABCDEF0.ZRP", std::string("\x03\x01", 2));
-  node.dir.Write("hold/0ABCDEF1.ZRP", std::string("\x03\x01", 2));
+  node.dir.WriteSecret("hold/0ABCDEF0.ZRP", std::string("\x03\x01", 2));
+  node.dir.WriteSecret("hold/0ABCDEF1.ZRP", std::string("\x03\x01", 2));
   const NodeAddress main = node.run.config.address;
   StoreAttach(other, main, {2, 240, 101, 0});                   // another destination
   StoreAttach(other, {2, 240, 9, 0}, user.via);                 // another origin

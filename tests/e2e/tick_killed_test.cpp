@@ -73,7 +73,7 @@ TEST(TickKilled, RecordWhoseStoredNameWasLostTakesTheArrivalInAnew) {
   node.Arrive("LOST.ZIP", data);
   const TicLines tic = node.UplinkTic("LOST.ZIP", data);
   node.ArriveTic("LOST.TIC", tic);
-  node.dir().Write("hold/TK000001.QVS",
+  node.dir().WriteSecret("hold/TK000001.QVS",
                    "Stored " + node.Path("areas/test/LOST.ZIP") + "\r\nStoredLength 5000\r\n" +
                        "ArrivedAs " + node.Path("in/LOST.TIC") + "\r\nArrivedData " +
                        node.Path("in/LOST.ZIP") +

@@ -543,6 +543,37 @@ TEST(TickScenarios, FileNamedLikeAStoredOneInOtherCaseReplacesIt) {
   EXPECT_EQ(node.FlowLines(2)[0], node.Path("areas/test/readme.zip"));
 }
 
+// A control file whose To line names another system is not for this one:
+// it is kept aside without its data file, which the control file for this
+// system shares, and no later run takes it again.
+TEST(TickScenarios, ControlFileForAnotherSystemLeavesTheSharedDataFileAlone) {
+  TickNode node;
+  node.Configure("", "Area TESTAREA @areas/test/ Test_files -C 2:240/1 2:240/2\r\n"
+                     "Area OTHERAKA @areas/other/ Other_files -P2:240/101 2:240/1\r\n");
+  node.Arrive("SHARED.ZIP", kData);
+  // Named first: it comes first.
+  node.ArriveTic("AFOREIGN.TIC",
+                 node.UplinkTic("SHARED.ZIP", kData).Add("To", "2:240/999").Set("Pw", "THEIRS"));
+  node.ArriveTic("OURS.TIC", node.UplinkTic("SHARED.ZIP", kData).Add("To", "2:240/100"));
+  node.ArriveTic("OURAKA.TIC", node.UplinkTic("SHARED.ZIP", kData).Add("To", "2:240/101"));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_EQ(node.dir().Read("areas/test/SHARED.ZIP"), kData) << node.Log();
+  EXPECT_TRUE(node.Kept().empty());
+  const auto log = LogMessages(node);
+  EXPECT_TRUE(HasLine(log, "Control file AFOREIGN.TIC is for 2:240/999, not for this system; "
+                           "kept as AFOREIGN.BAD"));
+  EXPECT_FALSE(HasLine(log, "  passwords don't match (from 2:240/1)"));
+  // The one for the area's address is for this system too.
+  EXPECT_EQ(CountLines(log, "Control file OURAKA.TIC is for 2:240/101, not for this system; "
+                            "kept as OURAKA.BAD"), 0u);
+  EXPECT_TRUE(node.dir().Exists("in/AFOREIGN.BAD"));
+  EXPECT_NE(node.dir().Read("in/AFOREIGN.BAD").find("To 2:240/999"), std::string::npos);
+
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_EQ(CountLines(LogMessages(node), "Control file AFOREIGN.TIC is for 2:240/999, not for "
+                                          "this system; kept as AFOREIGN.BAD"), 1u);
+}
+
 TEST(TickScenarios, FileNamedLikeTheAreasOwnFilesIsNotStored) {
   for (const std::string name : {"files.bbs", "FILES.BAK", "x.zip.qv-new"}) {
     TickNode node;

@@ -90,7 +90,7 @@ TEST(WaitingFiles, WhatAKilledRunNeverAttachedGoes) {
   // As a run killed before it attached them leaves things: the flow files
   // not written, the record of the file open for both links.
   const std::string stored = f.node.Path("areas/test/KILLED.ZIP");
-  f.node.dir().Write("hold/TK000001.QVS",
+  f.node.dir().WriteSecret("hold/TK000001.QVS",
                      "Stored " + stored + "\r\nStoredLength " +
                          std::to_string(ReadFile(stored).size()) +
                          "\r\nSendTo 2:240/2\r\nSendTo 2:240/3\r\n" + ReadFile(f.Hold(f.tics[0])));

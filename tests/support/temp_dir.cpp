@@ -36,6 +36,11 @@ void TempDir::Write(const std::string& name, const std::string& contents) const 
   WriteFile(p.string(), contents);
 }
 
+void TempDir::WriteSecret(const std::string& name, const std::string& contents) const {
+  Write(name, contents);
+  fs::permissions(path_ + name, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 std::string TempDir::Read(const std::string& name) const { return ReadFile(path_ + name); }
 
 bool TempDir::Exists(const std::string& name) const { return fs::exists(path_ + name); }

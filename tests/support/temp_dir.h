@@ -21,6 +21,9 @@ class TempDir {
 
   // Writes a file below the directory (parent directories are made).
   void Write(const std::string& name, const std::string& contents) const;
+  // The same, readable by the owner alone, as the program writes the files
+  // that hold passwords (a sending record, a control file sent on).
+  void WriteSecret(const std::string& name, const std::string& contents) const;
   std::string Read(const std::string& name) const;
   bool Exists(const std::string& name) const;
   void MakeDir(const std::string& name) const;

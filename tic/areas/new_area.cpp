@@ -103,22 +103,30 @@ bool HoldsNothingOfOthers(Env& env, const std::string& directory, const std::str
 
 // A directory made afresh for the new area, whose name no dupe list has yet
 // either; none when no name will do. An existing directory is taken over only
-// when it holds nothing but what a run that could not record its new area
-// left: one with other files may be somebody else's (another area's under a
-// link, the outbound), and whatever it holds would become the area's files.
+// when it is this program's own and holds nothing but what a run that could
+// not record its new area left: one with other files may be somebody else's
+// (the outbound), and whatever it holds would become the area's files. A
+// link under the name is never taken, wherever it leads: the area's files
+// would be written there.
 std::optional<std::string> MakeAreaDirectory(RunContext& run, const std::string& shortName) {
   for (int variant = 0; variant <= kMaxNameVariants; ++variant) {
     const std::string name = NameVariant(shortName, variant);
     const std::string directory = run.config.newAreas + name;
     if (DirectoryTaken(run.config, directory) || DupeNameTaken(run.env, run.config, name))
       continue;
-    if (run.env.MakeDirectory(directory)) return name;
-    const auto there = run.env.Stat(directory);
-    if (there && there->isDirectory &&
-        HoldsNothingOfOthers(run.env, directory, run.config.inbound))
-      return name;
-    // Only a name that is there already is worth another try.
-    if (!there && !FindNameNoCase(run.env, run.config.newAreas, name)) return std::nullopt;
+    switch (MakeOwnDirectory(run.env, directory)) {
+      case OwnDirectory::kMade:
+        return name;
+      case OwnDirectory::kThere:
+        if (HoldsNothingOfOthers(run.env, directory, run.config.inbound)) return name;
+        break;
+      case OwnDirectory::kRefused:
+        break;
+      case OwnDirectory::kFailed:
+        // Only a name that is there already is worth another try.
+        if (!FindNameNoCase(run.env, run.config.newAreas, name)) return std::nullopt;
+        break;
+    }
   }
   return std::nullopt;
 }

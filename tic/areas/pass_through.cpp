@@ -17,9 +17,10 @@ std::optional<std::string> PassThroughTarget(RunContext& run, const std::string&
   for (int n = 1; n <= kMaxWaitingDirectories; ++n) {
     const std::string dir =
         passThru + std::string(kWaitingDirectoryStem) + std::to_string(n) + "/";
-    const bool made = run.env.MakeDirectory(dir);
-    const auto info = made ? std::optional<FileInfo>() : run.env.Stat(dir);
-    if (!made && !(info && info->isDirectory)) continue;
+    // Only a directory of this program's own: one under a link, or another
+    // user's, would let them decide what the links get.
+    const OwnDirectory made = MakeOwnDirectory(run.env, dir);
+    if (made != OwnDirectory::kMade && made != OwnDirectory::kThere) continue;
     if (!FindNameNoCase(run.env, dir, name)) return dir + name;
   }
   return std::nullopt;

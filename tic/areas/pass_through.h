@@ -15,8 +15,9 @@ namespace qv {
 
 // The full name the file name is stored under: PassThru/name when no file
 // of that name (in any letter case) waits there, else PassThru/qv-N/name in
-// the first such directory that has none. None when no directory could be
-// made for it.
+// the first such directory of this program's own that has none (a link or
+// another user's directory under such a name is passed over). None when no
+// directory could be made for it.
 std::optional<std::string> PassThroughTarget(RunContext& run, const std::string& name);
 
 }  // namespace qv

@@ -99,18 +99,61 @@ void ApplyRecordLine(SendRecord& record, std::string_view line) {
   }
 }
 
-std::optional<SendRecord> ReadRecord(Env& env, const std::string& path) {
-  BufFile file = BufFile::Open(env, path, OpenMode::kRead);
-  if (!file.IsOpen() || !file.handle()->IsRegularFile()) return std::nullopt;
-  SendRecord record;
+// Whether path names an entry directly in dir (ending with '/').
+bool LiesIn(const std::string& path, const std::string& dir) {
+  if (dir.empty() || path.size() <= dir.size() || path.compare(0, dir.size(), dir) != 0)
+    return false;
+  const std::string name = path.substr(dir.size());
+  return name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+// Whether path names a file in a directory directly in parent, whose name
+// starts with stem (empty: any).
+bool LiesOneDown(const std::string& path, const std::string& parent, std::string_view stem) {
+  const std::string dir = WithoutTrailingSlash(DirectoryOf(path));
+  return LiesIn(path, DirectoryOf(path)) && LiesIn(dir, parent) &&
+         BaseNameOf(dir).starts_with(stem);
+}
+
+// An area's directory, PassThru or a directory of waiting files there, or
+// the directory of an area a killed run made and could not yet record.
+bool StoredInAnArea(const Config& config, const std::string& stored) {
+  if (LiesIn(stored, config.passThru) || LiesOneDown(stored, config.passThru, kWaitingDirectoryStem) ||
+      LiesOneDown(stored, config.newAreas, ""))
+    return true;
+  return std::any_of(config.areas.begin(), config.areas.end(), [&](const auto& area) {
+    return area->path && LiesIn(stored, *area->path);
+  });
+}
+
+// A control file and its data file, or an archive's entry ("<archive>@<offset>").
+bool ArrivedInTheInbound(const Config& config, const SendRecord& record) {
+  if (record.arrivedAs.empty()) return record.arrivedData.empty();
+  if (!record.arrivedData.empty())
+    return LiesIn(record.arrivedAs, config.inbound) && LiesIn(record.arrivedData, config.inbound);
+  const size_t at = record.arrivedAs.rfind('@');
+  return at != std::string::npos && LiesIn(record.arrivedAs.substr(0, at), config.inbound);
+}
+
+enum class RecordRead { kRead, kUnreadable, kNotTrusted };
+
+RecordRead ReadRecord(RunContext& run, const std::string& path, SendRecord& record) {
+  BufFile file = BufFile::Open(run.env, path, OpenMode::kRead);
+  if (!file.IsOpen() || !file.handle()->IsRegularFile()) return RecordRead::kUnreadable;
   record.path = path;
   while (const auto line = file.ReadLine(kMaxRecordLine)) ApplyRecordLine(record, *line);
-  if (file.ReadFailed()) return std::nullopt;
+  if (file.ReadFailed()) return RecordRead::kUnreadable;
   file.Seek(0, SeekOrigin::kStart);
   record.tic = ParseTicLines(file);
   DropRecordKeywords(record.tic);
-  if (file.ReadFailed() || record.stored.empty()) return std::nullopt;
-  return record;
+  if (file.ReadFailed() || record.stored.empty()) return RecordRead::kUnreadable;
+  const RecordTrust trust = CheckRecord(run, record, file.handle()->Info());
+  if (trust == RecordTrust::kTrusted) return RecordRead::kRead;
+  const char* why = trust == RecordTrust::kNotOurs           ? "is no file of this program's"
+                    : trust == RecordTrust::kStoredElsewhere ? "names a file outside the areas"
+                                                             : "names arrivals outside the inbound";
+  run.log.Message("Sending record %s %s; left alone", path.c_str(), why);
+  return RecordRead::kNotTrusted;
 }
 
 
@@ -125,18 +168,31 @@ RecordsRead ReadRecordsInHold(RunContext& run, std::vector<SendRecord>& records)
   std::sort(names.begin(), names.end());
   RecordsRead read = RecordsRead::kAll;
   for (const std::string& name : names) {
-    auto record = ReadRecord(run.env, hold + name);
-    if (record) {
-      records.push_back(std::move(*record));
-      continue;
+    SendRecord record;
+    switch (ReadRecord(run, hold + name, record)) {
+      case RecordRead::kRead:
+        records.push_back(std::move(record));
+        break;
+      case RecordRead::kNotTrusted:  // nothing of this program's waits in it
+        break;
+      case RecordRead::kUnreadable:
+        run.log.Message("Can't read the sending record %s", (hold + name).c_str());
+        read = RecordsRead::kSomeUnread;
+        break;
     }
-    run.log.Message("Can't read the sending record %s", (hold + name).c_str());
-    read = RecordsRead::kSomeUnread;
   }
   return read;
 }
 
 }  // namespace
+
+RecordTrust CheckRecord(const RunContext& run, const SendRecord& record,
+                        const std::optional<FileInfo>& file) {
+  if (!IsOwnSecretFile(file, run.secretAccess)) return RecordTrust::kNotOurs;
+  if (!StoredInAnArea(run.config, record.stored)) return RecordTrust::kStoredElsewhere;
+  if (!ArrivedInTheInbound(run.config, record)) return RecordTrust::kArrivedElsewhere;
+  return RecordTrust::kTrusted;
+}
 
 bool SendRecord::Complete() const {
   if (dupeEntry && !IsDone(kDupeStep)) return false;

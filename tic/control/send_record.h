@@ -92,8 +92,20 @@ enum class RecordWrite { kWritten, kFailed };
 // wrote when the record is taken up again.
 void MarkStepDone(RunContext& run, SendRecord& record, const std::string& step);
 
+// Why a record read from the hold directory is not acted on, if at all.
+// Others may write into the hold directory: a record is one of this
+// program's only when its file is as this program makes them (see
+// IsOwnSecretFile), and even then it names no file it may not: the stored
+// file lies in an area's directory or PassThru (or a directory of waiting
+// files there), what arrived in the inbound. Anything else would have a run
+// delete or send any file this user may touch.
+enum class RecordTrust { kTrusted, kNotOurs, kStoredElsewhere, kArrivedElsewhere };
+RecordTrust CheckRecord(const RunContext& run, const SendRecord& record,
+                        const std::optional<FileInfo>& file);
+
 // Every record in the hold directory, in the order of their names; one that
-// cannot be read is left where it is and logged.
+// cannot be read is left where it is and logged, and so is one that is not
+// to be trusted (CheckRecord).
 std::vector<SendRecord> ReadSendRecords(RunContext& run);
 
 // Whether records holds every record there is: kSomeUnread when a record

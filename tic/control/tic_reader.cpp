@@ -225,12 +225,14 @@ TicInfo ParseTicText(std::string text) {
   return ParseTicLines(stream);
 }
 
-std::optional<TicInfo> ReadTicFile(RunContext& run, const std::string& ticFileName) {
+std::optional<TicInfo> ReadTicFile(RunContext& run, const std::string& ticFileName,
+                                   std::optional<FileInfo>* file) {
   BufFile stream = BufFile::Open(run.env, ticFileName, OpenMode::kRead);
   if (!stream.IsOpen()) {
     RefusedSymlink(run.log, stream.status(), ticFileName);
     return std::nullopt;
   }
+  if (file) *file = stream.handle()->Info();
   TicInfo tic = ParseTicLines(stream);
   // What came before a read error is not the whole record.
   if (stream.ReadFailed()) {

@@ -30,7 +30,9 @@ TicInfo ParseTicText(std::string text);
 // Reads the control file ticFileName. When the file gives no Size or Date
 // and its data file lies in the inbound directory, they come from that file.
 // None only when the control file cannot be opened or read (a read error is
-// logged).
-std::optional<TicInfo> ReadTicFile(RunContext& run, const std::string& ticFileName);
+// logged). file, when given, receives what the file read was (none when that
+// cannot be told), whatever its name stands for by now.
+std::optional<TicInfo> ReadTicFile(RunContext& run, const std::string& ticFileName,
+                                   std::optional<FileInfo>* file = nullptr);
 
 }  // namespace qv

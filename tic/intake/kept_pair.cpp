@@ -10,9 +10,51 @@ namespace qv {
 namespace {
 
 constexpr int kMaxKeptVariants = 999;
+// bad/, then bad.1/ ... bad.9/.
+constexpr int kMaxKeptRoots = 10;
 
 void KeepInPlace(RunContext& run, const std::string& ticPath) {
   if (RenameToBad(run.env, ticPath)) CloseToOthers(run, BadName(ticPath));
+}
+
+// The directory the kept pairs go under; none (logged) when none can be had.
+std::optional<std::string> KeptRoot(RunContext& run) {
+  for (int variant = 0; variant < kMaxKeptRoots; ++variant) {
+    const std::string root = run.config.inbound + std::string(kKeptDirectoryStem) +
+                             (variant == 0 ? std::string() : "." + std::to_string(variant)) + "/";
+    switch (MakeOwnDirectory(run.env, root)) {
+      case OwnDirectory::kMade:
+      case OwnDirectory::kThere:
+        return root;
+      case OwnDirectory::kRefused:
+        continue;
+      case OwnDirectory::kFailed:
+        break;
+    }
+    break;
+  }
+  run.log.Message("Can't make a directory for kept files in %s", run.config.inbound.c_str());
+  return std::nullopt;
+}
+
+// Where no directory of its own can be had, the data file stays beside its
+// control file under a name no control file may claim (NAME.ZIP.BAD), and
+// never over a file there.
+bool KeepDataInPlace(RunContext& run, const std::string& dataPath) {
+  const std::string kept = dataPath + std::string(kKeptExtension);
+  if (!FindNameNoCase(run.env, DirectoryOf(kept), BaseNameOf(kept)) &&
+      run.env.RenameNoReplace(dataPath, kept) == MoveStatus::kMoved) {
+    run.log.Message("  kept as %s", kept.c_str());
+    return true;
+  }
+  run.log.Message("Couldn't keep %s under a name of its own", dataPath.c_str());
+  return false;
+}
+
+bool KeepPairInPlace(RunContext& run, const std::string& ticPath, const std::string& dataPath) {
+  const bool kept = KeepDataInPlace(run, dataPath);
+  KeepInPlace(run, ticPath);
+  return kept;
 }
 
 }  // namespace
@@ -30,8 +72,9 @@ std::string StemOf(const std::string& name) {
 }
 
 std::optional<std::string> MakeKeptDirectory(RunContext& run, const std::string& stem) {
-  const std::string root = run.config.inbound + kKeptDirectory;
-  (void)run.env.MakeDirectory(root);  // there already after the first pair
+  const std::optional<std::string> found = KeptRoot(run);
+  if (!found) return std::nullopt;
+  const std::string& root = *found;
   for (int variant = 0; variant <= kMaxKeptVariants; ++variant) {
     const std::string dir =
         root + stem + (variant == 0 ? std::string() : "." + std::to_string(variant)) + "/";
@@ -66,29 +109,35 @@ void RemoveKeptDirectory(Env& env, const std::string& dir) {
   (void)env.RemoveDirectory(dir);
 }
 
-void KeepBadPair(RunContext& run, const std::string& ticPath, const std::string& dataPath) {
-  if (dataPath.empty()) return KeepInPlace(run, ticPath);
+bool KeepBadPair(RunContext& run, const std::string& ticPath, const std::string& dataPath) {
+  if (dataPath.empty()) {
+    KeepInPlace(run, ticPath);
+    return true;
+  }
   const std::optional<std::string> dir = MakeKeptDirectory(run, StemOf(BaseNameOf(ticPath)));
-  if (!dir) return KeepInPlace(run, ticPath);
+  if (!dir) return KeepPairInPlace(run, ticPath, dataPath);
   // The data go first: a run stopped in between leaves them kept and the
   // control file, which then names nothing, for the next run to keep.
   const std::string keptData = *dir + BaseNameOf(dataPath);
   const std::string keptTic = *dir + BaseNameOf(BadName(ticPath));
   if (!run.env.Rename(dataPath, keptData)) {
     (void)run.env.RemoveDirectory(*dir);  // empty
-    return KeepInPlace(run, ticPath);
+    return KeepPairInPlace(run, ticPath, dataPath);
   }
   if (run.env.Rename(ticPath, keptTic)) {
     CloseToOthers(run, keptTic);
     run.log.Message("  kept in %s", dir->c_str());
-    return;
+    return true;
   }
   // The pair stays together, back where it was.
   if (run.env.Rename(keptData, dataPath)) {
     (void)run.env.RemoveDirectory(*dir);  // empty again
-    return KeepInPlace(run, ticPath);
+    return KeepPairInPlace(run, ticPath, dataPath);
   }
+  // The data are kept already; the control file, naming nothing any more,
+  // is kept by the next run.
   run.log.Message("Couldn't move %s to %s", ticPath.c_str(), keptTic.c_str());
+  return true;
 }
 
 }  // namespace qv

@@ -15,16 +15,22 @@
 namespace qv {
 
 // A directory made afresh for one kept pair, Inbound/bad/stem/ (stem.1/,
-// stem.2/... when that is taken), ending with '/'. None when none could be
-// made; that is logged.
+// stem.2/... when that is taken), ending with '/'. Only a directory of this
+// program's own is ever gone into: where bad is taken by something else (a
+// file that arrived under the name, a link, a directory of another user's),
+// bad.1/, bad.2/... None when none could be made; that is logged.
 std::optional<std::string> MakeKeptDirectory(RunContext& run, const std::string& stem);
 
 // Keeps the control file ticPath (in the inbound) as ".BAD" together with
 // its data file dataPath in a directory of their own; without a data file
-// (dataPath empty), or where no such directory can be had, the control file
-// becomes ".BAD" where it is. Either way it is made the owner's alone (or
-// the mailer group's): it holds a password.
-void KeepBadPair(RunContext& run, const std::string& ticPath, const std::string& dataPath);
+// (dataPath empty) the control file becomes ".BAD" where it is. Where no such
+// directory can be had, or the pair cannot be moved into it, both are kept
+// where they are, the data file under its name with ".BAD" added: no control
+// file can name a kept file and have it taken in as its own. Either way the
+// control file is made the owner's alone (or the mailer group's): it holds a
+// password. False when the data file still has its own name in the inbound
+// (nothing could be renamed); that is logged.
+bool KeepBadPair(RunContext& run, const std::string& ticPath, const std::string& dataPath);
 
 // Makes a kept file that holds passwords the owner's alone (or the mailer
 // group's); a failure is logged.

@@ -86,10 +86,20 @@ bool AttachUnderFlag(RunContext& run, OutboundSession& out, const User& user,
 }  // namespace
 
 BusyClaim ClaimNodeFlag(RunContext& run, OutboundSession& out, const User& user) {
-  // Usually there already; one that cannot be made fails the claim.
-  out.MakeDirectoryOnce(run.env, WithoutTrailingSlash(OutboundDirectory(run.config, user.via)));
-  if (user.via.point != 0)
-    out.MakeDirectoryOnce(run.env, WithoutTrailingSlash(FlowDirectory(run.config, user.via)));
+  // Usually there already; one that cannot be made fails the claim, and so
+  // does a link under the name of one this program makes: the flag and the
+  // flow file would be written wherever it leads.
+  const std::string outbound = OutboundDirectory(run.config, user.via);
+  const bool configured = outbound == WithTrailingSlash(run.config.mailerBase +
+                                                        run.config.outboundName);
+  const std::string flowDir = FlowDirectory(run.config, user.via);
+  for (const std::string& dir : {outbound, flowDir}) {
+    if (out.MakeDirectoryOnce(run.env, WithoutTrailingSlash(dir), configured && dir == outbound))
+      continue;
+    if (run.env.LinkStat(WithoutTrailingSlash(dir)))
+      run.log.Message("  Refused %s: no directory of the outbound's own", dir.c_str());
+    return BusyClaim{};
+  }
   return ClaimBusyFlag(run.env, out, BusyFlagName(run.config, user));
 }
 

@@ -1,6 +1,7 @@
 #include "tic/outbound/outbound_session.h"
 
 #include "core/node_address.h"
+#include "platform/file_ops.h"
 
 namespace qv {
 
@@ -13,16 +14,17 @@ bool OutboundSession::HasOpenArchive(const User& user) const {
   return it != archives_.end() && it->second.file.IsOpen();
 }
 
-void OutboundSession::MakeDirectoryOnce(Env& env, const std::string& dir) {
-  if (madeDirectories_.count(dir)) return;
-  // Usually there already; one that cannot be made fails the open of the
-  // flow file in it, which is logged, and is tried again next time.
+bool OutboundSession::MakeDirectoryOnce(Env& env, const std::string& dir, bool configured) {
+  if (madeDirectories_.count(dir)) return true;
+  // Usually there already; one that cannot be made is tried again next time.
   bool there = env.MakeDirectory(dir);
-  if (!there) {
+  if (!there && configured) {
     const auto info = env.Stat(dir);
     there = info && info->isDirectory;
   }
+  if (!there) there = IsRealDirectory(env, dir);
   if (there) madeDirectories_.insert(dir);
+  return there;
 }
 
 void OutboundSession::ReleaseBatchFlags() {

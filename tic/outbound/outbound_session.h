@@ -68,7 +68,11 @@ class OutboundSession {
 
   // Makes dir (without its trailing '/') unless the session made or found it
   // already: the outbound of a zone is made once, not once per attach.
-  void MakeDirectoryOnce(Env& env, const std::string& dir);
+  // Whether it is there to be written into: the directory the configuration
+  // names may be a link of the sysop's; one this program makes beside it (a
+  // zone's outbound, a point's directory) must be a directory itself, never a
+  // link someone put under its name.
+  [[nodiscard]] bool MakeDirectoryOnce(Env& env, const std::string& dir, bool configured);
 
   // A flag claimed to change a node's flow file is kept until the run's
   // batch (see write_batch.h) has written the flow file and let go of what

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/own_names.h"
+#include "platform/file_ops.h"
 #include "tic/outbound/passthru_names.h"
 
 namespace qv {
@@ -38,6 +39,11 @@ void PassThruCleanup(RunContext& run, OutboundSession& out) {
   const std::string waiting = std::string(kWaitingDirectoryStem) + "*";
   for (const DirEntry& entry : run.env.Search(passThru, waiting, SearchKind::kWithDirectories)) {
     if (!(entry.attributes & kAttrDirectory)) continue;
+    // Only directories this program made: behind a link (or in another
+    // user's directory) lie files that were never passed through here.
+    if ((entry.attributes & kAttrSymbolicLink) ||
+        !IsRealDirectory(run.env, passThru + entry.name, true))
+      continue;
     RemoveUnattached(run, names, entry.name + "/");
     (void)run.env.RemoveDirectory(passThru + entry.name);  // kept while it holds a file
   }

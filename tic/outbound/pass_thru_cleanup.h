@@ -12,8 +12,10 @@ namespace qv {
 // mailer outbound), no file-attach netmail and no sending record with a link
 // still to get it names any more, each with "Removed passthru file %s". When
 // any of those could not be read whole, the list of waiting files is too
-// short to go by: nothing is deleted, and the log says why. Directories inside PassThru and this program's own
-// bookkeeping files are left alone.
+// short to go by: nothing is deleted, and the log says why. Directories inside
+// PassThru and this program's own bookkeeping files are left alone, but for
+// the directories of waiting files this program made (never one under a link,
+// nor another user's).
 void PassThruCleanup(RunContext& run, OutboundSession& out);
 
 }  // namespace qv

@@ -14,11 +14,15 @@ namespace qv {
 
 namespace {
 
-const User* ReceiverOf(const Config& config, const TicInfo& tic) {
+// Only a link that receives the area gets its files: a password alone could
+// be any user's.
+const User* ReceiverOf(const Config& config, const Area& area, const TicInfo& tic) {
   if (!tic.pw) return nullptr;
-  for (const auto& user : config.users)
-    if (EqualsNoCase(user->password, *tic.pw) && user->address.zone == tic.from.zone)
-      return user.get();
+  for (const auto& user : config.users) {
+    if (!EqualsNoCase(user->password, *tic.pw) || user->address.zone != tic.from.zone) continue;
+    const Link* link = area.FindLink(*user);
+    if (link && (link->flags & kLinkReceives) && !user->inactive()) return user.get();
+  }
   return nullptr;
 }
 
@@ -38,10 +42,18 @@ std::optional<std::string> DataFileOf(RunContext& run, const Area& area, const T
 }
 
 void PatchControlFile(RunContext& run, OutboundSession& out, const std::string& ticPath) {
-  const std::optional<TicInfo> tic = ReadTicFile(run, ticPath);
+  std::optional<FileInfo> file;
+  const std::optional<TicInfo> tic = ReadTicFile(run, ticPath, &file);
   if (!tic) return;
-  const User* user = ReceiverOf(run.config, *tic);
+  // Others may write into the hold directory too: only a control file as
+  // this program writes them is sent again.
+  if (!IsOwnSecretFile(file, run.secretAccess)) {
+    run.log.Message("Control file %s is no file of this program's; not sent again",
+                    ticPath.c_str());
+    return;
+  }
   const Area* area = tic->area ? run.config.FindArea(*tic->area) : nullptr;
+  const User* user = area ? ReceiverOf(run.config, *area, *tic) : nullptr;
   if (!user || !area) return;
   const std::optional<std::string> data = DataFileOf(run, *area, *tic);
   if (!data) return;

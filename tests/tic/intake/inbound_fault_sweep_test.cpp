@@ -172,8 +172,8 @@ class SweepNode {
     }
     if (layout.waitingArchive) {
       const std::string archive = node_.dir() / "hold/00000001.ZRP";
-      node_.dir().Write("hold/00000001.ZRP",
-                        ZrpArchiveBytes({{ZrpTestRecord("EARLIER.ZIP", 0x3A000000), "earlier"}}));
+      node_.dir().WriteSecret("hold/00000001.ZRP",
+                              ZrpArchiveBytes({{ZrpTestRecord("EARLIER.ZIP", 0x3A000000), "earlier"}}));
       if (layout.mailer)
         node_.dir().Write("out/outbound/00f00004.flo", "^" + archive + "\r\n");
       else

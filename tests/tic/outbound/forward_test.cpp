@@ -30,6 +30,8 @@ class ForwardTest : public ::testing::Test {
     tic.from = {2, 240, 5, 0};
     tic.pathLines = {"2:240/5 946681200 Fri Dec 31 23:00:00 1999 UTC"};
     tic.seenBy = {{2, 240, 5, 0}, {2, 240, 100, 0}};
+    // Its records name a file of a configured area.
+    node.run.config.AddArea(Area(area));
   }
 
   void Forward(uint16_t flags, int64_t length = -1) {

@@ -230,7 +230,7 @@ TEST(PassThruCleanup, OpenSendingRecords) {
     CleanupNode node;
     node.dir.MakeDir("p/qv-1");
     WriteFile(node.pass + "qv-1/X.ZIP", "waits under its own name");
-    node.dir.Write("hold/TK000001.QVS", "Stored " + node.pass + c.file +
+    node.dir.WriteSecret("hold/TK000001.QVS", "Stored " + node.pass + c.file +
                                             "\r\nStoredLength 5\r\nSendTo 2:240/2\r\n"
                                             "SendTo 2:240/3\r\nArea PASSAREA\r\nFile X.ZIP\r\n" +
                                             c.steps);

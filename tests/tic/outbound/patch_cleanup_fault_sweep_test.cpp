@@ -23,14 +23,17 @@ struct SweepNode : OutboundNode {
     for (const char* sub : {"in", "area", "pass"}) dir.MakeDir(sub);
     run.config.inbound = dir / "in/";
     run.config.passThru = dir / "pass/";
-    AddUser({2, 240, 2, 0}).password = "DOWN2";
+    User& down = AddUser({2, 240, 2, 0});
+    down.password = "DOWN2";
     Area area;
     area.tag = "PASSAREA";
     area.aka = {2, 240, 1, 0};
+    area.links = {Link{&down, kLinkReceives}};
     run.config.AddArea(std::move(area));
     for (const char* name : {"WAITING.ZIP", "BYMAIL.ZIP", "SENT.ZIP"}) dir.Write(std::string("pass/") + name, name);
     dir.Write("mail/outbound/00f00003.flo", "^" + dir / "pass/WAITING.ZIP\r\n");
-    dir.Write("hold/TK000001.TIC", "Area PASSAREA\r\nFrom 2:240/1\r\nFile WAITING.ZIP\r\nPw DOWN2\r\n");
+    dir.WriteSecret("hold/TK000001.TIC",
+                    "Area PASSAREA\r\nFrom 2:240/1\r\nFile WAITING.ZIP\r\nPw DOWN2\r\n");
     auto area2 = MsgArea::Open(env, run.config.netmail);
     auto message = area2->CreateMsg();
     MsgHeader header;

@@ -1,9 +1,10 @@
 // PATCH on a node in a temp directory: control files waiting in the hold
-// directory attached again, with their data files, to the user their
-// password and zone name.
+// directory attached again, with their data files, to the receiving link of
+// their area their password and zone name.
 #include "tic/outbound/patch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/msg_base.h"
 #include "e2e/tick_node.h"
@@ -20,18 +21,30 @@ struct PatchNode : OutboundNode {
     for (const char* sub : {"in", "area", "pass"}) dir.MakeDir(sub);
     run.config.inbound = dir / "in/";
     run.config.passThru = dir / "pass/";
-    AddUser({2, 240, 100, 0}).password = "SECRET100";
-    AddUser({2, 240, 200, 0}).password = "shared";
-    AddUser({2, 240, 201, 0}).password = "SHARED";
-    AddUser({3, 50, 1, 0}).password = "ZONE3";
+    std::vector<Link> links;
+    for (const auto& [address, pw] : {std::pair<NodeAddress, const char*>{{2, 240, 100, 0}, "SECRET100"},
+                                      {{2, 240, 200, 0}, "shared"},
+                                      {{2, 240, 201, 0}, "SHARED"},
+                                      {{3, 50, 1, 0}, "ZONE3"}}) {
+      User& user = AddUser(address);
+      user.password = pw;
+      links.push_back(Link{&user, kLinkReceives});
+    }
+    // Linked, but sends only; and one linked nowhere.
+    User& sender = AddUser({2, 240, 300, 0});
+    sender.password = "SENDER";
+    links.push_back(Link{&sender, kLinkSends});
+    AddUser({2, 240, 400, 0}).password = "UNLINKED";
     Area stored;
     stored.tag = "NODEDIFF";
     stored.path = dir / "area/";
     stored.aka = {2, 240, 1, 0};
+    stored.links = links;
     run.config.AddArea(std::move(stored));
     Area passing;
     passing.tag = "PASSAREA";
     passing.aka = {2, 240, 1, 0};
+    passing.links = links;
     run.config.AddArea(std::move(passing));
     dir.Write("area/A.ZIP", "stored file");
     dir.Write("pass/P.ZIP", "passing file");
@@ -44,7 +57,7 @@ struct PatchNode : OutboundNode {
     std::string text = "Area " + area + "\r\nOrigin 2:240/1\r\nFrom " + from + "\r\nFile " +
                        file + "\r\nDesc A file\r\n";
     if (!pw.empty()) text += "Pw " + pw + "\r\n";
-    dir.Write("hold/" + name, text);
+    dir.WriteSecret("hold/" + name, text);
     return dir / ("hold/" + name);
   }
 
@@ -92,6 +105,10 @@ TEST(Patch, ReceiverByPasswordAndZone) {
        nullptr},
       {"a name that is no file name", "NODEDIFF", "..", "SECRET100", "2:240/1", std::nullopt,
        nullptr},
+      {"a user linked only to send", "NODEDIFF", "A.ZIP", "SENDER", "2:240/1", std::nullopt,
+       nullptr},
+      {"a user not linked to the area", "NODEDIFF", "A.ZIP", "UNLINKED", "2:240/1", std::nullopt,
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -102,7 +119,8 @@ TEST(Patch, ReceiverByPasswordAndZone) {
     EXPECT_EQ(ReadFile(tic), before);
     Names attached;
     for (const NodeAddress& a : {NodeAddress{2, 240, 100, 0}, NodeAddress{2, 240, 200, 0},
-                                 NodeAddress{2, 240, 201, 0}, NodeAddress{3, 50, 1, 0}}) {
+                                 NodeAddress{2, 240, 201, 0}, NodeAddress{3, 50, 1, 0},
+                                 NodeAddress{2, 240, 300, 0}, NodeAddress{2, 240, 400, 0}}) {
       const Names lines = node.Flow(a);
       if (lines.empty()) continue;
       EXPECT_EQ(c.receiver, a);
@@ -132,6 +150,18 @@ TEST(Patch, EveryRunAttachesEveryWaitingFileAgain) {
   EXPECT_EQ(lines, (Names{node.dir / "area/A.ZIP", node.dir / "area/A.ZIP", node.dir / "pass/P.ZIP",
                           node.dir / "pass/P.ZIP", "^" + first, "^" + first, "^" + second,
                           "^" + second}));
+}
+
+// Others may write into the hold directory: a control file this program did
+// not write (not the owner's alone as it writes them) is sent to nobody.
+TEST(Patch, AControlFileOfSomebodyElsesIsNotSent) {
+  PatchNode node;
+  const std::string tic = node.Waiting("TK000001.TIC", "NODEDIFF", "A.ZIP", "SECRET100");
+  ASSERT_EQ(::chmod(tic.c_str(), 0644), 0);
+  node.Patch();
+  EXPECT_TRUE(node.Flow({2, 240, 100, 0}).empty());
+  EXPECT_TRUE(HasLine(node.LogLines(),
+                      "Control file " + tic + " is no file of this program's; not sent again"));
 }
 
 TEST(Patch, EmptyHoldDirectoryDoesNothing) {

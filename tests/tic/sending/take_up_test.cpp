@@ -19,6 +19,7 @@ TEST(TakeUp, AFlowFileThatCannotBeReadKeepsTheStepOpen) {
   Area area;
   area.tag = "ABC";
   area.aka = {2, 240, 1, 0};
+  area.path = node.dir / "area/";
   area.links = {Link{&user, kLinkReceives}};
   node.run.config.AddArea(Area(area));
   node.dir.Write("area/file.zip", "the file's contents");

@@ -436,6 +436,9 @@ struct SweepKind {
   bool logToo = false;   // the log's calls among them
   // A full disk: no good file may be set aside for it as ".BAD".
   bool diskFull = false;
+  // The power goes at the nth call: of what the run wrote only what a
+  // flush made durable is there for the next run (see FakeEnv::durable).
+  bool powerLoss = false;
 };
 
 void PrintTo(const SweepKind& sweep, std::ostream* os) { *os << sweep.name; }
@@ -456,6 +459,9 @@ constexpr SweepKind kSweeps[] = {
     // The disk fills up at the nth write (half of it written), and every
     // write after that fails too, until the next run finds room again.
     {"DiskFillsAtEachWrite", FakeEnv::kFaultWrite, true, true, false, true},
+    {"PowerLossAtEachCall",
+     FakeEnv::kFaultAnyKind | FakeEnv::kFaultTruncate | FakeEnv::kFaultSetMode, true, true, false,
+     false, true},
 };
 
 // How a file arrives: laid out in the inbound by lay, and whether what is
@@ -511,10 +517,13 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
   for (; n <= kMaxOperations; ++n) {
     SweepNode node(layout);
     arrival.lay(node.node());
+    if (sweep.powerLoss) node.env().RememberFlushes(node.node().dir().path());
     if (sweep.andAfter && (sweep.kinds & FakeEnv::kFaultRemove)) node.CleanupMayFail();
     node.env().FailOperation(n, sweep.kinds, sweep.andAfter);
     node.Run(arrival.command);
     if (!node.env().OperationFailed()) break;
+    // What the disk holds after the power came back.
+    if (sweep.powerLoss) RestoreTree(node.node().dir().path(), node.env().durable());
     const Outcome got = node.Judge(arrival.waits, arrival.othersSafe);
     const std::string where = "#" + std::to_string(n) + " " + node.env().FailedOperation() + ": ";
     // A killed run may leave anything half done (an archive entry cut off, a

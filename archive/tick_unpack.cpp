@@ -1,6 +1,8 @@
 #include "archive/tick_unpack.h"
 
 #include <cstdio>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "archive/member_writer.h"
@@ -81,9 +83,50 @@ bool ReportMember(Log& log, std::FILE* console, MemberResult result, const Membe
   return false;
 }
 
-// The number of members that are not in the inbound now.
+// The members of a kept archive that an earlier run put into the inbound,
+// by where they start in the archive: TICK may have taken them in since, and
+// written out again they would be taken in (and sent) twice. The note lies
+// beside the archive under a name of this program's own and goes with it.
+std::string UnpackedNoteOf(const std::string& archive) {
+  return DirectoryOf(archive) + std::string(kBookkeepingPrefix) + BaseNameOf(archive) +
+         ".unpacked";
+}
+
+// The first line is the archive's size: a note left beside another archive
+// of the name (its own could not be removed with it) is no note of this one.
+std::set<int64_t> ReadUnpackedNote(Env& env, const std::string& archive, int64_t size) {
+  std::set<int64_t> done;
+  const std::optional<std::string> text = ReadWholeFile(env, UnpackedNoteOf(archive));
+  const std::string sizeLine = "Size " + std::to_string(size) + "\r\n";
+  if (!text || !text->starts_with(sizeLine)) return done;
+  size_t start = sizeLine.size();
+  while (start < text->size()) {
+    size_t end = text->find('\n', start);
+    if (end == std::string::npos) end = text->size();
+    int64_t offset = 0;
+    bool digits = end > start;
+    for (size_t at = start; at < end && digits; ++at) {
+      const char c = (*text)[at];
+      if (c == '\r' && at + 1 == end) break;
+      digits = c >= '0' && c <= '9' && offset < (int64_t{1} << 50);
+      offset = offset * 10 + (c - '0');
+    }
+    if (digits) done.insert(offset);
+    start = end + 1;
+  }
+  return done;
+}
+
+std::string UnpackedNoteText(int64_t size, const std::set<int64_t>& done) {
+  std::string text = "Size " + std::to_string(size) + "\r\n";
+  for (const int64_t offset : done) text += std::to_string(offset) + "\r\n";
+  return text;
+}
+
+// The number of members that are not in the inbound now; the members that
+// are (or were, by the note) are added to done, by their offsets.
 unsigned UnpackMembers(RunContext& run, std::FILE* console, FileHandle& archive, uint64_t size,
-                       const std::string& path) {
+                       const std::string& path, std::set<int64_t>& done) {
   unsigned errors = 0;
   for (;;) {
     const int64_t position = archive.Position();
@@ -100,10 +143,18 @@ unsigned UnpackMembers(RunContext& run, std::FILE* console, FileHandle& archive,
     }
     const MemberHeader parsed = ParseMemberHeader(header);
     const Member member{parsed.name, parsed.length};
+    if (done.count(position)) {
+      // In the inbound once already: not again.
+      const int64_t next = archive.Position() + int64_t{member.length};
+      if (static_cast<uint64_t>(next) <= size && archive.Seek(next, SeekOrigin::kStart) == next)
+        continue;
+    }
     PrintMemberName(console, member.name);
     std::string target;
     const MemberResult result =
         UnpackMember(run.env, archive, size, run.config.inbound, member, target);
+    if (result == MemberResult::kUnpacked || result == MemberResult::kAlreadyThere)
+      done.insert(position);
     if (!ReportMember(run.log, console, result, member, target, path)) ++errors;
     if (!ArchiveGoesOn(result)) return errors;
   }
@@ -118,7 +169,21 @@ void RemoveUnpackedArchive(RunContext& run, const std::string& path) {
     run.log.Message("  Can't flush inbound directory; archive '%s' kept", path.c_str());
     return;
   }
-  if (!RemoveIfThere(run.env, path)) run.log.Message("Couldn't remove archive '%s'", path.c_str());
+  if (!RemoveIfThere(run.env, path)) {
+    run.log.Message("Couldn't remove archive '%s'", path.c_str());
+    return;
+  }
+  (void)RemoveIfThere(run.env, UnpackedNoteOf(path));  // one left names offsets of nothing
+}
+
+// A kept archive's note of what is in the inbound, with the members, on the
+// disk before TICK takes any of them in.
+void KeepUnpackedNote(RunContext& run, const std::string& path, int64_t size,
+                      const std::set<int64_t>& done) {
+  if (done.empty()) return;
+  run.batch.rewrites[UnpackedNoteOf(path)].text = UnpackedNoteText(size, done);
+  run.batch.directories.insert(run.config.inbound);
+  (void)CommitRun(run);  // a failure is logged; the members stay for TICK all the same
 }
 
 void UnpackArchive(RunContext& run, std::FILE* console, const ArchiveKind& kind,
@@ -144,19 +209,24 @@ void UnpackArchive(RunContext& run, std::FILE* console, const ArchiveKind& kind,
     run.log.Message("  file has errors");
     return;
   }
-  const unsigned errors = UnpackMembers(run, console, archive, static_cast<uint64_t>(size), path);
+  std::set<int64_t> done = ReadUnpackedNote(run.env, path, size);
+  const unsigned errors =
+      UnpackMembers(run, console, archive, static_cast<uint64_t>(size), path, done);
   opened.file.reset();
   if (errors == 0) {
     RemoveUnpackedArchive(run, path);
     return;
   }
+  KeepUnpackedNote(run, path, size, done);
   run.log.Message("  %u file(s) not unpacked; archive '%s' kept", errors, path.c_str());
 }
 
 void UnpackAll(RunContext& run, std::FILE* console, const ArchiveKind& kind) {
   for (const DirEntry& entry :
-       run.env.Search(run.config.inbound, kind.pattern, SearchKind::kFilesOnly))
+       run.env.Search(run.config.inbound, kind.pattern, SearchKind::kFilesOnly)) {
+    if (run.intakeStopped) return;
     UnpackArchive(run, console, kind, entry.name);
+  }
 }
 
 }  // namespace

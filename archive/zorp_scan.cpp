@@ -207,7 +207,8 @@ void ZorpScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcement
   CompleteOpenSends(run, out);
   const std::string& inbound = run.config.inbound;
   for (const DirEntry& entry : ArrivedFiles(run.env, inbound, kZrpPattern))
-    if (!TakeInArchive(run, out, announcements, inbound + entry.name)) return;
+    if (run.intakeStopped || !TakeInArchive(run, out, announcements, inbound + entry.name))
+      return;
 }
 
 }  // namespace qv

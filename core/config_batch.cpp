@@ -58,9 +58,12 @@ BatchCommit CommitRun(RunContext& run) {
   const bool withConfig = run.configChanged && !run.configPath.empty();
   if (withConfig && !AddConfiguration(run)) {
     AbandonBatch(run.env, run.batch);
+    StopIntake(run);
     return BatchCommit::kFailed;
   }
   const BatchCommit committed = CommitWrites(run.env, run.log, run.batch);
+  // A disk that cannot take a batch takes no more arrivals either.
+  if (committed != BatchCommit::kCommitted) StopIntake(run);
   if (!withConfig) return committed;
   if (committed == BatchCommit::kFailed) {
     if (!std::exchange(run.configFailureLogged, true))

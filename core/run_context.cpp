@@ -1,5 +1,7 @@
 #include "core/run_context.h"
 
+#include <utility>
+
 namespace qv {
 
 MsgArea* NetmailArea(RunContext& run) {
@@ -14,5 +16,10 @@ MsgArea* ReopenNetmailArea(RunContext& run) {
 }
 
 void CloseNetmailArea(RunContext& run) { run.netmailArea.reset(); }
+
+void StopIntake(RunContext& run) {
+  if (std::exchange(run.intakeStopped, true)) return;
+  run.log.Message("Nothing more is taken in by this run: what arrived waits for a later one");
+}
 
 }  // namespace qv

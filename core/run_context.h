@@ -35,6 +35,10 @@ struct RunContext {
   // Whether the log has told that the configuration could not be written:
   // every later batch of the run tries again, and says nothing new.
   bool configFailureLogged = false;
+  // Set once a full disk or an I/O error kept a file from being stored or a
+  // batch from being written (see StopIntake): what arrived stays as it
+  // came, and nothing more is taken in during this run.
+  bool intakeStopped = false;
   // Set by every step that changes the configuration in memory: the run
   // writes the file again at its end.
   bool configChanged = false;
@@ -68,5 +72,9 @@ MsgArea* NetmailArea(RunContext& run);
 MsgArea* ReopenNetmailArea(RunContext& run);
 // Closes the netmail area if it is open.
 void CloseNetmailArea(RunContext& run);
+
+// Stops the run's intake (run.intakeStopped); the log says so once (the
+// status mail tells of the file that could not be stored).
+void StopIntake(RunContext& run);
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace qv {
 
@@ -19,6 +20,10 @@ struct RunStats {
   uint16_t sentToDownlinks = 0;
   // Stored and sent on, but missing from FILES.BBS or the duplicate list.
   uint16_t storedIncomplete = 0;
+  // When the run ends: the files whose sending is not complete, and the
+  // addresses of the links still to get one ("2:240/2, 2:240/3").
+  uint32_t waitingToBeSent = 0;
+  std::string waitingLinks;
   // Areas made for unknown tags (NewAreas).
   uint16_t areasMade = 0;
 };

@@ -43,6 +43,11 @@ void AddStatsSummary(const RunStats& s, StatusText& status) {
                static_cast<unsigned long>(s.totalBytes));
   }
   AddCount(status, "    Files sent to downlinks     : %d", s.sentToDownlinks);
+  if (s.waitingToBeSent != 0) {
+    status.Add("    Files waiting to be sent    : %lu", static_cast<unsigned long>(s.waitingToBeSent));
+    if (!s.waitingLinks.empty())
+      status.Add("               for the links of : %s", s.waitingLinks.c_str());
+  }
 }
 
 void WriteStatusMail(RunContext& run) {

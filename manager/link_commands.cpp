@@ -138,13 +138,16 @@ CommandResult SetCrcCheck(RunContext& run, const std::vector<std::string>& words
   });
 }
 
-// Leading blanks, a sign and digits; no digits give 0. Kept within what an
-// area's age field holds: a count of days beyond it would wrap to a short
-// age and purge files the sysop meant to keep.
-uint16_t DaysOf(std::string_view word) {
+// Leading blanks, a sign and digits; no digits give 0.
+int32_t DayCountOf(std::string_view word) {
   while (!word.empty() && (word.front() == ' ' || word.front() == '\t')) word.remove_prefix(1);
-  return static_cast<uint16_t>(std::clamp<int32_t>(ParseConfigNumber(word), 0,
-                                                   std::numeric_limits<uint16_t>::max()));
+  return ParseConfigNumber(word);
+}
+
+// Kept within what an area's age field holds: a count of days beyond it
+// would wrap to a short age and purge files the sysop meant to keep.
+uint16_t DaysOf(int32_t count) {
+  return static_cast<uint16_t>(std::clamp<int32_t>(count, 0, std::numeric_limits<uint16_t>::max()));
 }
 
 // The description as the next run reads it back from the file, where
@@ -208,8 +211,17 @@ CommandResult RemoveCrcCommand(RunContext& run, const CommandOutputs&,
 
 CommandResult SetDaysCommand(RunContext& run, const CommandOutputs&,
                              const std::vector<std::string>& words) {
-  const uint16_t days = DaysOf(words[1]);
-  return SetForAreas(run, words, 2, [days](Area& area) { area.maxAge = days; });
+  const int32_t count = DayCountOf(words[1]);
+  const uint16_t days = DaysOf(count);
+  // A negative count keeps files for ever, as 0 does: the sysop who meant a
+  // limit is told that there is none any more.
+  const bool negative = count < 0;
+  return SetForAreas(run, words, 2, [&](Area& area) {
+    if (negative && area.maxAge != 0)
+      run.log.Message("Area %s has no age limit any more (%s days)", area.tag.c_str(),
+                      words[1].c_str());
+    area.maxAge = days;
+  });
 }
 
 }  // namespace qv

@@ -46,11 +46,14 @@ class Unpacker {
       Say("Entry without a usable file name in archive '%s' not extracted", path);
       return false;
     }
-    // A file of that name (a data or control file waiting for TICK, an entry
-    // of the same name unpacked before) is never replaced: the entry stays in
-    // the archive, and no control file names the other file.
-    if (FileExists(env_, dir_ + name)) {
-      Say("File '%s' is there already; entry in archive '%s' not extracted", dir_ + name, path);
+    // A file of that name in any letter case (a data or control file waiting
+    // for TICK, an entry of the same name unpacked before) is never replaced
+    // nor joined by a second one: TICK takes the names of control files
+    // without regard to case, so the entry stays in the archive, and no
+    // control file names the other file.
+    const auto taken = FindNameNoCase(env_, dir_, name);
+    if (taken && FileExists(env_, dir_ + *taken)) {
+      Say("File '%s' is there already; entry in archive '%s' not extracted", dir_ + *taken, path);
       return false;
     }
     const bool control = ControlFile(tic, dir_ + name);

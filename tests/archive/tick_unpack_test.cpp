@@ -20,7 +20,12 @@ struct UnpackNode {
   UnpackNode() { node_.env.Spare(node_.dir / "run.log"); }
 
   void Arrive(const std::string& name, const std::string& bytes) { node_.dir.Write("in/" + name, bytes); }
-  void Unpack() { UnpackScan(node_.run, node_.console); }
+  // One UNPACK run: a full disk that stopped the intake of an earlier one
+  // is over.
+  void Unpack() {
+    node_.run.intakeStopped = false;
+    UnpackScan(node_.run, node_.console);
+  }
 
   std::string Console() const {
     std::fflush(node_.console);
@@ -37,7 +42,12 @@ struct UnpackNode {
         return true;
     return false;
   }
-  std::vector<std::string> Inbound() const { return node_.dir.List("in"); }
+  // The inbound's files, without the program's own notes beside an archive.
+  std::vector<std::string> Inbound() const {
+    std::vector<std::string> names = node_.dir.List("in");
+    std::erase_if(names, [](const std::string& name) { return name.starts_with(".qv-"); });
+    return names;
+  }
   std::string In(const std::string& name) const { return node_.dir.Read("in/" + name); }
   bool InboundHas(const std::string& name) const { return node_.dir.Exists("in/" + name); }
 
@@ -310,12 +320,16 @@ TEST(UnpackFaults, EveryFailingOperationLosesNothing) {
       node.env.ClearFailures();
       node.env.FailOperation(0);
       const bool archiveKept = node.dir.Exists("in/ARC.YY1");
+      node.run.intakeStopped = false;  // the next UnpackScan stands for a run of its own
       const std::map<std::string, std::string> whole = {
           {"A.BIN", a}, {"B.BIN", b}, {"EMPTY", ""}, {"ARC.YY1", bytes}};
       for (const std::string& name : node.dir.List("in")) {
         // With every removal failing too, a partial copy may stay beside its
         // name; the next write of that name clears it.
         if (andAfter && name.ends_with(".qv-new")) continue;
+        // What a kept archive's members in the inbound are, by the note
+        // beside it.
+        if (archiveKept && name == ".qv-ARC.YY1.unpacked") continue;
         const auto expected = whole.find(name);
         if (expected == whole.end()) {
           ADD_FAILURE() << "left in the inbound: " << name;

@@ -150,7 +150,7 @@ TEST(StatsSummaryTest, LinesInTheirOrderOnlyForCountsNotZero) {
     RunStats stats;
     std::string lines;
   };
-  RunStats all{1, 2, 3, 4, 5, 6, 7, 8, 9, 4000000000u, 65535};
+  RunStats all{1, 2, 3, 4, 5, 6, 7, 8, 9, 4000000000u, 65535, 0, 3, "2:240/2, 2:240/3", 0};
   RunStats totalOnly;
   totalOnly.totalBytes = 500;
   RunStats some;
@@ -168,7 +168,9 @@ TEST(StatsSummaryTest, LinesInTheirOrderOnlyForCountsNotZero) {
        "    Duplicate files             : 8\r\n"
        "    Errorfree files             : 9\r\n"
        "                       total of : 4000000000 Bytes\r\n"
-       "    Files sent to downlinks     : 65535\r\n"},
+       "    Files sent to downlinks     : 65535\r\n"
+       "    Files waiting to be sent    : 3\r\n"
+       "               for the links of : 2:240/2, 2:240/3\r\n"},
       {totalOnly, ""},
       {some,
        "    Files with bad password     : 1\r\n"

@@ -62,7 +62,7 @@ TEST(BinkdBusyTick, LinkBusyThroughARunGetsTheFileOnceTheNextRun) {
   EXPECT_TRUE(a.FlowLines(2).empty()) << a.Log();
   EXPECT_EQ(a.FlowLines(3).size(), 2u) << "other links get it at once";
   EXPECT_EQ(OpenRecords(a), 1u);
-  EXPECT_TRUE(MailSays(a, "    Files waiting to be sent     : 1")) << a.StatusMail();
+  EXPECT_TRUE(MailSays(a, "    Files waiting to be sent    : 1")) << a.StatusMail();
   EXPECT_TRUE(MailSays(a, "               for the links of : 2:240/2")) << a.StatusMail();
 
   // The mailer lets go; the next run, with nothing new, sends the file.

@@ -190,16 +190,39 @@ TEST(SendAction, UserWithoutReceivesStillGetsIt) {
 
 // The status mail counts each file they send to a link, as it counts
 // forwards, but no file as taken in.
-TEST(SendAction, StatusMailCountsTheSendsAndNoFileTakenIn) {
-  ActionNode a;
-  a.List("test", kTestList);
-  a.List("other", kTestList);
-  a.File("test", "REPORT.ZIP");
-  a.File("other", "REPORT.ZIP");
-  a.Run({"SEND", "2:240/5", "REPORT.ZIP"});
-  const std::string mail = a.node.StatusMail();
-  EXPECT_NE(mail.find("    Files sent to downlinks     : 2\r"), std::string::npos) << mail;
-  EXPECT_EQ(mail.find("Errorfree files"), std::string::npos) << mail;
+// SEND, RESCAN and HATCH count in no run statistics: a run of only these
+// writes no status mail. Their log lines are their own: SEND and RESCAN name
+// the file, with no line for the link besides; HATCH names each link.
+TEST(SendAction, FileActionsCountInNoRunStatistics) {
+  const struct {
+    std::vector<std::string> words;
+    std::vector<std::string> logged;  // besides the attaches
+  } cases[] = {
+      {{"SEND", "2:240/5", "REPORT.ZIP"},
+       {"Sending file REPORT.ZIP to user 2:240/5", "Sending file REPORT.ZIP to user 2:240/5"}},
+      {{"RESCAN", "TESTAREA", "2:240/2"},
+       {"Rescanning area TESTAREA to user 2:240/2", "  Sending file REPORT.ZIP",
+        "  Sending file OTHER.ZIP"}},
+      {{"HATCH", "TESTAREA", "REPORT.ZIP"},
+       {"Hatching file REPORT.ZIP", "  Sending file to 2:240/1", "  Sending file to 2:240/2",
+        "  Sending file to 2:240/3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words[0]);
+    ActionNode a;
+    a.List("test", kTestList);
+    a.List("other", kTestList);
+    a.File("test", "REPORT.ZIP");
+    a.File("test", "OTHER.ZIP");
+    a.File("other", "REPORT.ZIP");
+    a.Run(c.words);
+    EXPECT_FALSE(a.node.FlowLines(c.words[0] == "SEND" ? 5 : 2).empty());
+    EXPECT_EQ(a.node.StatusMail(), "");
+    std::vector<std::string> logged;
+    for (const std::string& line : a.Log())
+      if (!line.starts_with("  attaching to ") && !line.starts_with("    file ")) logged.push_back(line);
+    EXPECT_EQ(logged, c.logged);
+  }
 }
 
 TEST(RescanAction, EveryListedFileOrThoseFromTheDateOn) {
@@ -401,6 +424,42 @@ TEST(AnnounceAction, FilesFromTheCutOffOnAreAnnounced) {
   EXPECT_EQ(AnnouncedFiles(a.node), std::vector<std::string>{"NEW.ZIP"});
   EXPECT_TRUE(a.Log().empty());
   EXPECT_TRUE(a.node.HoldTics().empty());  // nothing is sent
+}
+
+// Templates whose last line has no line end: the tear line still stands on
+// a line of its own in every message.
+TEST(AnnounceAction, TemplateWithoutALastLineEndKeepsTheTearLineOnItsOwn) {
+  const struct {
+    const char* text;    // AnnText
+    const char* footer;  // AnnFooter
+    const char* before;  // what the tear line follows
+  } cases[] = {
+      {"%FN %FD\n", "Files processed", "Files processed\r"},
+      {"%FN", "", "NEW.ZIP\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.footer);
+    ActionNode a(kAnnouncingAreas);
+    a.node.Configure("PacketDir @ann/\r\nAnnText @text.tpl\r\nAnnFooter @footer.tpl\r\n",
+                     kAnnouncingAreas);
+    a.node.dir().MakeDir("ann");
+    a.node.dir().Write("text.tpl", c.text);
+    a.node.dir().Write("footer.tpl", c.footer);
+    a.List("test", "NEW.ZIP      new\r\n");
+    a.File("test", "NEW.ZIP");
+    a.Run({"ANNOUNCE", DateWord(5), "TESTAREA"});
+    size_t messages = 0;
+    for (const std::string& name : a.node.dir().List("ann")) {
+      if (name.starts_with(".qv-")) continue;
+      for (const PacketMessage& message : ParsePacket(a.node.dir().Read("ann/" + name)).messages) {
+        ++messages;
+        EXPECT_NE(message.text.find(std::string(c.before) + "--- Quarvelt 1.14\r"),
+                  std::string::npos)
+            << message.text;
+      }
+    }
+    EXPECT_EQ(messages, 1u);
+  }
 }
 
 TEST(HatchAction, AnnouncingAreaAnnouncesTheHatchedFile) {

@@ -168,7 +168,10 @@ TEST_F(RunSequenceTest, RewriteThatTheReaderWouldCutIsNotMade) {
                             "  a line would be longer than " +
                                 std::to_string(kMaxConfigLine) + " characters: " +
                                 ("Area       FILES " + dir.path() + "files/").substr(0, 40) +
-                                "..."}));
+                                "...",
+                            // Every batch would write it: none is written.
+                            "Nothing more is taken in by this run: what arrived waits for a later "
+                            "one"}));
 }
 
 TEST_F(RunSequenceTest, SyntaxErrorEndsTheRunBeforeAnything) {

@@ -2,6 +2,8 @@
 // directory, read back byte for byte from the stored file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <regex>
 
 #include "e2e/tick_node.h"
@@ -55,6 +57,30 @@ TEST(StatusMailRun, OneGoodFileOf1000BytesAndNothingElse) {
                         "\r\n"
                         "--- Quarvelt 1.14\r") +
                 '\0');
+}
+
+// A file still waiting for a link when the run ends is told after the
+// counts, its line aligned with theirs.
+TEST(StatusMailRun, FilesWaitingToBeSentComeAfterTheCounts) {
+  TickNode node;
+  node.Configure("", "Area TESTAREA @areas/test/ Test_files 2:240/1 2:240/2 2:240/3\r\n");
+  // The mailer is talking to 2:240/2 all through the run.
+  node.dir().Write("out/outbound/00f00002.bsy", std::to_string(::getpid()) + "\n");
+  const std::string data = TestBytes(1000, 6);
+  node.Arrive("WAIT.ZIP", data);
+  node.ArriveTic("WAIT.TIC", node.UplinkTic("WAIT.ZIP", data));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_EQ(node.StatusMail(),
+            "QUARVELT Status Mail:\r\n"
+            "\r\n"
+            "    Errorfree files             : 1\r\n"
+            "                       total of : 1000 Bytes\r\n"
+            "    Files sent to downlinks     : 1\r\n"
+            "    Files waiting to be sent    : 1\r\n"
+            "               for the links of : 2:240/2\r\n"
+            "\r\n"
+            "\r\n"
+            "--- Quarvelt 1.14\r");
 }
 
 }  // namespace

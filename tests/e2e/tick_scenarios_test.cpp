@@ -103,11 +103,15 @@ TEST(TickScenarios, EveryFailureWithAndWithoutItsKillOnErrorWord) {
       ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 
       // A kept file goes with its control file where no other control file
-      // can name it; a control file without data stays in the inbound.
+      // can name it; a control file without data stays in the inbound. A
+      // full disk says nothing against the file: it waits as it came.
       const bool hasData = f.code != 10;
-      const bool keptPair = !kill && hasData;
+      const bool waits = f.code == 9 && !kill;
+      const bool keptPair = !kill && hasData && !waits;
       const std::vector<std::string> inbound =
-          !kill && !hasData ? std::vector<std::string>{"NEWFILE.BAD"} : std::vector<std::string>{};
+          waits                ? std::vector<std::string>{"NEWFILE.TIC", "TEST.ZIP"}
+          : !kill && !hasData ? std::vector<std::string>{"NEWFILE.BAD"}
+                               : std::vector<std::string>{};
       const std::vector<std::string> kept =
           keptPair ? std::vector<std::string>{"NEWFILE/NEWFILE.BAD", "NEWFILE/TEST.ZIP"}
                    : std::vector<std::string>{};
@@ -116,7 +120,7 @@ TEST(TickScenarios, EveryFailureWithAndWithoutItsKillOnErrorWord) {
       if (keptPair) {
         EXPECT_EQ(node.dir().Read("in/bad/NEWFILE/TEST.ZIP"), kData);
         EXPECT_EQ(node.dir().Read("in/bad/NEWFILE/NEWFILE.BAD"), tic.Text());
-      } else if (!kill) {
+      } else if (!kill && !waits) {
         EXPECT_EQ(node.dir().Read("in/NEWFILE.BAD"), tic.Text());
       }
 
@@ -138,7 +142,8 @@ TEST(TickScenarios, EveryFailureWithAndWithoutItsKillOnErrorWord) {
                                   "NEWFILE.TIC)"));
       }
       if (f.logLine) {
-        EXPECT_TRUE(HasLine(log, f.logLine)) << node.Log();
+        const std::string line = std::string(f.logLine) + (waits ? "; it waits for a later run" : "");
+        EXPECT_TRUE(HasLine(log, line)) << node.Log();
       }
 
       const std::vector<std::string> mail = SplitCrLf(node.StatusMail());
@@ -538,6 +543,37 @@ TEST(TickScenarios, FileNamedLikeAStoredOneInOtherCaseReplacesIt) {
   EXPECT_EQ(node.FlowLines(2)[0], node.Path("areas/test/readme.zip"));
 }
 
+// A control file whose To line names another system is not for this one:
+// it is kept aside without its data file, which the control file for this
+// system shares, and no later run takes it again.
+TEST(TickScenarios, ControlFileForAnotherSystemLeavesTheSharedDataFileAlone) {
+  TickNode node;
+  node.Configure("", "Area TESTAREA @areas/test/ Test_files -C 2:240/1 2:240/2\r\n"
+                     "Area OTHERAKA @areas/other/ Other_files -P2:240/101 2:240/1\r\n");
+  node.Arrive("SHARED.ZIP", kData);
+  // Named first: it comes first.
+  node.ArriveTic("AFOREIGN.TIC",
+                 node.UplinkTic("SHARED.ZIP", kData).Add("To", "2:240/999").Set("Pw", "THEIRS"));
+  node.ArriveTic("OURS.TIC", node.UplinkTic("SHARED.ZIP", kData).Add("To", "2:240/100"));
+  node.ArriveTic("OURAKA.TIC", node.UplinkTic("SHARED.ZIP", kData).Add("To", "2:240/101"));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_EQ(node.dir().Read("areas/test/SHARED.ZIP"), kData) << node.Log();
+  EXPECT_TRUE(node.Kept().empty());
+  const auto log = LogMessages(node);
+  EXPECT_TRUE(HasLine(log, "Control file AFOREIGN.TIC is for 2:240/999, not for this system; "
+                           "kept as AFOREIGN.BAD"));
+  EXPECT_FALSE(HasLine(log, "  passwords don't match (from 2:240/1)"));
+  // The one for the area's address is for this system too.
+  EXPECT_EQ(CountLines(log, "Control file OURAKA.TIC is for 2:240/101, not for this system; "
+                            "kept as OURAKA.BAD"), 0u);
+  EXPECT_TRUE(node.dir().Exists("in/AFOREIGN.BAD"));
+  EXPECT_NE(node.dir().Read("in/AFOREIGN.BAD").find("To 2:240/999"), std::string::npos);
+
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_EQ(CountLines(LogMessages(node), "Control file AFOREIGN.TIC is for 2:240/999, not for "
+                                          "this system; kept as AFOREIGN.BAD"), 1u);
+}
+
 TEST(TickScenarios, FileNamedLikeTheAreasOwnFilesIsNotStored) {
   for (const std::string name : {"files.bbs", "FILES.BAK", "x.zip.qv-new"}) {
     TickNode node;
@@ -573,7 +609,9 @@ TEST(TickScenarios, DataFileHeldByAnotherProgramLeavesControlFileUntouched) {
   EXPECT_EQ(node.dir().Read("areas/test/TEST.ZIP"), kData);
 }
 
-TEST(TickScenarios, DiskFullLeavesNoPartialFileAndSaysOopsOnce) {
+// A full disk says nothing against a file: it stays in the inbound as it
+// came, the run takes in no more, and the next run with room takes both in.
+TEST(TickScenarios, DiskFullKeepsWhatArrivedForTheNextRunAndSaysOopsOnce) {
   TickNode node;
   node.Configure();
   const std::string second = TestBytes(5000, 3);
@@ -586,12 +624,20 @@ TEST(TickScenarios, DiskFullLeavesNoPartialFileAndSaysOopsOnce) {
   ASSERT_EQ(node.Run({"TICK"}, 2000).exitCode, 0);
 
   EXPECT_TRUE(node.dir().List("areas/test").empty());
-  EXPECT_EQ(node.Kept(), (std::vector<std::string>{"FIRST/FIRST.BAD", "FIRST/TEST.ZIP",
-                                                   "SECOND/OTHER.ZIP", "SECOND/SECOND.BAD"}));
-  EXPECT_EQ(CountLines(LogMessages(node), "  Couldn't move file (disk full?)"), 2u);
+  EXPECT_TRUE(node.Kept().empty());
+  EXPECT_EQ(node.Inbound(),
+            (std::vector<std::string>{"FIRST.TIC", "OTHER.ZIP", "SECOND.TIC", "TEST.ZIP"}));
+  const std::vector<std::string> log = LogMessages(node);
+  EXPECT_EQ(CountLines(log, "  Couldn't move file (disk full?); it waits for a later run"), 1u);
+  EXPECT_TRUE(HasLine(log, "Nothing more is taken in by this run: what arrived waits for a later one"));
   const std::vector<std::string> mail = SplitCrLf(node.StatusMail());
   EXPECT_EQ(CountLines(mail, "    Oops, disk full?"), 1u);
-  EXPECT_TRUE(HasLine(mail, "    Unmoveable files (disk full): 2"));
+  EXPECT_TRUE(HasLine(mail, "    Unmoveable files (disk full): 1"));
+
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  EXPECT_TRUE(node.Inbound().empty());
+  EXPECT_EQ(node.dir().Read("areas/test/TEST.ZIP"), kData);
+  EXPECT_EQ(node.dir().Read("areas/test/OTHER.ZIP"), second);
 }
 
 // A carriage return inside a value of the control file is no line end: it

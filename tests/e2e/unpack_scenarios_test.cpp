@@ -85,3 +85,36 @@ TEST(UnpackScenarios, FullSmallFileSystem) {
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// An archive kept for a member that could not be unpacked: the members TICK
+// took in meanwhile are not written again by the next UNPACK, so a node
+// without a dupe check never takes (and sends) one twice.
+TEST(UnpackScenarios, AMemberTakenInIsNeverUnpackedAgain) {
+  TickNode node;
+  node.Configure("", "Area TESTAREA @areas/test/ Test_files 2:240/1 2:240/2\r\n");
+  const std::string data = TestBytes(7000, 24);
+  const std::string tic = node.UplinkTic("PACKED.ZIP", data).Text();
+  node.Arrive("BLOCKED.TXT", "somebody else's file");
+  node.Arrive("00000002.YY0", TickPackBytes({{"TK000002.TIC", tic},
+                                               {"PACKED.ZIP", data},
+                                               {"BLOCKED.TXT", "the archive's own"}}));
+  ASSERT_EQ(node.Run({"UNPACK", "TICK"}).exitCode, 0);
+  EXPECT_EQ(node.Inbound(), (Names{"00000002.YY0", "BLOCKED.TXT"}));
+  EXPECT_EQ(node.FlowLines(2).size(), 2u);  // the file and its control file
+
+  // The sysop moves the other file away; the rest of the archive comes.
+  ASSERT_EQ(::unlink(node.Path("in/BLOCKED.TXT").c_str()), 0);
+  ASSERT_EQ(node.Run({"UNPACK", "TICK"}).exitCode, 0);
+  EXPECT_EQ(node.Inbound(), (Names{"BLOCKED.TXT"}));
+  EXPECT_EQ(node.dir().Read("in/BLOCKED.TXT"), "the archive's own");
+  EXPECT_EQ(CountLines(LogMessages(node), "Processing file 'PACKED.ZIP' in area 'TESTAREA' "
+                                          "(control file TK000002.TIC)"),
+            1u);
+  EXPECT_EQ(node.FlowLines(2).size(), 2u) << "PACKED.ZIP is sent once";
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -59,6 +64,9 @@ struct FakeEnv::State {
   bool faulted = false;
   std::set<std::string> spared;
   std::string failedOperation;
+  // Power loss: the tree under durableRoot as the disk holds it for good.
+  std::string durableRoot;
+  std::map<std::string, DurableFile> durable;
 
   // Counts one operation of kind on path; true when it is to fail.
   // label: how the failed operation is named, when not by its kind.
@@ -258,7 +266,71 @@ bool FakeEnv::SyncDirectory(const std::string& dir) {
   return info && info->isDirectory;
 }
 
-bool FakeEnv::SyncFileSystem(const std::string& dir) { return SyncDirectory(dir); }
+bool FakeEnv::SyncFileSystem(const std::string& dir) {
+  if (!SyncDirectory(dir)) return false;
+  if (!state_->durableRoot.empty()) state_->durable = ReadTree(state_->durableRoot);
+  return true;
+}
+
+void FakeEnv::RememberFlushes(const std::string& root) {
+  state_->durableRoot = root;
+  state_->durable = ReadTree(root);
+}
+
+const std::map<std::string, DurableFile>& FakeEnv::durable() const { return state_->durable; }
+
+std::map<std::string, DurableFile> ReadTree(const std::string& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, DurableFile> tree;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(root, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    const fs::path& path = it->path();
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) continue;
+    const std::string relative = fs::relative(path, root).string();
+    DurableFile file;
+    file.mode = info.st_mode & 07777;
+    file.modified = info.st_mtime;
+    if (S_ISDIR(info.st_mode)) {
+      tree[relative + "/"] = file;
+      continue;
+    }
+    if (!S_ISREG(info.st_mode)) continue;
+    std::ifstream in(path, std::ios::binary);
+    file.contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    tree[relative] = std::move(file);
+  }
+  return tree;
+}
+
+namespace {
+
+void SetModeAndTime(const std::string& path, const DurableFile& file) {
+  (void)::chmod(path.c_str(), file.mode);  // a test's own tree: it can
+  const struct timespec times[2] = {{file.modified, 0}, {file.modified, 0}};
+  (void)::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+}  // namespace
+
+void RestoreTree(const std::string& root, const std::map<std::string, DurableFile>& tree) {
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
+  // The map puts a directory before what lies in it; the directories get
+  // their times once their files are in.
+  for (const auto& [relative, file] : tree) {
+    const std::string path = root + "/" + relative;
+    if (relative.back() == '/') {
+      fs::create_directories(path);
+      continue;
+    }
+    std::ofstream(path, std::ios::binary) << file.contents;
+    SetModeAndTime(path, file);
+  }
+  for (const auto& [relative, file] : tree)
+    if (relative.back() == '/') SetModeAndTime(root + "/" + relative, file);
+}
 
 int FakeEnv::Syncs() const { return state_->syncs; }
 
@@ -267,6 +339,9 @@ bool FakeEnv::MakeDirectory(const std::string& path) {
 }
 bool FakeEnv::RemoveDirectory(const std::string& path) { return real_.RemoveDirectory(path); }
 std::optional<FileInfo> FakeEnv::Stat(const std::string& path) { return real_.Stat(path); }
+void FakeEnv::StatNames(const NextLookup& next, const NamesDone& done) {
+  real_.StatNames(next, done);
+}
 std::optional<FileInfo> FakeEnv::LinkStat(const std::string& path) {
   return real_.LinkStat(path);
 }

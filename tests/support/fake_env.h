@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,20 @@
 #include "platform/env.h"
 
 namespace qv::test {
+
+// A file or directory as a power loss would leave it: relative path (a
+// directory's ends with '/'), contents, permission bits and modification
+// time (seconds since 1970).
+struct DurableFile {
+  std::string contents;
+  uint32_t mode = 0;
+  int64_t modified = 0;
+};
+
+// Reads every file and directory under root (none of the symbolic links).
+std::map<std::string, DurableFile> ReadTree(const std::string& root);
+// Puts the tree under root back to files (everything else under root goes).
+void RestoreTree(const std::string& root, const std::map<std::string, DurableFile>& tree);
 
 class FakeEnv : public Env {
  public:
@@ -101,6 +116,17 @@ class FakeEnv : public Env {
   // Calls on this path are neither counted nor failed (a log the test reads).
   void Spare(const std::string& path);
 
+  // --- power loss ----------------------------------------------------------
+  // From now on the files and directories under root are remembered as the
+  // disk holds them for good: as they are now, and as they are at each
+  // SyncFileSystem() that succeeds. Nothing else (a file's own Sync(), a
+  // SyncDirectory()) makes anything last in this model, so a power loss
+  // keeps only what a batch's flush made durable. See DurableTree.
+  void RememberFlushes(const std::string& root);
+  // What a power loss now would leave under root (empty before
+  // RememberFlushes).
+  const std::map<std::string, DurableFile>& durable() const;
+
   // --- processes -----------------------------------------------------------
   // ProcessId() reports pid instead of this process' id.
   void SetProcessId(int64_t pid);
@@ -127,6 +153,8 @@ class FakeEnv : public Env {
   bool MakeDirectory(const std::string& path) override;
   bool RemoveDirectory(const std::string& path) override;
   std::optional<FileInfo> Stat(const std::string& path) override;
+  // Passed through, like Stat: looking is no operation that could fail.
+  void StatNames(const NextLookup& next, const NamesDone& done) override;
   std::optional<FileInfo> LinkStat(const std::string& path) override;
   bool NamesOpenFile(const std::string& path, FileHandle& file) override;
   std::optional<std::string> RealPath(const std::string& path) override;

@@ -131,19 +131,22 @@ TEST_F(UnZorpRun, EntriesWithoutUsableNameAreKept) {
                                           {ZrpTestRecord("OK.ZIP", kUnknownDate), "6"}}));
   const std::string refused = "Entry without a usable file name in archive '" + In("A.ZRP") +
                               "' not extracted";
+  // The archive's own name in another letter case is taken as well.
+  const std::string taken = "File '" + In("A.ZRP") + "' is there already; entry in archive '" +
+                            In("A.ZRP") + "' not extracted";
   EXPECT_EQ(RunTool("unzorp", {In()}),
             (std::vector<std::string>{"Processing ZRP archive '" + In("A.ZRP") + "'", refused,
-                                      refused, refused, refused, refused, refused,
+                                      refused, refused, taken, refused, refused, refused,
                                       "Archive '" + In("A.ZRP") + "' kept as '" + In("A.BAD") +
                                           "'"}));
   EXPECT_EQ(dir_.Read("in/OK.ZIP"), "6");
   EXPECT_FALSE(dir_.Exists("in/OK.ZIP.qv-new"));
-  EXPECT_EQ(dir_.Read("in/a.zrp"), "4");  // another name than the archive's
+  EXPECT_FALSE(dir_.Exists("in/a.zrp"));
   // Kept, it holds the links' passwords: the owner's alone.
   struct stat st;
   ASSERT_EQ(::stat((dir_ / "in/A.BAD").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
-  EXPECT_EQ(ControlFiles().size(), 2u);
+  EXPECT_EQ(ControlFiles().size(), 1u);
 }
 
 // A text longer than a control file line is cut there: the rest never
@@ -167,15 +170,18 @@ TEST_F(UnZorpRun, LongTextsAddNoLinesToTheControlFile) {
 }
 
 // Files already in the directory (a data file or a control file waiting for
-// TICK, an entry of the same name unpacked just before) are never replaced:
-// the entry stays in the archive, which is kept.
+// TICK, an entry of the same name unpacked just before), in any letter case,
+// are never replaced nor joined by a second one: the entry stays in the
+// archive, which is kept.
 TEST_F(UnZorpRun, EntriesNeverReplaceFilesInTheDirectory) {
   dir_.Write("in/WAITING.ZIP", "waiting for its control file");
   dir_.Write("in/NEWFILE.TIC", "File WAITING.ZIP\r\n");
+  dir_.Write("in/TAKEN.ZIP", "waiting too");
   dir_.Write("in/A.ZRP", ZrpArchiveBytes({{ZrpTestRecord("WAITING.ZIP", kUnknownDate), "1"},
                                           {ZrpTestRecord("NEWFILE.TIC", kUnknownDate), "2"},
                                           {ZrpTestRecord("TWICE.ZIP", kUnknownDate), "3"},
-                                          {ZrpTestRecord("TWICE.ZIP", kUnknownDate), "4"}}));
+                                          {ZrpTestRecord("TWICE.ZIP", kUnknownDate), "4"},
+                                          {ZrpTestRecord("taken.zip", kUnknownDate), "5"}}));
   const auto refused = [&](const std::string& name) {
     return "File '" + In(name) + "' is there already; entry in archive '" + In("A.ZRP") +
            "' not extracted";
@@ -183,12 +189,14 @@ TEST_F(UnZorpRun, EntriesNeverReplaceFilesInTheDirectory) {
   EXPECT_EQ(RunTool("unzorp", {In()}),
             (std::vector<std::string>{"Processing ZRP archive '" + In("A.ZRP") + "'",
                                       refused("WAITING.ZIP"), refused("NEWFILE.TIC"),
-                                      refused("TWICE.ZIP"),
+                                      refused("TWICE.ZIP"), refused("TAKEN.ZIP"),
                                       "Archive '" + In("A.ZRP") + "' kept as '" + In("A.BAD") +
                                           "'"}));
   EXPECT_EQ(dir_.Read("in/WAITING.ZIP"), "waiting for its control file");
   EXPECT_EQ(dir_.Read("in/NEWFILE.TIC"), "File WAITING.ZIP\r\n");
   EXPECT_EQ(dir_.Read("in/TWICE.ZIP"), "3");
+  EXPECT_EQ(dir_.Read("in/TAKEN.ZIP"), "waiting too");
+  EXPECT_FALSE(dir_.Exists("in/taken.zip"));
   EXPECT_EQ(ControlFiles().size(), 1u);  // for the first TWICE.ZIP only
 }
 

@@ -2,8 +2,8 @@
 // area's directory and are listed in its FILES.BBS: sending named files or a
 // whole area to one linked system, hatching one file into the file echo, and
 // announcing an area's files. None of them changes an area, its list or its
-// dupe list, or counts a file as taken in; each file sent to a link counts
-// as sent, as a forward does.
+// dupe list, and none counts in the run statistics: a run of only these
+// sends no status mail.
 #pragma once
 
 #include <cstdint>

@@ -47,7 +47,7 @@ void HatchFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcemen
   for (const Link& link : area.links)
     if (Receives(link)) receivers.push_back(link.user->address);
   tic.seenBy.insert(tic.seenBy.end(), receivers.begin(), receivers.end());
-  if (!SendListedFile(run, out, area, tic, file, receivers)) return;
+  if (!SendListedFile(run, out, area, tic, file, receivers, LinkLog::kEachLink)) return;
   if (area.options & kAreaAnnounce) AnnounceFile(run, announcements, tic, area);
 }
 

@@ -15,6 +15,7 @@
 #include "tic/areas/files_bbs_lines.h"
 #include "tic/control/tic_info.h"
 #include "tic/outbound/outbound_session.h"
+#include "tic/sending/send_steps.h"
 
 namespace qv {
 
@@ -56,6 +57,7 @@ bool AddListedFileCrc(Log& log, TicInfo& tic, ListedFile& file);
 // forward carries the receiver's password, and a netmail attach the name and
 // description. False when no record could be written and nothing was sent.
 bool SendListedFile(RunContext& run, OutboundSession& out, Area& area, const TicInfo& tic,
-                    const ListedFile& file, const std::vector<NodeAddress>& receivers);
+                    const ListedFile& file, const std::vector<NodeAddress>& receivers,
+                    LinkLog links);
 
 }  // namespace qv

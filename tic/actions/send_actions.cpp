@@ -39,7 +39,8 @@ void SendNamed(RunContext& run, OutboundSession& out, Area& area, Link& link,
     if (!AddListedFileCrc(run.log, tic, file)) continue;
     run.log.Message("Sending file %s to user %s", tic.file->c_str(),
                     FormatAddress(link.user->address).c_str());
-    (void)SendListedFile(run, out, area, tic, file, {link.user->address});  // a failure is logged
+    // A failure is logged.
+    (void)SendListedFile(run, out, area, tic, file, {link.user->address}, LinkLog::kNone);
   }
 }
 
@@ -78,7 +79,8 @@ void RescanArea(RunContext& run, OutboundSession& out, Area& area, User& user, i
     TicInfo tic = ListedFileRecord(area, entry, file);
     if (!AddListedFileCrc(run.log, tic, file)) continue;
     run.log.Message("  Sending file %s", tic.file->c_str());
-    (void)SendListedFile(run, out, area, tic, file, {link->user->address});  // a failure is logged
+    // A failure is logged.
+    (void)SendListedFile(run, out, area, tic, file, {link->user->address}, LinkLog::kNone);
   }
 }
 

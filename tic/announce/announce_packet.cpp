@@ -123,6 +123,8 @@ void AppendMessage(RunContext& run, AnnounceQueue& queue, Packet& packet,
                 aka.node);
   out += Format("\x01PID: Quarvelt %d.%02d\r", kVersionMajor, kVersionMinor);
   out += message.text;
+  // A template whose last line has no line end would carry the tear line.
+  if (!message.text.empty() && message.text.back() != '\r') out += '\r';
   out += Format("--- Quarvelt %d.%02d\r", kVersionMajor, kVersionMinor);
   out += OriginLine(run.config, queue, aka);
   out += "SEEN-BY: " + AddressKludge(aka) + "\r";

@@ -59,6 +59,20 @@ TicResult NoRecord(RunContext& run) {
   run.log.Line("  Couldn't begin sending it (disk full?); it waits for a later run");
   if (run.stats.diskFull == 0) run.status.AddLine("    Oops, disk full?");
   ++run.stats.diskFull;
+  StopIntake(run);
+  return kTicRetryLater;
+}
+
+// A copy that could not be written (a full disk, an I/O error) says
+// nothing against the file: it stays as it came for a later run, and this
+// run takes in nothing more. Only a sysop whose KillOnError names DiskFull
+// has such a file dropped.
+TicResult CopyFailed(RunContext& run) {
+  if (run.config.killOnError[kTicDiskFull]) return StoreFailed(run);
+  run.log.Line("  Couldn't move file (disk full?); it waits for a later run");
+  if (run.stats.diskFull == 0) run.status.AddLine("    Oops, disk full?");
+  ++run.stats.diskFull;
+  StopIntake(run);
   return kTicRetryLater;
 }
 
@@ -188,7 +202,7 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
       arrival.dataFile.empty() ? CopyBits::kNewFile : CopyBits::kNoWiderThanSource;
   const CopyStatus store = arrivedAlone ? StoreArrivedFile(run, data, length, target, tic.date)
                                         : CopyFileData(run, data, length, target, tic.date, bits);
-  if (store != CopyStatus::kOk) return StoreFailed(run);
+  if (store != CopyStatus::kOk) return CopyFailed(run);
   if (area->path) run.areaNames.Added(*area->path, name);
 
   arrival.from = user->address;

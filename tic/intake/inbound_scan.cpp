@@ -16,6 +16,7 @@
 #include "tic/intake/inbound_file.h"
 #include "tic/intake/intake_dirs.h"
 #include "tic/intake/kept_pair.h"
+#include "tic/outbound/attach_messages.h"
 
 namespace qv {
 
@@ -172,18 +173,39 @@ class Batch {
   // leaves everything as a kill would, and the run takes in no more files
   // (the disk is full or failing): the next run completes it.
   void Commit() {
-    if (CommitBatch(run_, out_) != BatchCommit::kCommitted) failed_ = true;
+    // A batch that failed stops the intake (see StopIntake).
+    (void)CommitBatch(run_, out_);
     dataFiles_.clear();
   }
-
-  bool failed() const { return failed_; }
 
  private:
   RunContext& run_;
   OutboundSession& out_;
   std::unordered_set<std::string> dataFiles_;  // of the batch, case folded
-  bool failed_ = false;
 };
+
+// Whether address is one of this system's: its main address or the address
+// of one of its areas.
+bool IsThisSystem(const Config& config, const NodeAddress& address) {
+  const int16_t mainZone = config.address.zone;
+  if (SameSystem(address, config.address, mainZone)) return true;
+  return std::any_of(config.areas.begin(), config.areas.end(), [&](const auto& area) {
+    return SameSystem(address, area->aka, mainZone);
+  });
+}
+
+// A control file whose To line names another system is not for this one:
+// its password is no link's with this system, and its data file may be the
+// one a control file for this system names. It is kept aside as ".BAD",
+// where no later run takes it again, and its data file stays where it is.
+bool LeftForAnotherSystem(RunContext& run, const TicInfo& tic, const std::string& ticPath) {
+  if (tic.to == kNoAddress || IsThisSystem(run.config, tic.to)) return false;
+  run.log.Message("Control file %s is for %s, not for this system; kept as %s",
+                  BaseNameOf(ticPath).c_str(), FormatAddress(tic.to).c_str(),
+                  BaseNameOf(BadName(ticPath)).c_str());
+  KeepBadPair(run, ticPath, "");
+  return true;
+}
 
 void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
              InboundPass& pass, Batch& batch, const DirEntry& entry) {
@@ -191,6 +213,7 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
   // Size and Date come from the data file itself, below.
   std::optional<TicInfo> tic = ReadControlFile(run, ticPath);
   if (!tic) return;  // unreadable: left for a later run
+  if (LeftForAnotherSystem(run, *tic, ticPath)) return;
 
   std::string name;
   if (!tic->file || !SafeBaseName(*tic->file, name)) {
@@ -270,7 +293,7 @@ void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcement
   CompleteOpenSends(run, out);
   Batch batch(run, out);
   for (const DirEntry& entry : ArrivedFiles(run.env, run.config.inbound, "*.TIC")) {
-    if (batch.failed()) break;
+    if (run.intakeStopped) break;
     TickOne(run, out, announcements, pass, batch, entry);
   }
   batch.Commit();

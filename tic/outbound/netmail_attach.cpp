@@ -74,6 +74,8 @@ bool NetmailAttach(RunContext& run, const NodeAddress& origin, const User& user,
     return false;
   }
   if (stored) *stored = message->number();
+  // The message names the file: it is on the disk before what arrived goes.
+  run.batch.directories.insert(area->directory());
   return true;
 }
 

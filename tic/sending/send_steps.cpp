@@ -142,8 +142,19 @@ bool ForwardUnderFlag(RunContext& run, OutboundSession& out, Area& area, Link& l
   return sent;
 }
 
+// How a pass over a record's steps goes: a later run's take-up looks first
+// whether a killed run sent the file already; the status mail counts only
+// the forwards of files that arrived (the file actions count in no run
+// statistics); each link is logged unless the action names it itself.
+struct StepPass {
+  bool takingUp = false;
+  bool counted = true;
+  LinkLog links = LinkLog::kEachLink;
+};
+
 void LinkSteps(RunContext& run, OutboundSession& out, Area& area, SendRecord& record,
-               bool takingUp) {
+               const StepPass& pass) {
+  const bool takingUp = pass.takingUp;
   const bool open = std::any_of(record.sendTo.begin(), record.sendTo.end(),
                                 [&](const NodeAddress& a) { return !record.IsDone(LinkStep(a)); });
   if (!open) return;
@@ -167,7 +178,8 @@ void LinkSteps(RunContext& run, OutboundSession& out, Area& area, SendRecord& re
       MarkStepDone(run, record, LinkStep(address));
       continue;
     }
-    run.log.Line("  Sending file to " + FormatAddress(address));
+    if (pass.links == LinkLog::kEachLink)
+      run.log.Line("  Sending file to " + FormatAddress(address));
     if (takingUp) {
       const OnItsWay onItsWay = AlreadyOnItsWay(run, out, *user, *link, record);
       if (onItsWay == OnItsWay::kYes) MarkStepDone(run, record, LinkStep(address));
@@ -176,16 +188,16 @@ void LinkSteps(RunContext& run, OutboundSession& out, Area& area, SendRecord& re
       if (onItsWay != OnItsWay::kNo) continue;
     }
     // The status mail counts only what is on its way; a failure is logged.
-    if (ForwardUnderFlag(run, out, area, *link, record, data, attachText))
+    if (ForwardUnderFlag(run, out, area, *link, record, data, attachText) && pass.counted)
       ++run.stats.sentToDownlinks;
   }
 }
 
 void CarryOut(RunContext& run, OutboundSession& out, Area& area, SendRecord& record,
-              bool takingUp) {
+              const StepPass& pass) {
   DupeStep(run, area, record);
   ListStep(run, area, record);
-  LinkSteps(run, out, area, record, takingUp);
+  LinkSteps(run, out, area, record, pass);
 }
 
 // The archive an entry came from; empty for a control file.
@@ -289,7 +301,7 @@ void TakeUp(RunContext& run, OutboundSession& out, SendRecord& record) {
     }
     run.log.Message("Completing the sending of '%s' in area '%s'",
                     BaseNameOf(record.stored).c_str(), area->tag.c_str());
-    CarryOut(run, out, *area, record, true);
+    CarryOut(run, out, *area, record, {true, !record.arrivedAs.empty(), LinkLog::kEachLink});
     ++run.batch.files;
   }
   std::vector<std::string> departures = TakenUpDepartures(run.env, record);
@@ -313,7 +325,7 @@ SendStart SendStoredFile(RunContext& run, OutboundSession& out, Area& area, TicI
   record.sendTo = MarkReceivers(area, tic);
   record.tic = tic;
   if (WriteSendRecord(run, record) != RecordWrite::kWritten) return SendStart::kNoRecord;
-  CarryOut(run, out, area, record, false);
+  CarryOut(run, out, area, record, StepPass{});
   ++run.batch.files;
   arrival.recordPath = record.path;
   arrival.complete = record.Complete();
@@ -324,7 +336,7 @@ SendStart SendStoredFile(RunContext& run, OutboundSession& out, Area& area, TicI
 
 SendStart SendAreaFile(RunContext& run, OutboundSession& out, Area& area, const TicInfo& tic,
                        const std::string& stored, uint32_t length,
-                       const std::vector<NodeAddress>& receivers) {
+                       const std::vector<NodeAddress>& receivers, LinkLog links) {
   SendRecord record;
   record.stored = stored;
   record.length = length;
@@ -334,7 +346,7 @@ SendStart SendAreaFile(RunContext& run, OutboundSession& out, Area& area, const 
     run.log.Message("  %s not sent", stored.c_str());
     return SendStart::kNoRecord;
   }
-  CarryOut(run, out, area, record, false);
+  CarryOut(run, out, area, record, {false, false, links});
   ++run.batch.files;
   // Once what the steps wrote is on disk, nothing is left to do.
   if (record.Complete()) run.batch.removals.push_back({record.path});
@@ -359,7 +371,7 @@ void ForgetArchiveRecords(RunContext& run, const std::string& archive) {
 }
 
 void ReportWaitingSends(RunContext& run) {
-  size_t files = 0;
+  uint32_t files = 0;
   std::set<std::string> links;
   for (const SendRecord& record : ReadSendRecords(run)) {
     bool waits = false;
@@ -370,11 +382,10 @@ void ReportWaitingSends(RunContext& run) {
     }
     if (waits || !record.Complete()) ++files;
   }
-  if (files == 0) return;
   std::string names;
   for (const std::string& link : links) names += (names.empty() ? "" : ", ") + link;
-  run.status.Add("    Files waiting to be sent     : %zu", files);
-  if (!names.empty()) run.status.Add("               for the links of : %s", names.c_str());
+  run.stats.waitingToBeSent = files;
+  run.stats.waitingLinks = names;
 }
 
 }  // namespace qv

@@ -46,13 +46,20 @@ enum class SendStart {
                                        TicInfo& tic, const std::string& stored, uint32_t length,
                                        bool dupeEntry, Arrival& arrival);
 
+// Whether the forward to each link is logged ("  Sending file to ADDR"), as
+// taking a file in and HATCH log it; SEND and RESCAN name the file in a line
+// of their own.
+enum class LinkLog { kEachLink, kNone };
+
 // Sends a file of the area's own directory (HATCH, SEND, RESCAN) to the
 // receivers the same durable way: nothing arrived, so the record names no
 // arrival, makes no list or dupe entry, and goes as soon as every link has
-// the file; one left open is completed by the next run.
+// the file; one left open is completed by the next run. Nothing of it
+// counts in the run statistics, also when a later run completes it.
 [[nodiscard]] SendStart SendAreaFile(RunContext& run, OutboundSession& out, Area& area,
                                      const TicInfo& tic, const std::string& stored,
-                                     uint32_t length, const std::vector<NodeAddress>& receivers);
+                                     uint32_t length, const std::vector<NodeAddress>& receivers,
+                                     LinkLog links);
 
 // Once per session: repairs the archives a killed run was extending, clears
 // away the leftovers of one (new versions never moved into place, control
@@ -64,8 +71,8 @@ void CompleteOpenSends(RunContext& run, OutboundSession& out);
 // in whole, or kept under its ".BAD" name).
 void ForgetArchiveRecords(RunContext& run, const std::string& archive);
 
-// Adds to the status mail the files still waiting for links, with the links'
-// addresses.
+// Counts for the status mail the files still waiting for links, with the
+// links' addresses.
 void ReportWaitingSends(RunContext& run);
 
 }  // namespace qv

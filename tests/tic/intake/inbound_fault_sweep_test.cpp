@@ -434,6 +434,11 @@ struct SweepKind {
   bool andAfter;
   bool everyRun = true;  // every run makes such calls
   bool logToo = false;   // the log's calls among them
+  // A full disk: no good file may be set aside for it as ".BAD".
+  bool diskFull = false;
+  // The power goes at the nth call: of what the run wrote only what a
+  // flush made durable is there for the next run (see FakeEnv::durable).
+  bool powerLoss = false;
 };
 
 void PrintTo(const SweepKind& sweep, std::ostream* os) { *os << sweep.name; }
@@ -451,6 +456,12 @@ constexpr SweepKind kSweeps[] = {
     // A run killed at its nth call: nothing it does after reaches the disk.
     {"KilledAtEachCall",
      FakeEnv::kFaultAnyKind | FakeEnv::kFaultTruncate | FakeEnv::kFaultSetMode, true},
+    // The disk fills up at the nth write (half of it written), and every
+    // write after that fails too, until the next run finds room again.
+    {"DiskFillsAtEachWrite", FakeEnv::kFaultWrite, true, true, false, true},
+    {"PowerLossAtEachCall",
+     FakeEnv::kFaultAnyKind | FakeEnv::kFaultTruncate | FakeEnv::kFaultSetMode, true, true, false,
+     false, true},
 };
 
 // How a file arrives: laid out in the inbound by lay, and whether what is
@@ -466,6 +477,15 @@ struct Arrival {
   bool storesArrival = true;    // a clean run stores the arrival in the area
   bool removes = true;          // a clean run removes some file
 };
+
+// Whether something that arrived was kept for the sysop as ".BAD" (in a
+// directory of its own, or in the inbound).
+bool SetAside(const TempDir& dir) {
+  if (dir.Exists("in/bad") && !dir.List("in/bad").empty()) return true;
+  for (const std::string& name : dir.List("in"))
+    if (EndsWith(name, ".BAD")) return true;
+  return false;
+}
 
 constexpr int kMaxOperations = 400;
 
@@ -497,10 +517,13 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
   for (; n <= kMaxOperations; ++n) {
     SweepNode node(layout);
     arrival.lay(node.node());
+    if (sweep.powerLoss) node.env().RememberFlushes(node.node().dir().path());
     if (sweep.andAfter && (sweep.kinds & FakeEnv::kFaultRemove)) node.CleanupMayFail();
     node.env().FailOperation(n, sweep.kinds, sweep.andAfter);
     node.Run(arrival.command);
     if (!node.env().OperationFailed()) break;
+    // What the disk holds after the power came back.
+    if (sweep.powerLoss) RestoreTree(node.node().dir().path(), node.env().durable());
     const Outcome got = node.Judge(arrival.waits, arrival.othersSafe);
     const std::string where = "#" + std::to_string(n) + " " + node.env().FailedOperation() + ": ";
     // A killed run may leave anything half done (an archive entry cut off, a
@@ -511,6 +534,8 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
       if (!killed || problem.find("lost") != std::string::npos) problems.push_back(where + problem);
     if (const std::string command = arrival.command; command == "TICK" || command == "ZORP")
       for (const std::string& twice : got.twice) problems.push_back(where + twice);
+    if (sweep.diskFull && baseline.delivered.count("stored") && SetAside(node.node().dir()))
+      problems.push_back(where + "a good file set aside as .BAD for a full disk");
     // With several files the lists pass through more states than these.
     if (!arrival.othersSafe && got.list != oldList && got.list != baseline.list)
       problems.push_back(where + "FILES.BBS neither old nor new: " + got.list);

@@ -1,6 +1,7 @@
 #include "tic/outbound/flow_attach.h"
 #include "tic/outbound/outbound_names.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -172,8 +173,11 @@ TEST_F(FloAttachTest, WriteCutShortLeavesTheFlowFileAsItWas) {
   EXPECT_FALSE(Attach(user, "/area/file.zip", "/hold/TKABCDEF.TIC"));
   EXPECT_EQ(node.dir.Read("mail/outbound/00f00064.flo"), "/old/waiting.zip\r\n");
   EXPECT_TRUE(node.env.OperationFailed());
-  EXPECT_EQ(node.LogLines().back(), "Couldn't write " + node.Outbound("00f00064.flo") +
-                                        "; what arrived stays for a later run");
+  const Lines log = node.LogLines();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "Couldn't write " + node.Outbound("00f00064.flo") +
+                          "; what arrived stays for a later run"),
+            log.end());
   EXPECT_FALSE(node.dir.Exists("mail/outbound/00f00064.bsy"));
 
   EXPECT_TRUE(Attach(user, "/area/file.zip", std::nullopt));

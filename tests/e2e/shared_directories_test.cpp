@@ -177,6 +177,27 @@ TEST(PlantedLinks, KeptPairsNeverStayWhereAControlFileCanClaimThem) {
   }
 }
 
+// A file arriving under a second name of a file kept from others (a link
+// within its rights sends a control file for it) is stored, but the stored
+// copy is readable by nobody the file itself keeps out.
+TEST(PlantedLinks, ACopyIsNeverOpenToMoreThanItsSource) {
+  TickNode node;
+  node.Configure();
+  LayOutHome(node);
+  const std::string secret = "the sysop's private notes";
+  node.dir().Write("home/notes", secret);
+  ASSERT_EQ(::chmod(node.Path("home/notes").c_str(), 0600), 0);
+  ASSERT_EQ(::link(node.Path("home/notes").c_str(), node.Path("in/NOTES.ZIP").c_str()), 0);
+  node.ArriveTic("NOTES.TIC", node.UplinkTic("NOTES.ZIP", secret));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  struct stat st;
+  ASSERT_EQ(::stat(node.Path("areas/test/NOTES.ZIP").c_str(), &st), 0) << node.Log();
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_nlink, 1u);  // a copy, not the file itself
+  ASSERT_EQ(::stat(node.Path("home/notes").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 // A sending record planted in the hold directory names two files of the
 // sysop's as what arrived (which a record's end deletes) and the
 // configuration as the file to send: nothing of it is done, whether the

@@ -159,7 +159,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
   std::unique_ptr<RunLock> lock;
   if (!TakeRunLock(env, lockPath, lock)) {
     PrintLineTo(entry.errors, RunLockFailure(env, lockPath) + "; giving up");
-    return 0;
+    return kNoRunLockExit;
   }
 
   const ConfigReadResult read = ReadConfig(env, entry.configPath, run.config);

@@ -47,8 +47,11 @@ void HatchFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcemen
   for (const Link& link : area.links)
     if (Receives(link)) receivers.push_back(link.user->address);
   tic.seenBy.insert(tic.seenBy.end(), receivers.begin(), receivers.end());
-  if (!SendListedFile(run, out, area, tic, file, receivers, LinkLog::kEachLink)) return;
-  if (area.options & kAreaAnnounce) AnnounceFile(run, announcements, tic, area);
+  const bool announce = area.options & kAreaAnnounce;
+  std::string record;
+  if (!SendListedFile(run, out, area, tic, file, receivers, LinkLog::kEachLink, announce, &record))
+    return;
+  if (announce) AnnounceFile(run, announcements, tic, area, record);
 }
 
 }  // namespace qv

@@ -51,6 +51,9 @@ int CheckNode(Env& env, const ConfigLocation& location, std::FILE* console) {
       std::vector<std::string> problems = CheckConfig(env, config);
       for (std::string& problem : ExitCodeProblems(config)) problems.push_back(std::move(problem));
       for (const std::string& problem : problems) PrintLine(console, problem);
+      if (!config.newAreas.empty())
+        PrintLine(console, "NewAreas makes at most " + std::to_string(config.maxNewAreas) +
+                               " areas in one run (MaxNewAreas)");
       if (!problems.empty()) result = kConfigErrorExit;
     }
   }

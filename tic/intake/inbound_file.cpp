@@ -46,9 +46,11 @@ TicResult StoreFailed(RunContext& run) {
 }
 
 // Names of the area's own files: an arriving file of that name would
-// overwrite the list or a half-written copy.
+// overwrite the list or a half-written copy; and those of control files,
+// which a file stored and sent on would be taken for (a link's archive
+// entry may name any file).
 bool IsReservedName(const std::string& name) {
-  return IsListOrBackupName(name) || IsOwnWorkingName(name);
+  return IsListOrBackupName(name) || IsOwnWorkingName(name) || IsControlFileName(name);
 }
 
 // Without its record nothing of the sending may begin: the file stays
@@ -75,7 +77,9 @@ TicResult CopyFailed(RunContext& run) {
 }
 
 TicResult ReservedName(RunContext& run, const std::string& name) {
-  run.log.Line("  Couldn't move file: '" + name + "' is a name the area keeps for itself");
+  run.log.Line(IsControlFileName(name)
+                   ? "  Couldn't move file: '" + name + "' is the name of a control file"
+                   : "  Couldn't move file: '" + name + "' is a name the area keeps for itself");
   ++run.stats.diskFull;
   return kTicDiskFull;
 }

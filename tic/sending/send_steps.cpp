@@ -163,8 +163,9 @@ void LinkSteps(RunContext& run, OutboundSession& out, Area& area, SendRecord& re
     run.log.Message("Can't open %s to send it", record.stored.c_str());
     return;
   }
+  // The text of a netmail attach, for the link's sysop to read.
   const std::string attachText =
-      BaseNameOf(record.stored) + " " + FileDescription(record.tic) + "\r\n";
+      ShownText(BaseNameOf(record.stored) + " " + FileDescription(record.tic)) + "\r\n";
   for (const NodeAddress& address : record.sendTo) {
     if (record.IsDone(LinkStep(address))) continue;
     User* user = run.config.FindUser(address);

@@ -48,12 +48,15 @@ HatchResult HatchFile(RunContext& run, OutboundSession& out, AnnounceQueue& anno
   for (const Link& link : area.links)
     if (Receives(link)) receivers.push_back(link.user->address);
   tic.seenBy.insert(tic.seenBy.end(), receivers.begin(), receivers.end());
-  if (!SendListedFile(run, out, area, tic, file, receivers, LinkLog::kEachLink)) {
+  const bool announce = area.options & kAreaAnnounce;
+  std::string record;
+  if (!SendListedFile(run, out, area, tic, file, receivers, LinkLog::kEachLink, announce,
+                      &record)) {
     run.log.Error("Couldn't hatch file %s: no sending record could be written",
                   tic.file->c_str());
     return HatchResult::kNotHatched;
   }
-  if (area.options & kAreaAnnounce) AnnounceFile(run, announcements, tic, area);
+  if (announce) AnnounceFile(run, announcements, tic, area, record);
   return HatchResult::kHatched;
 }
 

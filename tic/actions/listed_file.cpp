@@ -92,11 +92,12 @@ bool AddListedFileCrc(Log& log, TicInfo& tic, ListedFile& file, Unsendable repor
 
 bool SendListedFile(RunContext& run, OutboundSession& out, Area& area, const TicInfo& tic,
                     const ListedFile& file, const std::vector<NodeAddress>& receivers,
-                    LinkLog links) {
-  if (receivers.empty()) return true;
+                    LinkLog links, bool announce, std::string* recordPath) {
+  if (receivers.empty() && !announce) return true;
   // The size was checked against the 32-bit bound with the CRC.
-  const SendStart started = SendAreaFile(run, out, area, tic, file.file.path,
-                                         static_cast<uint32_t>(file.size), receivers, links);
+  const SendStart started =
+      SendAreaFile(run, out, area, tic, file.file.path, static_cast<uint32_t>(file.size),
+                   receivers, links, announce, recordPath);
   // Many files sent by one command or a command file of them go out in
   // batches; a batch that cannot be written leaves its records open for a
   // later run (logged).

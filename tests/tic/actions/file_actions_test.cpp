@@ -90,7 +90,10 @@ TEST_F(FileActionsTest, HatchWithoutReceivingLinksStillAnnounces) {
                                      : std::vector<std::string>{});
   }
   EXPECT_TRUE(dir().List("mail").empty());
-  EXPECT_TRUE(dir().List("hold").empty());
+  // Nothing is sent; only the sending record of the announcement waits in
+  // the hold directory for the packet.
+  for (const std::string& name : dir().List("hold"))
+    EXPECT_TRUE(name.ends_with(".QVS") || name.starts_with(".qv-")) << name;
   EXPECT_EQ(node.LogLines(), (std::vector<std::string>{"Hatching file NEW.ZIP", "Hatching file NEW.ZIP"}));
 }
 

@@ -217,7 +217,8 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
     return NoRecord(run);
   stats.totalBytes += length;
   CountStored(run, *area, tic, arrival);
-  if (area->options & kAreaAnnounce) AnnounceFile(run, announcements, tic, *area);
+  if (area->options & kAreaAnnounce)
+    AnnounceFile(run, announcements, tic, *area, arrival.recordPath);
 
   if (run.config.logFilesToSysop)
     run.status.Add("%-13s%-50s", name.c_str(), FileDescription(tic).c_str());

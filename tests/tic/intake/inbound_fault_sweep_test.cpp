@@ -131,6 +131,7 @@ struct Layout {
   bool logFails = false;       // the log's calls fail too (else they never do)
   bool purge = false;          // the area keeps files 30 days; OLD.ZIP is older
   bool olderSameName = false;  // the area holds an older file of the arriving name
+  bool announces = false;      // the area announces its files, in packets/
 };
 
 // text with the node's directory written as '@', as in the templates.
@@ -149,6 +150,12 @@ class SweepNode {
                                 "AreaTemplate @areas.tpl\r\n") +
                         (layout.newAreas ? "NewAreas @newareas/\r\n" : ""),
                     kAreas);
+    if (layout.announces) {
+      std::string text = node_.dir().Read("quarvelt.cfg");
+      text.replace(text.find("Test_files -C"), 13, "Test_files -AFILEANN -C");
+      node_.dir().Write("quarvelt.cfg", "PacketDir " + node_.Path("packets/") + "\r\n" + text);
+      node_.dir().MakeDir("packets");
+    }
     if (layout.purge) {
       std::string text = node_.dir().Read("quarvelt.cfg");
       text.replace(text.find("Test_files -C"), 13, "Test_files -D30 -C");
@@ -262,6 +269,22 @@ class SweepNode {
 };
 
 
+// Whether a sending record names a step not done: one with every step done
+// waits only for the next run to remove it.
+bool RecordStillOpen(const std::string& text) {
+  const std::vector<std::string> lines = SplitCrLf(text);
+  const auto has = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  for (const std::string& line : lines) {
+    std::string step;
+    if (line.rfind("SendTo ", 0) == 0) step = line.substr(7);
+    if (line == "DupeEntry" || line == "ListEntry" || line == "Announce") step = line;
+    if (!step.empty() && !has("Done " + step)) return true;
+  }
+  return false;
+}
+
 // A flow line without its leading kill/truncate mark.
 std::string FlowLinePath(const std::string& line) {
   return !line.empty() && (line[0] == '^' || line[0] == '#' || line[0] == '~') ? line.substr(1)
@@ -308,6 +331,15 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits,
   JudgeFlowFiles(out, attached);
   JudgeNetmail(out, attached);
   JudgeHold(out, attached);
+  // Each announcement of the arriving file, in whatever packet: made once.
+  if (dir.Exists("packets"))
+    for (const std::string& name : dir.List("packets")) {
+      if (!EndsWith(name, ".PKT")) continue;
+      const std::string bytes = dir.Read("packets/" + name);
+      for (size_t at = bytes.find(kName); at != std::string::npos; at = bytes.find(kName, at + 1))
+        if (!out.delivered.insert("announced " + std::string(kName)).second)
+          out.twice.push_back("announced twice");
+    }
 
   for (const std::string& sub : {std::string(), std::string("in"), std::string("hold"), areaDir_,
                                  std::string("dupes"), std::string("out/outbound"),
@@ -401,7 +433,7 @@ void SweepNode::JudgeHold(Outcome& out, const std::set<std::string>& attached) c
     if (name.starts_with(".qv-") || EndsWith(name, ".qv-new")) continue;
     // What is left to do for a stored file, for the next run.
     if (EndsWith(name, ".QVS")) {
-      ++out.openRecords;
+      if (RecordStillOpen(dir.Read("hold/" + name))) ++out.openRecords;
       continue;
     }
     const std::string path = dir / ("hold/" + name);
@@ -594,9 +626,15 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     }
     for (const std::string& problem : later.problems)
       problems.push_back(where + "then a clean run: " + problem);
+    // A run stopped right after its announcement packet took its name, and
+    // before its records could note so, leaves the file to be announced once
+    // more (the tosser may have taken the packet away by then).
+    const bool announcedUnnoted =
+        got.delivered.count("announced " + std::string(kName)) > 0 && got.openRecords > 0;
     if (takesIn || completesAction)
       for (const std::string& twice : later.twice)
-        problems.push_back(where + "then a clean run: " + twice);
+        if (!(twice == "announced twice" && announcedUnnoted))
+          problems.push_back(where + "then a clean run: " + twice);
     if (baseline.list.rfind(kOldList, 0) == 0 && later.list.rfind(kOldList, 0) != 0)
       problems.push_back(where + "then a clean run: FILES.BBS lost its earlier entry");
     if (later.dupes.rfind(OldDupes(), 0) != 0)
@@ -854,6 +892,13 @@ TEST_P(InboundFaultSweep, TickReplacingAFileOfTheArea) {
 // The arriving file takes the name of an older one of the area in one step.
 TEST_P(InboundFaultSweep, TickOverAnOlderFileOfTheName) {
   for (const std::string& problem : Sweep(GetParam(), TicArrival(Layout{.olderSameName = true})))
+    ADD_FAILURE() << problem;
+}
+
+// The area announces its files: the announcement is made once, by the run
+// that stored the file or by the next one.
+TEST_P(InboundFaultSweep, TickIntoAnAnnouncingArea) {
+  for (const std::string& problem : Sweep(GetParam(), TicArrival(Layout{.announces = true})))
     ADD_FAILURE() << problem;
 }
 

@@ -49,7 +49,7 @@ HatchResult HatchFile(RunContext& run, OutboundSession& out, AnnounceQueue& anno
     if (Receives(link)) receivers.push_back(link.user->address);
   tic.seenBy.insert(tic.seenBy.end(), receivers.begin(), receivers.end());
   const bool announce = area.options & kAreaAnnounce;
-  std::string record;
+  RecordRef record;
   if (!SendListedFile(run, out, area, tic, file, receivers, LinkLog::kEachLink, announce,
                       &record)) {
     run.log.Error("Couldn't hatch file %s: no sending record could be written",

@@ -15,17 +15,8 @@
 namespace qv::test {
 namespace {
 
-const char* const kConfigOfB =
-    "Address 2:240/2\r\n"
-    "Inbound @in/\r\n"
-    "HoldDir @hold/\r\n"
-    "Netmail @netmail/\r\n"
-    "DupeDir @dupes/\r\n"
-    "DupeSize 50\r\n"
-    "LogFile @quarvelt.log\r\n"
-    "Group FILES\r\n"
-    "User Hub_Sysop DOWN2 2:240/100 FILES\r\n"
-    "Area TESTAREA @areas/test/ Test_files -C -$TEST.DUP 2:240/100\r\n";
+const std::string kConfigOfB =
+    DownlinkConfig("Area TESTAREA @areas/test/ Test_files -C -$TEST.DUP 2:240/100\r\n");
 
 // A's configuration with B (2:240/2) a link with a filebox, hold or not.
 void ConfigureA(TickNode& a, bool hold) {

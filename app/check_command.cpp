@@ -20,9 +20,10 @@ void ExitCodeSetting(std::vector<std::string>& problems, const char* keyword, in
   if (code < 0 || code > 255)
     problems.push_back(std::string(keyword) + " " + std::to_string(code) +
                        " is no exit code (0 to 255)");
-  else if (code == kUsageExit || code == kCommandFailedExit || code == kConfigErrorExit)
+  else if (code == kUsageExit || code == kCommandFailedExit || code == kNoRunLockExit ||
+           code == kConfigErrorExit)
     problems.push_back(std::string(keyword) + " " + std::to_string(code) +
-                       " is an exit code of Quarvelt's own (64, 65, 78)");
+                       " is an exit code of Quarvelt's own (64, 65, 75, 78)");
 }
 
 }  // namespace
@@ -51,6 +52,9 @@ int CheckNode(Env& env, const ConfigLocation& location, std::FILE* console) {
       std::vector<std::string> problems = CheckConfig(env, config);
       for (std::string& problem : ExitCodeProblems(config)) problems.push_back(std::move(problem));
       for (const std::string& problem : problems) PrintLine(console, problem);
+      if (!config.newAreas.empty())
+        PrintLine(console, "NewAreas makes at most " + std::to_string(config.maxNewAreas) +
+                               " areas in one run (MaxNewAreas)");
       if (!problems.empty()) result = kConfigErrorExit;
     }
   }

@@ -16,6 +16,7 @@
 #include "app/run_entry.h"
 #include "archive/zrp_writer.h"
 #include "core/area_list.h"
+#include "core/config_batch.h"
 #include "core/config_reader.h"
 #include "core/config_writer.h"
 #include "core/run_context.h"
@@ -159,7 +160,7 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
   std::unique_ptr<RunLock> lock;
   if (!TakeRunLock(env, lockPath, lock)) {
     PrintLineTo(entry.errors, RunLockFailure(env, lockPath) + "; giving up");
-    return 0;
+    return kNoRunLockExit;
   }
 
   const ConfigReadResult read = ReadConfig(env, entry.configPath, run.config);
@@ -183,7 +184,8 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
     // closes its archives and then lets go of the nodes' busy flags, before
     // the status mail tells of what was sent.
     ZrpWriter packer;
-    OutboundSession outbound(&packer);
+    QueueAnnouncer announcer(announcements);
+    OutboundSession outbound(&packer, &announcer);
     commands = DispatchCommands(run, entry,
                                 CommandOutputs{outbound, announcements, replies, console, errors},
                                 commandLine.words);
@@ -195,8 +197,16 @@ int RunQuarvelt(Env& env, int argc, const char* const* argv, std::FILE* console,
     ReportWaitingSends(run);
   }
 
-  if (WriteAnnouncements(run, announcements) == PacketsWritten::kSome)
+  // The packets go in one batch with the notes of the records they
+  // announce: a file is announced once, by this run or, when the packets
+  // cannot be written, by the next.
+  const bool packets = WriteAnnouncements(run, announcements) == PacketsWritten::kSome;
+  NoteAnnounced(run, announcements.records);
+  if (CommitRun(run) == BatchCommit::kFailed) {
+    if (packets) run.log.Message("Announcements not written; the next run makes them");
+  } else if (packets) {
     entry.runFlags |= kRunAnnouncementsWritten;
+  }
   WriteStatusMail(run);
   CloseNetmailArea(run);
   run.log.Close();

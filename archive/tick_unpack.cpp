@@ -28,10 +28,7 @@ constexpr ArchiveKind kTickPack{kTickPackPattern, "TickPack", true};
 // with its control bytes as '?', so that it stays on its line.
 void PrintMemberName(std::FILE* console, const std::string& name) {
   if (!console) return;
-  std::string shown = name;
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20) c = '?';
-  std::fprintf(console, "  %s", shown.c_str());
+  std::fprintf(console, "  %s", ShownText(name).c_str());
 }
 
 void EndProgressLine(std::FILE* console, MemberResult result) {

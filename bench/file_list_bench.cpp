@@ -1,7 +1,8 @@
 // FILELIST on 20 areas of 5000 files each, against the least work that
 // leaves the same lists: the same bytes written with one write per area,
 // into files beside the lists that are flushed and renamed into place as
-// the lists are; and against cp copying the written lists. Timed are the
+// the lists are (by the lists' own ListFileSet); and against cp copying the
+// written lists. Timed are the
 // whole command (which also reads every FILES.BBS and looks up the size
 // and date of every listed file) and its writing alone (the lists made and
 // written from the areas as read). Each step runs five times; the medians
@@ -13,15 +14,19 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bench/bench_files.h"
 #include "core/log.h"
+#include "core/node_address.h"
 #include "platform/charset.h"
 #include "platform/file_ops.h"
 #include "tic/file_lists/html_file_list.h"
 #include "tic/file_lists/file_list_areas.h"
+#include "tic/file_lists/list_file_set.h"
 #include "tic/file_lists/text_file_list.h"
 #include "tic/file_lists/write_file_lists.h"
 
@@ -95,7 +100,8 @@ class ListNode {
     std::vector<qv::AreaPlace> places;
     for (size_t i = 0; i < listed.size(); ++i)
       places.push_back({&listed[i], "#area-" + std::to_string(i + 1), "area-" + std::to_string(i + 1)});
-    std::string head = qv::HtmlPageStart(texts, "Files", {}) + qv::HtmlAreaIndex(texts, places);
+    std::string head = qv::HtmlPageStart(texts, "Files at " + qv::FormatAddress(config_.address), {}) +
+                       qv::HtmlAreaIndex(texts, places);
     for (size_t i = 0; i < listed.size(); ++i) {
       text_.push_back(qv::TextListOfArea(listed[i]));
       page_.push_back((i == 0 ? head : "") + qv::HtmlAreaSection(texts, places[i]) +
@@ -104,13 +110,21 @@ class ListNode {
   }
 
   bool Floor() {
-    return WriteByAreas(root_ / "floor" / "files.txt", text_) &&
-           WriteByAreas(root_ / "floor" / "index.html", page_);
+    qv::ListFileSet out(qv::DefaultEnv(), (root_ / "floor").string() + "/");
+    return WriteByAreas(out, "files.txt", text_) && WriteByAreas(out, "index.html", page_) &&
+           out.Finish();
   }
 
   bool Copy() {
     return qv::bench::Spawn({"cp", (root_ / "www" / "files.txt").string(),
                              (root_ / "www" / "index.html").string(), (root_ / "copy").string()});
+  }
+
+  // Whether the floor wrote the very bytes of the lists.
+  bool FloorIsTheLists() const {
+    for (const char* name : {"files.txt", "index.html"})
+      if (Read(root_ / "floor" / name) != Read(root_ / "www" / name)) return false;
+    return true;
   }
 
   size_t Bytes() const {
@@ -121,15 +135,21 @@ class ListNode {
   }
 
  private:
-  static bool WriteByAreas(const fs::path& path, const std::vector<std::string>& chunks) {
-    qv::Env& env = qv::DefaultEnv();
-    qv::NewVersion out = qv::NewVersion::Create(env, path.string());
-    if (!out.ok()) return false;
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // The lists' own way of writing: each file beside its name, one write
+  // per area, then every file flushed, renamed and the directory flushed
+  // exactly as the lists are.
+  static bool WriteByAreas(qv::ListFileSet& out, const std::string& name,
+                           const std::vector<std::string>& chunks) {
+    size_t file = 0;
+    if (!out.Open(name, file)) return false;
     for (const std::string& chunk : chunks)
-      if (out.file().Write(chunk.data(), chunk.size()) != static_cast<int64_t>(chunk.size()))
-        return false;
-    if (!out.file().Sync()) return false;
-    return out.TakeName() && env.SyncDirectory(path.parent_path().string());
+      if (!out.Append(file, chunk)) return false;
+    return true;
   }
 
   fs::path root_;
@@ -161,6 +181,7 @@ void BM_FileListAgainstFloor(benchmark::State& state) {
     if (!ok) state.SkipWithError("a step did not write its lists");
     state.SetIterationTime(list.back());
   }
+  if (!node.FloorIsTheLists()) state.SkipWithError("the floor did not write the lists' bytes");
   const double l = Median(list), w = Median(write), f = Median(floor), c = Median(copy);
   state.counters["filelist_s"] = l;
   state.counters["write_s"] = w;
@@ -170,6 +191,10 @@ void BM_FileListAgainstFloor(benchmark::State& state) {
   state.counters["filelist/floor"] = f > 0 ? l / f : 0;
   state.counters["filelist/cp"] = c > 0 ? l / c : 0;
   state.counters["MiB"] = static_cast<double>(node.Bytes()) / (1 << 20);
+  char label[96];
+  std::snprintf(label, sizeof label, "FILELIST %.2fx the floor (writing alone %.2fx)", f > 0 ? l / f : 0,
+                f > 0 ? w / f : 0);
+  state.SetLabel(label);
 }
 
 BENCHMARK(BM_FileListAgainstFloor)

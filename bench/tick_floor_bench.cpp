@@ -7,8 +7,10 @@
 // The floor does, per file: one read of the control file, one read of the
 // data (the CRC check), one copy into the area directory, one control file
 // per receiver, and the removal of both inbound files; per run: each list
-// (FILES.BBS, the dupe list, every flow file) written once. cp copies the
-// same data files into one directory per area and nothing else.
+// (FILES.BBS, the dupe list, every flow file) written once. The link floor
+// does the same but stores each file by a second name, as TICK does where
+// the inbound and the area share a file system. cp copies the same data
+// files into one directory per area and nothing else.
 //
 // QV_BENCH_CASES picks cases by name (comma-separated, e.g. "hub,fanout");
 // "all" adds the long ones (10 MiB files, 20 000 files in one area).
@@ -122,7 +124,9 @@ class Node {
     return fs::is_empty(root_ / "in");
   }
 
-  bool Floor() {
+  // The floor stores each file as TICK does where the inbound and the area
+  // share a file system: by a second name, not a copy (byLink).
+  bool Floor(bool byLink = false) {
     qv::Env& env = qv::DefaultEnv();
     std::vector<std::string> lists(static_cast<size_t>(shape_.areas));
     std::vector<std::string> flows(static_cast<size_t>(shape_.downlinks));
@@ -139,7 +143,9 @@ class Node {
       if ((crc ^ 0xFFFFFFFFu) != crcs_[n]) return false;
       const int area = n % shape_.areas;
       const std::string stored = Dir("areas/" + AreaTag(area)) + FileName(n);
-      if (!CopyInto(env, in, stored)) return false;
+      if (byLink ? env.AddHardLink(*in.handle(), stored) != qv::HardLinkStatus::kLinked
+                 : !CopyInto(env, in, stored))
+        return false;
       in.Close();
       for (int d = 1; d <= shape_.downlinks; ++d) {
         const std::string control = Dir("out/outbound") + "Q" + std::to_string(n) + "_" +
@@ -210,12 +216,15 @@ void BM_TickAgainstFloor(benchmark::State& state, Shape shape) {
   Node node(shape, fs::temp_directory_path() /
                        ("qv-floor-bench-" + std::to_string(::getpid()) + "-" + shape.name));
   std::FILE* console = std::fopen("/dev/null", "w");
-  std::vector<double> tick, floor, copy;
+  std::vector<double> tick, floor, linkFloor, copy;
   for (auto _ : state) {
     bool ok = true;
     node.Arrive();
     Settle();
     floor.push_back(Timed([&] { return node.Floor(); }, ok));
+    node.Arrive();
+    Settle();
+    linkFloor.push_back(Timed([&] { return node.Floor(true); }, ok));
     node.Arrive();
     Settle();
     copy.push_back(Timed([&] { return node.Copy(); }, ok));
@@ -226,9 +235,11 @@ void BM_TickAgainstFloor(benchmark::State& state, Shape shape) {
   std::fclose(console);
   fs::remove_all(fs::temp_directory_path() /
                  ("qv-floor-bench-" + std::to_string(::getpid()) + "-" + shape.name));
-  const double t = Median(tick), f = Median(floor), c = Median(copy);
+  const double t = Median(tick), f = Median(floor), l = Median(linkFloor), c = Median(copy);
   state.counters["tick_s"] = t;
   state.counters["floor_s"] = f;
+  state.counters["link_floor_s"] = l;
+  state.counters["tick/link_floor"] = l > 0 ? t / l : 0;
   state.counters["cp_s"] = c;
   state.counters["tick/floor"] = f > 0 ? t / f : 0;
   state.counters["tick/cp"] = c > 0 ? t / c : 0;

@@ -71,6 +71,9 @@ inline constexpr const char* kKillOnErrorWords[kTicResultCount] = {
 
 inline constexpr uint32_t kArchiveSizeInfinite = 0xFFFFFFFFu;
 inline constexpr uint16_t kDefaultMaxDataWait = 3;
+// Areas NewAreas makes in one run at most: a link sending thousands of new
+// tags must not make thousands of areas (and directories) at once.
+inline constexpr uint16_t kDefaultMaxNewAreas = 30;
 inline constexpr size_t kMaxZoneOutbounds = 20;
 inline constexpr size_t kMaxOrigins = 20;
 inline constexpr size_t kMaxNodelists = 10;
@@ -151,6 +154,9 @@ struct Config {
   std::string packetDir;
   std::string passThru;
   std::string newAreas;
+  // How many areas NewAreas makes in one run at most; the control files of
+  // further new tags stay as of unknown areas.
+  uint16_t maxNewAreas = kDefaultMaxNewAreas;
   std::string dupeDir;
   uint16_t dupeSize = 0;
   // Days a control file waits in the inbound for its data file (a session

@@ -160,6 +160,7 @@ const Keyword kKeywords[] = {
     {"PacketDir", &SetDir<&Config::packetDir>},
     {"PassThru", &SetDir<&Config::passThru>},
     {"NewAreas", &SetDir<&Config::newAreas>},
+    {"MaxNewAreas", &SetNumber<&Config::maxNewAreas>},
     {"DupeDir", &SetDir<&Config::dupeDir>},
     {"DupeSize", &SetNumber<&Config::dupeSize>},
     {"MaxDataWait", &SetNumber<&Config::maxDataWait>},

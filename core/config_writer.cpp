@@ -142,6 +142,8 @@ void AddPaths(ConfigText& out, const Config& config) {
   AddNumberIfSet(out, "DupeSize", config.dupeSize);
   if (config.maxDataWait != kDefaultMaxDataWait)
     AddSetting(out, "MaxDataWait", std::to_string(config.maxDataWait));
+  if (config.maxNewAreas != kDefaultMaxNewAreas)
+    AddSetting(out, "MaxNewAreas", std::to_string(config.maxNewAreas));
   AddSetting(out, "Inbound", config.inbound);
   AddSettingIfSet(out, "PacketDir", config.packetDir);
   if (!config.mailerBase.empty())

@@ -50,9 +50,10 @@ void Show(std::FILE* stream, const std::string& message) {
 }
 
 // Names and texts from outside end up in messages; a line end among them
-// would start a line of its own, in the log and on the console.
+// would start a line of its own, in the log and on the console, and other
+// control bytes would reach the terminal.
 std::string OneMessageLine(const std::string& text) {
-  return OnOneLine(text.substr(0, kMaxLogMessage));
+  return ShownText(text.substr(0, kMaxLogMessage));
 }
 
 }  // namespace
@@ -94,8 +95,8 @@ void StatusText::AddLine(const std::string& message) {
   std::string piece;
   if (text_.empty()) piece = "QUARVELT Status Mail:\r\n\r\n";
   // One line of the message: a line end from a name or text from outside
-  // would start a line of its own there, a kludge line even.
-  piece += OnOneLine(message);
+  // would start a line of its own there, a kludge line even, as would a ^A.
+  piece += ShownText(message);
   piece += "\r\n";
   const size_t limit = summary_ ? kCapacity : kCapacity - kSummaryReserve;
   if (text_.size() + piece.size() > limit) return;

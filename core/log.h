@@ -6,7 +6,8 @@
 // errors stream, with or without a log, quiet or not. A console that cannot
 // be written (a closed pipe) loses its copy of the line, never the run.
 // Status lines collect the text of the sysop's status mail. A message is
-// always one line: a CR or LF inside it is written as a blank.
+// always one line: a CR or LF inside it is written as a blank, any other
+// control byte as '?'.
 #pragma once
 
 #include <cstdio>

@@ -2,9 +2,9 @@
 
 namespace qv {
 
-void LogRefusedSymlink(Log& log, const std::string& path) {
-  log.Message("Refused symbolic link %s", path.c_str());
-}
+std::string RefusedSymlinkText(const std::string& path) { return "Refused symbolic link " + path; }
+
+void LogRefusedSymlink(Log& log, const std::string& path) { log.Line(RefusedSymlinkText(path)); }
 
 bool RefusedSymlink(Log& log, OpenStatus status, const std::string& path) {
   if (status != OpenStatus::kSymlink) return false;

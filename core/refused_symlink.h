@@ -11,6 +11,7 @@
 
 namespace qv {
 
+std::string RefusedSymlinkText(const std::string& path);
 void LogRefusedSymlink(Log& log, const std::string& path);
 // Logs the refusal when status is kSymlink; true then.
 bool RefusedSymlink(Log& log, OpenStatus status, const std::string& path);

@@ -24,6 +24,8 @@ struct RunStats {
   // addresses of the links still to get one ("2:240/2, 2:240/3").
   uint32_t waitingToBeSent = 0;
   std::string waitingLinks;
+  // Areas made for unknown tags (NewAreas).
+  uint16_t areasMade = 0;
 };
 
 }  // namespace qv

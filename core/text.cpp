@@ -69,6 +69,17 @@ std::string OnOneLine(std::string_view text) {
   return out;
 }
 
+std::string ShownText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c == '\r' || c == '\n')
+      c = ' ';
+    else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      c = '?';
+  }
+  return out;
+}
+
 std::string Format(const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -97,9 +108,9 @@ bool SafeBaseName(std::string_view name, std::string& out) {
   if (base.empty() || base == "." || base == "..") return false;
   // No file system holds a longer name, and a control file line skips the
   // blanks before its value: such a name could never name the file again.
-  if (base.size() > kMaxBaseName || base.front() == ' ') return false;
+  if (base.size() > kMaxBaseName || base.front() == ' ' || base.back() == ' ') return false;
   for (unsigned char c : base)
-    if (c < 0x20) return false;
+    if (c < 0x20 || c == 0x7F) return false;
   out.assign(base);
   return true;
 }

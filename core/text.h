@@ -31,6 +31,13 @@ std::string OnOneLine(std::string_view text);
 // and 0x7F) left out, for a text from outside shown to people.
 std::string PrintableText(std::string_view text);
 
+// Copy for one line of a text written for people (the console, the log, a
+// message, a list): every CR and LF a blank, every other control byte
+// (below 0x20, and 0x7F) a '?'. A byte from outside may then neither start a
+// line of its own, nor a kludge line of a message, nor reach a terminal as a
+// command (ESC, BEL).
+std::string ShownText(std::string_view text);
+
 // The text in lines of at most width bytes, broken at blanks (the blanks at
 // a break dropped) and cut inside a word longer than a whole line.
 std::vector<std::string> WrapText(std::string_view text, size_t width);
@@ -62,9 +69,9 @@ std::string FormatList(const char* format, va_list args) __attribute__((format(p
 inline constexpr size_t kMaxBaseName = 255;
 
 // The part of a name from outside after its last '\\', '/' or ':'. None when
-// what is left is empty, ".", "..", holds a byte below 0x20, starts with a
-// blank or is longer than kMaxBaseName: such a name must never be joined to a
-// directory.
+// what is left is empty, ".", "..", holds a control byte (below 0x20, or
+// 0x7F), starts or ends with a blank or is longer than kMaxBaseName: such a
+// name must never be joined to a directory, and a list could never name it.
 bool SafeBaseName(std::string_view name, std::string& out);
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 #include "core/write_batch.h"
 
+#include <algorithm>
+
 #include "platform/file_ops.h"
 
 namespace qv {
@@ -91,6 +93,12 @@ bool WriteAllBeside(Env& env, Log& log, WriteBatch& batch,
   return all;
 }
 
+bool RemovedByTheBatch(const WriteBatch& batch, const std::string& path) {
+  for (const std::vector<std::string>& chain : batch.removals)
+    if (std::find(chain.begin(), chain.end(), path) != chain.end()) return true;
+  return false;
+}
+
 // Puts every rewrite in place (the files a written one replaces go to
 // batch.replaced), then appends the record lines. A line that cannot be
 // appended is left out: it is missing as after a killed run, no loss, since
@@ -130,12 +138,16 @@ bool PutAllInPlace(Env& env, Log& log, WriteBatch& batch,
   }
   if (!all) return false;
   // A record about to go needs no lines of its steps.
-  std::set<std::string> removed;
-  for (const std::vector<std::string>& chain : batch.removals)
-    removed.insert(chain.begin(), chain.end());
   for (const auto& [path, lines] : batch.appends)
-    if (!removed.count(path)) (void)Append(env, path, lines);
+    if (!RemovedByTheBatch(batch, path)) (void)Append(env, path, lines);
   return true;
+}
+
+// The lines of the records that were to go, once the batch could not go on
+// to remove them: what is in place is noted.
+void AppendForRecordsKept(Env& env, const WriteBatch& batch) {
+  for (const auto& [path, lines] : batch.appends)
+    if (RemovedByTheBatch(batch, path)) (void)Append(env, path, lines);
 }
 
 // A directory the batch made and removed again (a kept pair that could not
@@ -159,12 +171,15 @@ bool Flush(Env& env, Log& log, const WriteBatch& batch) {
 }
 
 // A file left behind is told of: the sysop finds it without its partner
-// (a control file the next run keeps as ".BAD" for want of its data).
+// (a control file the next run keeps as ".BAD" for want of its data). A
+// record that stays gets the lines it was to go without.
 void RemoveChains(Env& env, Log& log, const WriteBatch& batch) {
   for (const std::vector<std::string>& chain : batch.removals)
     for (const std::string& path : chain) {
       if (RemoveIfThere(env, path)) continue;
       log.Message("Couldn't remove %s", path.c_str());
+      if (const auto lines = batch.appends.find(path); lines != batch.appends.end())
+        (void)Append(env, path, lines->second);
       break;
     }
 }
@@ -212,6 +227,7 @@ BatchCommit CommitWrites(Env& env, Log& log, WriteBatch& batch) {
     result = Flush(env, log, batch) ? BatchCommit::kCommitted : BatchCommit::kUnflushed;
   else
     TakeBackPlaced(env, batch);
+  if (result == BatchCommit::kUnflushed) AppendForRecordsKept(env, batch);
   if (result == BatchCommit::kCommitted) {
     RemoveChains(env, log, batch);
     RemoveReplacedFiles(env, log, batch.replaced);

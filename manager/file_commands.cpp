@@ -79,8 +79,9 @@ CommandResult HatchCommand(RunContext& run, const CommandOutputs& outputs,
     run.log.Error("Can't hatch in unknown area '%s'", words[1].c_str());
     return kCommandNotCarriedOut;
   }
-  HatchFile(run, outputs.out, outputs.announcements, *area, hatch->replaces, hatch->file);
-  return kCommandOk;
+  const HatchResult hatched =
+      HatchFile(run, outputs.out, outputs.announcements, *area, hatch->replaces, hatch->file);
+  return hatched == HatchResult::kHatched ? kCommandOk : kCommandNotCarriedOut;
 }
 
 CommandResult SendCommand(RunContext& run, const CommandOutputs& outputs,

@@ -5,6 +5,7 @@
 
 #include "core/buf_file.h"
 #include "core/node_address.h"
+#include "core/text.h"
 #include "manager/link_edit.h"
 #include "platform/wildcard.h"
 
@@ -97,7 +98,7 @@ void AddByName(RunContext& run, User& user, std::string_view name, RobotReplies&
     const std::string text(name);
     run.log.Message("Can't add user %s to unknown area %s", FormatAddress(user.address).c_str(),
                     text.c_str());
-    replies.AppendPiece("Can't add to unknown area/group " + text + "\r");
+    replies.AppendPiece("Can't add to unknown area/group " + ShownText(text) + "\r");
     return;
   }
   for (Area* area : *areas) AddToArea(run, user, *area, replies);
@@ -109,7 +110,7 @@ void RemoveByName(RunContext& run, User& user, std::string_view name, RobotRepli
     const std::string text(name);
     run.log.Message("Can't remove user %s from unknown area %s",
                     FormatAddress(user.address).c_str(), text.c_str());
-    replies.AppendPiece("Can't remove from unknown area/group " + text + "\r");
+    replies.AppendPiece("Can't remove from unknown area/group " + ShownText(text) + "\r");
     return;
   }
   for (Area* area : *areas) RemoveFromArea(run, user, *area, replies);
@@ -130,7 +131,8 @@ void AnswerCommand(RunContext& run, User& user, std::string_view word, std::stri
     return AnswerListing(run, user, AreaSelection::kConnected, replies);
   if (EqualsNoCase(word, "UNLINKED"))
     return AnswerListing(run, user, AreaSelection::kAvailableNotConnected, replies);
-  replies.AppendPiece("Unknown command '" + std::string(line) + "'\r");
+  // The link's own words, shown as text: none of them starts a kludge line.
+  replies.AppendPiece("Unknown command '" + ShownText(line) + "'\r");
 }
 
 }  // namespace qv

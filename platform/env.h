@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -109,6 +111,36 @@ struct DirEntry {
 
 enum class SearchKind { kFilesOnly, kWithDirectories };
 
+// What a name of a directory stands for, looked at in the directory itself
+// and never through a symbolic link.
+enum class NameKind {
+  kMissing,  // no such entry, or none that could be looked at
+  kFile,     // a plain file
+  kDirectory,
+  kSymbolicLink,
+  kOther,    // a pipe, a device, a socket
+};
+
+struct NameInfo {
+  NameKind kind = NameKind::kMissing;
+  uint64_t size = 0;     // as the entry itself has it (a link's is its own)
+  int64_t modified = 0;  // clock value
+  uint64_t file = 0;     // which file on its file system: two names of one file have the same
+};
+
+// Names to look up in one directory: entries of it, so a name with a '/'
+// (or an empty one) is none.
+struct NameLookup {
+  std::string dir;  // empty: the working directory
+  std::vector<std::string_view> names;
+};
+
+// Gives the next lookup, or false when there is none; the names must stay
+// where they are until the lookup's answers are done.
+using NextLookup = std::function<bool(NameLookup& lookup)>;
+// Called with the number of a lookup and its answers, which it may keep.
+using NamesDone = std::function<void(size_t lookup, std::vector<NameInfo>& answers)>;
+
 // Held while a run works on something others must keep away from (the
 // node's configuration, a node's outbound); releases on destruction.
 class RunLock {
@@ -157,6 +189,17 @@ class Env {
   // The absolute name of what path leads to, every symbolic link and "."
   // or ".." followed; none when it leads nowhere.
   [[nodiscard]] virtual std::optional<std::string> RealPath(const std::string& path) = 0;
+  // What each name of each lookup is, an answer per name in the order of
+  // the names: many files of a directory at a time, without a walk down the
+  // directory's path for each. A directory that cannot be opened has every
+  // name missing. next gives the lookups one at a time, on the calling
+  // thread, until it gives none; the names of one are looked up while it
+  // makes the next. Then each lookup's answers go to done on the calling
+  // thread, lookup after lookup in their order, as soon as they are all
+  // there: the caller works on one directory's answers while the next are
+  // looked up. The real env spreads a large batch over a few threads of its
+  // own; they are done when it returns.
+  virtual void StatNames(const NextLookup& next, const NamesDone& done) = 0;
   // Whether dir is a directory this process may create and remove files in.
   [[nodiscard]] virtual bool CanWriteIn(const std::string& dir) = 0;
   // Sets the modification (and access) time from a clock value.

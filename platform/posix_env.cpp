@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/name_stats.h"
 #include "platform/wildcard.h"
 
 namespace qv {
@@ -287,6 +288,10 @@ bool PosixEnv::NamesOpenFile(const std::string& path, FileHandle& file) {
   const int fd = file.NativeHandle();
   return fd >= 0 && ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+void PosixEnv::StatNames(const NextLookup& next, const NamesDone& done) {
+  StatNamesInDirectories(next, done);
 }
 
 std::optional<std::string> PosixEnv::RealPath(const std::string& path) {

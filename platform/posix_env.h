@@ -17,6 +17,7 @@ class PosixEnv : public Env {
   bool MakeDirectory(const std::string& path) override;
   bool RemoveDirectory(const std::string& path) override;
   std::optional<FileInfo> Stat(const std::string& path) override;
+  void StatNames(const NextLookup& next, const NamesDone& done) override;
   std::optional<FileInfo> LinkStat(const std::string& path) override;
   bool NamesOpenFile(const std::string& path, FileHandle& file) override;
   std::optional<std::string> RealPath(const std::string& path) override;

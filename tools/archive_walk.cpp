@@ -3,15 +3,25 @@
 #include "archive/zrp_format.h"
 #include "core/own_names.h"
 #include "core/text.h"
+#include "platform/file_ops.h"
 
 namespace qv {
 
 void ToolMessage(std::FILE* out, const std::string& message) {
   // Names of archives and entries come from outside: a line end in one
-  // would start an output line of its own.
-  std::fputs(OnOneLine(message).c_str(), out);
+  // would start an output line of its own, another control byte reach the
+  // terminal.
+  std::fputs(ShownText(message).c_str(), out);
   std::fputc('\n', out);
   std::fflush(out);
+}
+
+bool KeepToolArchiveAsBad(Env& env, const std::string& path) {
+  if (!RenameToBad(env, path)) return false;
+  // Its control records hold the links' passwords.
+  if (!MakeSecret(env, BadName(path), FileAccess{true, std::nullopt}))
+    ToolMessage(stderr, Format("Couldn't close %s to other users", BadName(path).c_str()));
+  return true;
 }
 
 void ForEachToolArchive(Env& env, const std::string& dir, std::FILE* out,
@@ -23,7 +33,7 @@ void ForEachToolArchive(Env& env, const std::string& dir, std::FILE* out,
         archive.IsOpen() ? ZrpReadVersion(archive) : ZrpVersionCheck::kMissing;
     if (version != ZrpVersionCheck::kAccepted) {
       archive.Close();
-      RenameToBad(env, path);
+      KeepToolArchiveAsBad(env, path);
       ToolMessage(out, version == ZrpVersionCheck::kNewer
                            ? Format("Archive '%s' has newer version than QUARVELT", path.c_str())
                            : Format("Couldn't access archive '%s'", path.c_str()));

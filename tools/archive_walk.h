@@ -14,8 +14,14 @@
 
 namespace qv {
 
-// Prints one message, kept on one line, and its line feed.
+// Prints one message, kept on one line (control bytes shown as '?'), and its
+// line feed.
 void ToolMessage(std::FILE* out, const std::string& message);
+
+// Gives an archive a tool keeps its ".BAD" name (see RenameToBad), the
+// owner's alone: its control records hold the links' passwords. False when
+// it could not be renamed.
+bool KeepToolArchiveAsBad(Env& env, const std::string& path);
 
 // An accepted archive, open and positioned after its version word. The
 // handler decides what becomes of the file (close, delete, rename).

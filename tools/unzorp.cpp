@@ -25,7 +25,7 @@ class Unpacker {
       // An archive that stays loses nothing: unpacked again, it finds its
       // files there and extracts none of them.
       (void)env_.Remove(path);
-    } else if (RenameToBad(env_, path)) {
+    } else if (KeepToolArchiveAsBad(env_, path)) {
       Say("Archive '%s' kept as '%s'", path, BadName(path));
     } else {
       Say("Archive '%s' kept", path);
@@ -39,8 +39,10 @@ class Unpacker {
   bool Entry(const std::string& path, const TicInfo& tic, BufFile& archive, uint32_t length) {
     std::string name;
     // An entry named like the archive itself would be replaced and then
-    // deleted with it.
-    if (!tic.file || !SafeBaseName(*tic.file, name) || dir_ + name == path) {
+    // deleted with it; one named like a copy on its way would be taken for
+    // a leftover and removed when its file's entry comes.
+    if (!tic.file || !SafeBaseName(*tic.file, name) || dir_ + name == path ||
+        IsOwnWorkingName(name)) {
       Say("Entry without a usable file name in archive '%s' not extracted", path);
       return false;
     }

@@ -60,7 +60,8 @@ TEST(RunQuarvelt, GivesUpWithoutTheLockAndSaysWhy) {
     const std::string option = "-C" + dir / "quarvelt.cfg";
     const char* argv[] = {"quarvelt", option.c_str(), "SORT"};
     testing::internal::CaptureStderr();
-    EXPECT_EQ(RunQuarvelt(env, 3, argv, console), 0);
+    // A cron job sees that nothing was done.
+    EXPECT_EQ(RunQuarvelt(env, 3, argv, console), 75);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.says + lockPath + "; giving up\n");
     // The configuration was never looked at: its syntax error went unreported.
     EXPECT_EQ(std::ftell(console), 0);
@@ -82,7 +83,7 @@ TEST(RunQuarvelt, NamesTheProcessThatHoldsTheLock) {
   const std::string option = "-C" + dir / "quarvelt.cfg";
   const char* argv[] = {"quarvelt", option.c_str(), "SORT"};
   testing::internal::CaptureStderr();
-  EXPECT_EQ(RunQuarvelt(env, 3, argv, nullptr), 0);
+  EXPECT_EQ(RunQuarvelt(env, 3, argv, nullptr), 75);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Process " + std::to_string(held.pid()) + " holds " + lockPath + "; giving up\n");
 }

@@ -276,13 +276,15 @@ TEST_F(ConfigReaderTest, LastSingleValueWinsListsAccumulate) {
 
 TEST_F(ConfigReaderTest, NumbersAreSignedDecimalConversions) {
   const Config& c = ReadOk("DupeSize 12\nAnnCount 0\nAfterError -3\nAfterAnnounce +9\n"
-                           "AfterRequest 99999999999999999999\nMaxDataWait 7\n");
+                           "AfterRequest 99999999999999999999\nMaxDataWait 7\n"
+                           "MaxNewAreas 100000\n");
   EXPECT_EQ(c.dupeSize, 12);
   EXPECT_EQ(c.annCount, 0);
   EXPECT_EQ(c.afterError, -3);
   EXPECT_EQ(c.afterAnnounce, 9);
   EXPECT_EQ(c.afterRequest, static_cast<int16_t>(0x7FFFFFFF));
   EXPECT_EQ(c.maxDataWait, 7);
+  EXPECT_EQ(c.maxNewAreas, 65535);  // a count never wraps round to a small one
 }
 
 // A number that does not parse would silently be 0: DupeSize lots would turn

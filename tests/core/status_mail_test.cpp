@@ -150,7 +150,7 @@ TEST(StatsSummaryTest, LinesInTheirOrderOnlyForCountsNotZero) {
     RunStats stats;
     std::string lines;
   };
-  RunStats all{1, 2, 3, 4, 5, 6, 7, 8, 9, 4000000000u, 65535, 0, 3, "2:240/2, 2:240/3"};
+  RunStats all{1, 2, 3, 4, 5, 6, 7, 8, 9, 4000000000u, 65535, 0, 3, "2:240/2, 2:240/3", 0};
   RunStats totalOnly;
   totalOnly.totalBytes = 500;
   RunStats some;

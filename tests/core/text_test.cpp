@@ -86,9 +86,11 @@ TEST(SafeBaseName, KeepsOnlyTheLastPartAndRefusesBadNames) {
       {".", nullptr},               {"bad\x01name", nullptr},
       {"tab\tname", nullptr},       {"...", "..."},
       {"M\x84r.txt", "M\x84r.txt"},
-      // A control file line cannot carry a blank at the start of its value.
+      // A control file line cannot carry a blank at the start of its value,
+      // and a list never names a file with one at its end.
       {" LEAD.TXT", nullptr},       {"dir/ LEAD.TXT", nullptr},
-      {"TRAIL.TXT ", "TRAIL.TXT "}, {"IN SIDE.TXT", "IN SIDE.TXT"},
+      {"TRAIL.TXT ", nullptr},      {"IN SIDE.TXT", "IN SIDE.TXT"},
+      {"DEL\x7F.TXT", nullptr},
       {kLongestName, kLongestName.c_str()}, {kTooLongName, nullptr},
   };
   for (const Case& c : cases) {

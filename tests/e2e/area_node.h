@@ -36,9 +36,10 @@ class AreaNode {
   void List(const std::string& text) const { node.dir().Write("areas/test/FILES.BBS", text); }
   std::string ListNow() const { return node.dir().Read("areas/test/FILES.BBS"); }
   bool Has(const std::string& name) const { return node.dir().Exists("areas/test/" + name); }
-  void Run(const std::vector<std::string>& words = {"KILL"}) const {
+  // A command that cannot be carried out ends with 65.
+  void Run(const std::vector<std::string>& words = {"KILL"}, int exitCode = 0) const {
     const ProcessResult r = node.Run(words);
-    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    ASSERT_EQ(r.exitCode, exitCode) << r.out << r.err;
   }
 
   TickNode node;

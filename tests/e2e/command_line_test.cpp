@@ -180,8 +180,9 @@ TEST_F(CommandLineTest, CheckRefusesExitCodesTheCallerCouldNotTellApart) {
     const char* setting;
     std::string says;
   } cases[] = {
-      {"AfterAnnounce 65", "AfterAnnounce 65 is an exit code of Quarvelt's own (64, 65, 78)"},
-      {"AfterRequest 78", "AfterRequest 78 is an exit code of Quarvelt's own (64, 65, 78)"},
+      {"AfterAnnounce 65", "AfterAnnounce 65 is an exit code of Quarvelt's own (64, 65, 75, 78)"},
+      {"AfterRequest 78", "AfterRequest 78 is an exit code of Quarvelt's own (64, 65, 75, 78)"},
+      {"AfterRequest 75", "AfterRequest 75 is an exit code of Quarvelt's own (64, 65, 75, 78)"},
       {"AfterRequest 256", "AfterRequest 256 is no exit code (0 to 255)"},
       {"AfterAnnounce 3", ""},
   };

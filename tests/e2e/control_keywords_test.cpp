@@ -131,7 +131,8 @@ TEST(ControlKeywords, AreadescDescribesTheNewArea) {
   };
   const Case cases[] = {
       {"Weekly nodelist segments", "Weekly_nodelist_segments"},
-      {"Tab\tand\x1a" "end", "Tab_and_end"},  // no separator of the configuration survives
+      // No separator of the configuration survives, nor another control byte.
+      {"Tab\tand\x1a" "end", "Tab_and?end"},
       {"", "No_description_available"},
       {"   ", "No_description_available"},
       {"0123456789012345678901234567890123456789012345678901234567890123456789_over_79_chars",

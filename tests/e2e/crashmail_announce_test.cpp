@@ -231,5 +231,30 @@ TEST_F(CrashmailAnnounce, OddTemplatesAndLongDescriptionsStayWithinLimits) {
   EXPECT_EQ(announced, files);
 }
 
+// A template that starts a line with a file's description: a link's
+// description carrying kludges (^A and MSGID, ^A and PATH at the start of a
+// wrapped line) and terminal commands gives the tosser text, never a kludge
+// of the message.
+TEST_F(CrashmailAnnounce, ADescriptionNeverBecomesAKludge) {
+  node_.dir().Write("text.tpl", "%FD\r\n");
+  node_.Configure("PacketDir @ann/\r\nAnnText @text.tpl\r\n", kAreas);
+  const std::string data = TestBytes(500, 70);
+  node_.Arrive("FORGED.ZIP", data);
+  // The filler takes the second line so far that PATH starts the third.
+  const std::string desc = "\x01MSGID: 9:9/9 deadbeef " + std::string(66, 'x') +
+                           " \x01PATH: 9/9 \x1b[2J\x07";
+  node_.ArriveTic("FORGED.TIC", node_.UplinkTic("FORGED.ZIP", data).Set("Desc", desc));
+  ASSERT_EQ(node_.Run({"TICK"}).exitCode, 0) << node_.Log();
+  ASSERT_EQ(Toss().exitCode, 0);
+  const std::vector<StoredMsg> stored = node_.Messages("cm/fileann");
+  ASSERT_EQ(stored.size(), 1u) << node_.dir().Read("cm/crashmail.log");
+  std::vector<std::string> starts;
+  for (const std::string& line : Lines(stored[0].text)) starts.push_back(line.substr(0, 10));
+  EXPECT_TRUE(HasText(starts, "?MSGID: 9:")) << stored[0].text;
+  EXPECT_TRUE(HasText(starts, "?PATH: 9/9")) << stored[0].text;
+  for (const char* kludge : {"\x01MSGID: 9", "\x01PATH: 9/9", "\x1b"})
+    EXPECT_FALSE(Contains(stored[0].text, kludge)) << stored[0].text;
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -334,21 +334,27 @@ TEST(HatchAction, WhatCannotBeHatchedIsNamedInTheLog) {
   const struct {
     std::vector<std::string> words;
     std::string says;
-    int exitCode = 0;
   } cases[] = {
       {{"HATCH", "TESTAREA", "NOPE.ZIP"}, "File NOPE.ZIP doesn't exist in area TESTAREA"},
-      {{"HATCH", "NOAREA", "NEW.ZIP"}, "Can't hatch in unknown area 'NOAREA'", 65},
+      {{"HATCH", "NOAREA", "NEW.ZIP"}, "Can't hatch in unknown area 'NOAREA'"},
       {{"HATCH", "OTHER", "NEW.ZIP"}, "Huh, no FILES.BBS in area OTHER"},
       {{"HATCH", "TESTAREA", "GONE.ZIP"}, "Can't open file @areas/test/GONE.ZIP"},
+      {{"HATCH", "TESTAREA", "SUB"},
+       "Entry 'SUB' of FILES.BBS in area TESTAREA is no plain file; skipped"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
     ActionNode a;
-    a.List("test", "NEW.ZIP      new\r\nGONE.ZIP     listed, not there\r\n");
+    a.List("test", "NEW.ZIP      new\r\nGONE.ZIP     listed, not there\r\nSUB          a directory\r\n");
     a.File("test", "NEW.ZIP");
-    a.Run(c.words, c.exitCode);
+    a.node.dir().MakeDir("areas/test/SUB");
+    // A hatch that cannot be carried out ends the run with 65 and says why
+    // on standard error, with or without -q.
+    const ProcessResult r = a.node.Run(c.words);
+    EXPECT_EQ(r.exitCode, 65);
     std::string says = c.says;
     if (says.find('@') != std::string::npos) says.replace(says.find('@'), 1, a.node.dir().path());
+    EXPECT_EQ(r.err, says + "\n");
     EXPECT_EQ(a.Log(), std::vector<std::string>{says});
     EXPECT_TRUE(a.node.HoldTics().empty());
   }
@@ -521,7 +527,8 @@ TEST(FileActions, LinesNamingNoFileOfTheAreaSendNothing) {
       {"HATCH", "TESTAREA", "LINK.TXT"},
       {"HATCH", "TESTAREA", "SUBDIR"},
   };
-  for (const auto& words : runs) a.Run(words);
+  // A hatch of what is no file of the area is not carried out.
+  for (const auto& words : runs) a.Run(words, words[0] == "HATCH" ? 65 : 0);
   // Files of an area are read only by their own names, so not even the link
   // inside the area is followed.
   EXPECT_TRUE(a.SentTo(1).empty() && a.SentTo(2).empty() && a.SentTo(3).empty());

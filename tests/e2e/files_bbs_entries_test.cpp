@@ -116,7 +116,7 @@ TEST(FilesBbsEntries, NameInALongDescriptionNeverBecomesAnEntry) {
   EXPECT_EQ(n.ListNow(), "BAIT.ZIP     " + desc + "\r\n");
   // A FREE.ZIP put into the area later is no listed file.
   n.node.dir().Write("areas/test/FREE.ZIP", "unchecked");
-  n.Run({"HATCH", "TESTAREA", "FREE.ZIP"});
+  n.Run({"HATCH", "TESTAREA", "FREE.ZIP"}, 65);
   EXPECT_TRUE(HasLine(LogMessages(n.node), "File FREE.ZIP doesn't exist in area TESTAREA"));
   for (const std::string& line : n.node.FlowLines(2))
     EXPECT_EQ(line.find("FREE.ZIP"), std::string::npos) << line;

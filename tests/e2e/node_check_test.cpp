@@ -64,7 +64,11 @@ TEST_F(NodeCheck, DemoNodeIsOk) {
   const auto before = Snapshot(dir.path());
   const ProcessResult r = Check();
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_EQ(r.out, "Checking " + cfg + "\nconfiguration OK\n");
+  // The demo node makes areas for new tags: the check names how many a run
+  // makes at most.
+  EXPECT_EQ(r.out, "Checking " + cfg +
+                       "\nNewAreas makes at most 30 areas in one run (MaxNewAreas)\n"
+                       "configuration OK\n");
   EXPECT_EQ(Snapshot(dir.path()), before);
 }
 
@@ -94,7 +98,8 @@ TEST_F(NodeCheck, EveryProblemHasItsLineAndNothingChanges) {
                    "Nodelist " + node + "nodelist/nodelist.*: its directory " + node +
                    "nodelist/ is missing\n"
                    "FileListCharset CP-NONE is no character set known here\n"
-                   "Directory of area DEMOFILES: " + node + "files/demofiles/ is not writable\n");
+                   "Directory of area DEMOFILES: " + node + "files/demofiles/ is not writable\n"
+                   "NewAreas makes at most 30 areas in one run (MaxNewAreas)\n");
   EXPECT_EQ(Snapshot(dir.path()), before);
 }
 
@@ -109,7 +114,8 @@ TEST_F(NodeCheck, FileBoxesNeedTheirDirectories) {
   EXPECT_EQ(r.out, "Checking " + cfg + "\n"
                    "User 2:999/1 has a filebox (-B), but no FileBoxes directory is set\n"
                    "Filebox of 2:999/2 " + node + "gone/box/ is missing, and " + node +
-                   "gone/ where it is made is missing\n");
+                   "gone/ where it is made is missing\n"
+                   "NewAreas makes at most 30 areas in one run (MaxNewAreas)\n");
 }
 
 TEST_F(NodeCheck, ConfigurationThatCannotBeReadIsAProblemToo) {

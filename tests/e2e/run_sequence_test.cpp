@@ -244,5 +244,18 @@ TEST_F(RunSequenceTest, SecondRunWaitsAndReadsTheConfigurationAfresh) {
   EXPECT_NE(dir.Read("quarvelt.cfg").find("Area       B /b/ B \r\n"), std::string::npos);
 }
 
+// A run that cannot have the run lock does nothing and says so with an exit
+// code of its own, so that a cron job sees it: here a symbolic link stands
+// where the lock file belongs.
+TEST_F(RunSequenceTest, RunWithoutTheLockEndsWithItsOwnExitCode) {
+  dir.Write("quarvelt.cfg", Config());
+  dir.Write("elsewhere", "");
+  ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (configPath + ".lock").c_str()), 0);
+  const ProcessResult r = Run({"-C" + configPath, "SORT"});
+  EXPECT_EQ(r.exitCode, 75);
+  EXPECT_EQ(r.err, "Can't take the run lock " + configPath + ".lock; giving up\n");
+  EXPECT_FALSE(dir.Exists("quarvelt.log"));
+}
+
 }  // namespace
 }  // namespace qv

@@ -642,7 +642,8 @@ TEST(TickScenarios, DiskFullKeepsWhatArrivedForTheNextRunAndSaysOopsOnce) {
 
 // A carriage return inside a value of the control file is no line end: it
 // must not start a line of its own (a kludge line of a netmail, say) in the
-// attach that goes to a link or in the sysop's status mail.
+// attach that goes to a link or in the sysop's status mail; nor does the ^A
+// after it reach either.
 TEST(TickScenarios, CarriageReturnInsideAValueStartsNoLineOfItsOwn) {
   TickNode node;
   node.Configure("LogFilesToSysop\r\n",
@@ -657,7 +658,7 @@ TEST(TickScenarios, CarriageReturnInsideAValueStartsNoLineOfItsOwn) {
   for (const StoredMsg& msg : messages) {
     SCOPED_TRACE(msg.subject);
     EXPECT_EQ(msg.text.find("\r" + injected), std::string::npos);
-    EXPECT_NE(msg.text.find("Nice " + injected), std::string::npos);
+    EXPECT_NE(msg.text.find("Nice ?INTL 1:1/1 2:240/100"), std::string::npos) << msg.text;
   }
 }
 

@@ -213,7 +213,7 @@ TEST(ZorpScenarios, CarriageReturnInAnArchiveNameStartsNoLineOfItsOwn) {
   node.Arrive(name, Archive({UplinkEntry("A.ZIP", "abc")}, 0x0104));
   ASSERT_EQ(node.Run({"ZORP"}).exitCode, 0);
   const std::string mail = node.StatusMail();
-  EXPECT_NE(mail.find("NEW \x01" "FLAGS KFS.ZRP' has newer version"), std::string::npos) << mail;
+  EXPECT_NE(mail.find("NEW ?FLAGS KFS.ZRP' has newer version"), std::string::npos) << mail;
   EXPECT_EQ(mail.find("\r\x01"), std::string::npos) << mail;
   EXPECT_EQ(node.Log().find("\r\x01"), std::string::npos) << node.Log();
 }

@@ -339,6 +339,9 @@ bool FakeEnv::MakeDirectory(const std::string& path) {
 }
 bool FakeEnv::RemoveDirectory(const std::string& path) { return real_.RemoveDirectory(path); }
 std::optional<FileInfo> FakeEnv::Stat(const std::string& path) { return real_.Stat(path); }
+void FakeEnv::StatNames(const NextLookup& next, const NamesDone& done) {
+  real_.StatNames(next, done);
+}
 std::optional<FileInfo> FakeEnv::LinkStat(const std::string& path) {
   return real_.LinkStat(path);
 }

@@ -127,6 +127,7 @@ TEST_F(UnZorpRun, EntriesWithoutUsableNameAreKept) {
                                           {ZrpTestRecord("a.zrp", kUnknownDate), "4"},
                                           {ZrpTestRecord("A.ZRP", kUnknownDate), "5"},
                                           {ZrpTestRecord(" LEAD.TXT", kUnknownDate), "7"},
+                                          {ZrpTestRecord("OK.ZIP.qv-new", kUnknownDate), "8"},
                                           {ZrpTestRecord("OK.ZIP", kUnknownDate), "6"}}));
   const std::string refused = "Entry without a usable file name in archive '" + In("A.ZRP") +
                               "' not extracted";
@@ -135,12 +136,16 @@ TEST_F(UnZorpRun, EntriesWithoutUsableNameAreKept) {
                             In("A.ZRP") + "' not extracted";
   EXPECT_EQ(RunTool("unzorp", {In()}),
             (std::vector<std::string>{"Processing ZRP archive '" + In("A.ZRP") + "'", refused,
-                                      refused, refused, taken, refused, refused,
+                                      refused, refused, taken, refused, refused, refused,
                                       "Archive '" + In("A.ZRP") + "' kept as '" + In("A.BAD") +
                                           "'"}));
   EXPECT_EQ(dir_.Read("in/OK.ZIP"), "6");
+  EXPECT_FALSE(dir_.Exists("in/OK.ZIP.qv-new"));
   EXPECT_FALSE(dir_.Exists("in/a.zrp"));
-  EXPECT_TRUE(dir_.Exists("in/A.BAD"));
+  // Kept, it holds the links' passwords: the owner's alone.
+  struct stat st;
+  ASSERT_EQ(::stat((dir_ / "in/A.BAD").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(ControlFiles().size(), 1u);
 }
 

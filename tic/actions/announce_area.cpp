@@ -13,7 +13,7 @@ void AnnounceArea(RunContext& run, AnnounceQueue& announcements, const Area& are
   const auto entries = ReadListedFiles(run.env, run.log, area);
   if (!entries) return;
   for (const ListEntry& entry : *entries) {
-    const ListedFile file = OpenListedFile(run.env, run.log, area, entry, false);
+    const ListedFile file = OpenListedFile(run.env, run.log, area, entry, Unsendable::kPassedOver);
     if (!file.ok() || file.date < cutOff) continue;
     AnnounceFile(run, announcements, ListedFileRecord(area, entry, file), area);
   }

@@ -34,10 +34,15 @@ bool AreaLiesIn(Env& env, const std::string& areaPath, const std::string& dir);
 // value; 0 for all) is sent to user, when user is linked to the area.
 void RescanArea(RunContext& run, OutboundSession& out, Area& area, User& user, int64_t cutOff);
 
+enum class [[nodiscard]] HatchResult {
+  kHatched,
+  kNotHatched,  // the file is not listed, not there or cannot be sent (logged as an error)
+};
+
 // HATCH: the listed file fileName goes to every receiving link of area as if
 // it had just arrived, with this system in its path and seen-by lines and,
 // given replaces, a Replaces line; an announcing area queues it.
-void HatchFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, Area& area,
+HatchResult HatchFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, Area& area,
                const std::optional<std::string>& replaces, const std::string& fileName);
 
 // ANNOUNCE: every listed file of area modified at cutOff or later is queued

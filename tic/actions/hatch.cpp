@@ -22,24 +22,25 @@ const ListEntry* FirstNamed(const std::vector<ListEntry>& entries, const std::st
 
 }  // namespace
 
-void HatchFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements, Area& area,
-               const std::optional<std::string>& replaces, const std::string& fileName) {
+HatchResult HatchFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                      Area& area, const std::optional<std::string>& replaces,
+                      const std::string& fileName) {
   CompleteOpenSends(run, out);
   const auto entries = ReadListedFiles(run.env, run.log, area);
   if (!entries) {
-    run.log.Message("Huh, no FILES.BBS in area %s", area.tag.c_str());
-    return;
+    run.log.Error("Huh, no FILES.BBS in area %s", area.tag.c_str());
+    return HatchResult::kNotHatched;
   }
   const ListEntry* entry = FirstNamed(*entries, fileName);
   if (!entry) {
-    run.log.Message("File %s doesn't exist in area %s", fileName.c_str(), area.tag.c_str());
-    return;
+    run.log.Error("File %s doesn't exist in area %s", fileName.c_str(), area.tag.c_str());
+    return HatchResult::kNotHatched;
   }
-  ListedFile file = OpenListedFile(run.env, run.log, area, *entry, true);
-  if (!file.ok()) return;
+  ListedFile file = OpenListedFile(run.env, run.log, area, *entry, Unsendable::kFailure);
+  if (!file.ok()) return HatchResult::kNotHatched;
   TicInfo tic = ListedFileRecord(area, *entry, file);
   tic.replaces = replaces;
-  if (!AddListedFileCrc(run.log, tic, file)) return;
+  if (!AddListedFileCrc(run.log, tic, file, Unsendable::kFailure)) return HatchResult::kNotHatched;
   tic.pathLines.push_back(PathLineFor(area.aka, run.env.UtcNow()));
   tic.seenBy.push_back(area.aka);
   run.log.Message("Hatching file %s", tic.file->c_str());
@@ -47,8 +48,16 @@ void HatchFile(RunContext& run, OutboundSession& out, AnnounceQueue& announcemen
   for (const Link& link : area.links)
     if (Receives(link)) receivers.push_back(link.user->address);
   tic.seenBy.insert(tic.seenBy.end(), receivers.begin(), receivers.end());
-  if (!SendListedFile(run, out, area, tic, file, receivers, LinkLog::kEachLink)) return;
-  if (area.options & kAreaAnnounce) AnnounceFile(run, announcements, tic, area);
+  const bool announce = area.options & kAreaAnnounce;
+  std::string record;
+  if (!SendListedFile(run, out, area, tic, file, receivers, LinkLog::kEachLink, announce,
+                      &record)) {
+    run.log.Error("Couldn't hatch file %s: no sending record could be written",
+                  tic.file->c_str());
+    return HatchResult::kNotHatched;
+  }
+  if (announce) AnnounceFile(run, announcements, tic, area, record);
+  return HatchResult::kHatched;
 }
 
 }  // namespace qv

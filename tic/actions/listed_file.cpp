@@ -28,21 +28,37 @@ std::optional<std::vector<ListEntry>> ReadListedFiles(Env& env, Log& log, const 
   return ParseListEntries(read.text);
 }
 
+void ReportUnsendable(Log& log, Unsendable report, const std::string& text) {
+  switch (report) {
+    case Unsendable::kPassedOver:
+      return;
+    case Unsendable::kLogged:
+      log.Line(text);
+      return;
+    case Unsendable::kFailure:
+      log.ErrorLine(text);
+      return;
+  }
+}
+
 ListedFile OpenListedFile(Env& env, Log& log, const Area& area, const ListEntry& entry,
-                          bool reportMissing) {
+                          Unsendable report) {
   OpenedAreaFile opened = OpenAreaFile(env, *area.path, entry.fileName);
   ListedFile listed{std::move(opened.file), std::move(opened.data)};
-  if (LogSkippedEntry(log, entry.fileName, area.tag, listed.file.status)) return listed;
+  // What is no file of the area is told of however quiet the action.
+  const Unsendable refusal = report == Unsendable::kFailure ? report : Unsendable::kLogged;
+  if (const auto skipped = SkippedEntryText(entry.fileName, area.tag, listed.file.status)) {
+    ReportUnsendable(log, refusal, *skipped);
+    return listed;
+  }
   if (listed.file.status == AreaFileStatus::kSymlink) {
-    LogRefusedSymlink(log, listed.file.path);
+    ReportUnsendable(log, refusal, RefusedSymlinkText(listed.file.path));
     return listed;
   }
   if (!listed.ok()) {
-    if (reportMissing) {
-      const std::string path =
-          listed.file.path.empty() ? *area.path + entry.fileName : listed.file.path;
-      log.Message("Can't open file %s", path.c_str());
-    }
+    const std::string path =
+        listed.file.path.empty() ? *area.path + entry.fileName : listed.file.path;
+    ReportUnsendable(log, report, "Can't open file " + path);
     return listed;
   }
   listed.size = listed.data.Size();
@@ -65,9 +81,9 @@ TicInfo ListedFileRecord(const Area& area, const ListEntry& entry, const ListedF
   return tic;
 }
 
-bool AddListedFileCrc(Log& log, TicInfo& tic, ListedFile& file) {
+bool AddListedFileCrc(Log& log, TicInfo& tic, ListedFile& file, Unsendable report) {
   if (file.size > kMaxFileLength) {
-    log.Message("File %s is too large to be sent", file.file.path.c_str());
+    ReportUnsendable(log, report, "File " + file.file.path + " is too large to be sent");
     return false;
   }
   tic.crc = FileCrc32(file.data, static_cast<uint32_t>(file.size));
@@ -76,11 +92,12 @@ bool AddListedFileCrc(Log& log, TicInfo& tic, ListedFile& file) {
 
 bool SendListedFile(RunContext& run, OutboundSession& out, Area& area, const TicInfo& tic,
                     const ListedFile& file, const std::vector<NodeAddress>& receivers,
-                    LinkLog links) {
-  if (receivers.empty()) return true;
+                    LinkLog links, bool announce, std::string* recordPath) {
+  if (receivers.empty() && !announce) return true;
   // The size was checked against the 32-bit bound with the CRC.
-  const SendStart started = SendAreaFile(run, out, area, tic, file.file.path,
-                                         static_cast<uint32_t>(file.size), receivers, links);
+  const SendStart started =
+      SendAreaFile(run, out, area, tic, file.file.path, static_cast<uint32_t>(file.size),
+                   receivers, links, announce, recordPath);
   // Many files sent by one command or a command file of them go out in
   // batches; a batch that cannot be written leaves its records open for a
   // later run (logged).

@@ -36,28 +36,39 @@ struct ListedFile {
   bool ok() const { return file.status == AreaFileStatus::kFile; }
 };
 
+// How an action tells of a listed file it cannot send: ANNOUNCE passes a
+// missing one over in silence, SEND and RESCAN log it and go on, and HATCH,
+// which names one file, fails with it (the line reaches standard error too).
+enum class Unsendable { kPassedOver, kLogged, kFailure };
+
+// Logs text as report says (nothing for kPassedOver).
+void ReportUnsendable(Log& log, Unsendable report, const std::string& text);
+
 // Opens the file the entry names in the area's directory. A file that is
-// missing or cannot be opened is logged as "Can't open file %s" when
-// reportMissing says so; an entry that names no file of the area is logged
-// as skipped.
+// missing or cannot be opened is reported as "Can't open file %s"; an entry
+// that names no file of the area is reported as skipped (also by
+// kPassedOver, as a link is refused).
 ListedFile OpenListedFile(Env& env, Log& log, const Area& area, const ListEntry& entry,
-                          bool reportMissing);
+                          Unsendable report);
 
 // The record of a listed file: the area's tag, the file's name as found and
 // the entry's description, the file's size and date, the area's address as origin and
 // sender. No password, CRC, path or seen-by yet.
 TicInfo ListedFileRecord(const Area& area, const ListEntry& entry, const ListedFile& file);
 
-// The CRC of the open file into tic; false (logged) for a file too large for
-// the 32-bit lengths of control files and archives.
-bool AddListedFileCrc(Log& log, TicInfo& tic, ListedFile& file);
+// The CRC of the open file into tic; false (reported) for a file too large
+// for the 32-bit lengths of control files and archives.
+bool AddListedFileCrc(Log& log, TicInfo& tic, ListedFile& file,
+                      Unsendable report = Unsendable::kLogged);
 
 // Sends the listed file with its record to the receivers, under a sending
 // record, so that a run killed on the way is completed by the next one: each
 // forward carries the receiver's password, and a netmail attach the name and
-// description. False when no record could be written and nothing was sent.
+// description. With announce the record names the file's announcement too
+// (its path goes to recordPath). False when no record could be written and
+// nothing was sent.
 bool SendListedFile(RunContext& run, OutboundSession& out, Area& area, const TicInfo& tic,
                     const ListedFile& file, const std::vector<NodeAddress>& receivers,
-                    LinkLog links);
+                    LinkLog links, bool announce = false, std::string* recordPath = nullptr);
 
 }  // namespace qv

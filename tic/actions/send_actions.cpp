@@ -33,7 +33,7 @@ void SendNamed(RunContext& run, OutboundSession& out, Area& area, Link& link,
   if (!entries) return;
   for (const ListEntry& entry : *entries) {
     if (!EqualsNoCase(entry.fileName, name)) continue;
-    ListedFile file = OpenListedFile(run.env, run.log, area, entry, true);
+    ListedFile file = OpenListedFile(run.env, run.log, area, entry, Unsendable::kLogged);
     if (!file.ok()) continue;
     TicInfo tic = ListedFileRecord(area, entry, file);
     if (!AddListedFileCrc(run.log, tic, file)) continue;
@@ -74,7 +74,7 @@ void RescanArea(RunContext& run, OutboundSession& out, Area& area, User& user, i
   const auto entries = ReadListedFiles(run.env, run.log, area);
   if (!entries) return;
   for (const ListEntry& entry : *entries) {
-    ListedFile file = OpenListedFile(run.env, run.log, area, entry, true);
+    ListedFile file = OpenListedFile(run.env, run.log, area, entry, Unsendable::kLogged);
     if (!file.ok() || file.date < cutOff) continue;
     TicInfo tic = ListedFileRecord(area, entry, file);
     if (!AddListedFileCrc(run.log, tic, file)) continue;

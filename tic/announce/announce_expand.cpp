@@ -22,6 +22,10 @@ constexpr size_t kFreshLineColumn = 60;
 // A width wider than any message is as good as infinite.
 constexpr size_t kMaxWidth = 1 << 20;
 
+bool StartsWithNoCase(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() && EqualsNoCase(text.substr(0, start.size()), start);
+}
+
 bool IsDescriptionBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -50,13 +54,22 @@ class Output {
       if (!Put(c)) return false;
     return true;
   }
-  // value cut or padded with blanks to width; 0 is no width.
+  // A text from outside (a description, a name, a tag): its control bytes
+  // shown as '?', so that none starts a kludge line of the message, and a
+  // blank before it where it would start a line the tosser takes for the
+  // message's own seen-by list.
+  bool PutOutside(std::string_view value) {
+    const std::string shown = ShownText(value);
+    if (Column() == 0 && StartsWithNoCase(shown, "SEEN-BY") && !Put(' ')) return false;
+    return Put(shown);
+  }
+  // value from outside, cut or padded with blanks to width; 0 is no width.
   void PutWidth(std::string_view value, size_t width) {
     if (width == 0) {
-      Put(value);
+      PutOutside(value);
       return;
     }
-    if (!Put(value.substr(0, width))) return;
+    if (!PutOutside(value.substr(0, width))) return;
     for (size_t n = value.size(); n < width; ++n)
       if (!Put(' ')) return;
   }
@@ -89,7 +102,7 @@ void PutDescription(Output& out, std::string_view desc) {
       if (!out.Put('\r') || !out.Put(std::string(indent, ' '))) return;
       column = indent;
     }
-    if (!out.Put(word)) return;
+    if (!out.PutOutside(word)) return;
     column += word.size() + 1;
     at = end;
     while (at < desc.size() && IsDescriptionBlank(desc[at])) ++at;

@@ -140,29 +140,24 @@ Packet OpenPacket(RunContext& run, const AnnouncementMessage& first) {
   return packet;
 }
 
-// Gives the packet the first free name the counter makes.
-bool StorePacket(Env& env, Log& log, Packet& packet, const std::string& dir) {
+// Gives the packet the first free name the counter makes, in the run's
+// batch: it is written beside that name and takes it with the rest of the
+// batch, so a tosser never finds part of one.
+bool StorePacket(RunContext& run, Packet& packet, const std::string& dir) {
   PutWord(packet.bytes, 0u);  // no further message
-  uint64_t next = static_cast<uint64_t>(env.Now());
+  uint64_t next = static_cast<uint64_t>(run.env.Now());
   std::string path;
-  NewFileStatus written = NewFileStatus::kExists;
-  for (int attempt = 0; attempt < kMaxNameAttempts && written == NewFileStatus::kExists;
-       ++attempt) {
-    const uint64_t value = NextClockName(env, dir, kPacketNameCounter, next);
+  for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+    const uint64_t value = NextClockName(run.env, dir, kPacketNameCounter, next);
     next = value + 1;
     path = dir + PacketFileName(value);
-    written = WriteNewFile(env, path, packet.bytes);
+    if (run.env.Stat(path) || run.batch.newFiles.count(path)) continue;
+    run.batch.newFiles[path] = std::move(packet.bytes);
+    run.batch.directories.insert(dir);
+    return true;
   }
-  switch (written) {
-    case NewFileStatus::kWritten:
-      return true;
-    case NewFileStatus::kWriteFailed:
-      log.Message("Can't write announce packet %s (disk full?)", path.c_str());
-      return false;
-    default:
-      log.Message("Can't open announce packet %s", path.c_str());
-      return false;
-  }
+  run.log.Message("Can't open announce packet %s", path.c_str());
+  return false;
 }
 
 }  // namespace
@@ -230,13 +225,13 @@ PacketsWritten WriteAnnouncements(RunContext& run, AnnounceQueue& queue) {
   bool written = false;
   for (AnnouncementMessage& message : queue.messages) {
     if (packet && packet->zone != message.aka.zone) {
-      written |= StorePacket(run.env, run.log, *packet, dir);
+      written |= StorePacket(run, *packet, dir);
       packet.reset();
     }
     if (!packet) packet = OpenPacket(run, message);
     AppendMessage(run, queue, *packet, message, dir);
   }
-  if (packet) written |= StorePacket(run.env, run.log, *packet, dir);
+  if (packet) written |= StorePacket(run, *packet, dir);
   queue.messages.clear();
   return written ? PacketsWritten::kSome : PacketsWritten::kNone;
 }

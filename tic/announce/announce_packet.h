@@ -33,9 +33,10 @@ std::string FormatPartText(const std::string& format, int part, int totalParts);
 
 enum class [[nodiscard]] PacketsWritten { kNone, kSome };
 
-// Writes the queue as packets and empties it; kSome when at least one packet
-// was written. A packet that cannot be written is logged, and its messages
-// are lost.
+// Puts the queue as packets into the run's batch and empties it (its records
+// stay, for the batch to note done); kSome when at least one packet is in the
+// batch. The caller commits the batch: a packet that cannot be written then
+// leaves the records open, and the next run announces their files.
 PacketsWritten WriteAnnouncements(RunContext& run, AnnounceQueue& queue);
 
 }  // namespace qv

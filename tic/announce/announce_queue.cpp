@@ -90,6 +90,7 @@ void QueueInEcho(RunContext& run, AnnounceQueue& queue, const TicInfo& tic, cons
 
 void AnnounceInit(RunContext& run, AnnounceQueue& queue) {
   queue.messages.clear();
+  queue.records.clear();
   queue.random.seed(static_cast<uint32_t>(run.env.Now() & 0xFFFF));
   queue.templates = LoadAnnounceTemplates(run.env, run.config);
   std::string footer;
@@ -101,8 +102,15 @@ void AnnounceInit(RunContext& run, AnnounceQueue& queue) {
   queue.footerLength = footer.size();
 }
 
-void AnnounceFile(RunContext& run, AnnounceQueue& queue, const TicInfo& tic, const Area& area) {
+void AnnounceFile(RunContext& run, AnnounceQueue& queue, const TicInfo& tic, const Area& area,
+                  const std::string& recordPath) {
   for (const std::string& echoTag : area.announceAreas) QueueInEcho(run, queue, tic, area, echoTag);
+  if (!recordPath.empty()) queue.records.push_back(recordPath);
+}
+
+void QueueAnnouncer::Announce(RunContext& run, const TicInfo& tic, const Area& area,
+                              const std::string& recordPath) {
+  AnnounceFile(run, queue_, tic, area, recordPath);
 }
 
 }  // namespace qv

@@ -16,6 +16,7 @@
 #include "core/node_address.h"
 #include "core/run_context.h"
 #include "tic/announce/announce_templates.h"
+#include "tic/control/record_announcer.h"
 #include "tic/control/tic_info.h"
 
 namespace qv {
@@ -46,13 +47,29 @@ struct AnnounceQueue {
   // Seeded from the clock when the run starts; picks one of the Origin lines
   // of each message.
   std::minstd_rand random;
+  // The sending records of the files announced, whose announcement step the
+  // batch that writes the packets notes done.
+  std::vector<std::string> records;
+};
+
+// The queue as the sending steps reach it (see record_announcer.h).
+class QueueAnnouncer final : public RecordAnnouncer {
+ public:
+  explicit QueueAnnouncer(AnnounceQueue& queue) : queue_(queue) {}
+  void Announce(RunContext& run, const TicInfo& tic, const Area& area,
+                const std::string& recordPath) override;
+
+ private:
+  AnnounceQueue& queue_;
 };
 
 // Empties the queue and loads the templates (start of a run).
 void AnnounceInit(RunContext& run, AnnounceQueue& queue);
 
 // Queues the file in every echomail area the area announces into, in their
-// order.
-void AnnounceFile(RunContext& run, AnnounceQueue& queue, const TicInfo& tic, const Area& area);
+// order; recordPath (when given) is the file's sending record, which is to
+// note the announcement done.
+void AnnounceFile(RunContext& run, AnnounceQueue& queue, const TicInfo& tic, const Area& area,
+                  const std::string& recordPath = {});
 
 }  // namespace qv

@@ -53,8 +53,8 @@ OpenedAreaFile OpenAreaFile(Env& env, const std::string& dir, std::string_view n
   return opened;
 }
 
-bool LogSkippedEntry(Log& log, std::string_view name, const std::string& tag,
-                     AreaFileStatus status) {
+std::optional<std::string> SkippedEntryText(std::string_view name, const std::string& tag,
+                                            AreaFileStatus status) {
   const char* why = nullptr;
   switch (status) {
     case AreaFileStatus::kBadName: why = "is no file name"; break;
@@ -63,11 +63,17 @@ bool LogSkippedEntry(Log& log, std::string_view name, const std::string& tag,
     case AreaFileStatus::kFile:
     case AreaFileStatus::kSymlink:
     case AreaFileStatus::kMissing:
-    case AreaFileStatus::kCannotOpen: return false;
+    case AreaFileStatus::kCannotOpen: return std::nullopt;
   }
-  log.Message("Entry '%.*s' of FILES.BBS in area %s %s; skipped", static_cast<int>(name.size()),
-              name.data(), tag.c_str(), why);
-  return true;
+  return "Entry '" + std::string(name) + "' of FILES.BBS in area " + tag + " " + why +
+         "; skipped";
+}
+
+bool LogSkippedEntry(Log& log, std::string_view name, const std::string& tag,
+                     AreaFileStatus status) {
+  const std::optional<std::string> text = SkippedEntryText(name, tag, status);
+  if (text) log.Line(*text);
+  return text.has_value();
 }
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 // file actions read no link at all.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,9 +48,13 @@ struct OpenedAreaFile {
 // for any symbolic link, which is never read through.
 [[nodiscard]] OpenedAreaFile OpenAreaFile(Env& env, const std::string& dir, std::string_view name);
 
-// Logs why the entry name of the list of area tag was skipped, for the
-// statuses that are no plain absence (kBadName, kNotAFile, kOutside); true
-// when it logged.
+// Why the entry name of the list of area tag names no file of the area, for
+// the statuses that are no plain absence (kBadName, kNotAFile, kOutside);
+// none for the others.
+std::optional<std::string> SkippedEntryText(std::string_view name, const std::string& tag,
+                                            AreaFileStatus status);
+
+// Logs that text, the entry skipped; true when it logged.
 bool LogSkippedEntry(Log& log, std::string_view name, const std::string& tag,
                      AreaFileStatus status);
 

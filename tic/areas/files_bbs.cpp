@@ -55,7 +55,7 @@ std::vector<std::string> ReplacedPaths(Env& env, const std::string& dir,
 std::string FilesBbsEntry(std::string_view name, std::string_view fileCount,
                           std::string_view desc) {
   // A line end inside the description would plant an entry of its own.
-  return NameColumnLine(name, std::string(fileCount) + OnOneLine(desc)) + "\r\n";
+  return NameColumnLine(name, std::string(fileCount) + ShownText(desc)) + "\r\n";
 }
 
 void RewriteFilesBbs(RunContext& run, const std::string& list, std::string text,

@@ -82,6 +82,21 @@ struct DescribedEntry {
 
 std::vector<DescribedEntry> ParseDescribedEntries(std::string_view text);
 
+// The same as views into text (which must outlive them), for reading many
+// entries without a copy of each: every entry's long description lines are
+// more[firstMore, firstMore + moreCount).
+struct DescribedEntryViews {
+  struct Entry {
+    std::string_view fileName;
+    std::string_view rest;
+    size_t firstMore = 0;
+    size_t moreCount = 0;
+  };
+  std::vector<Entry> entries;
+  std::vector<std::string_view> more;
+};
+DescribedEntryViews ParseDescribedEntryViews(std::string_view text);
+
 // Whether an entry's line can give name: the reader takes it back whole
 // from the line only when it holds no blank (the name ends at the first)
 // and does not begin with '|' (the line would continue the entry above).

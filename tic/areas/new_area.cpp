@@ -132,12 +132,14 @@ std::optional<std::string> MakeAreaDirectory(RunContext& run, const std::string&
 }
 
 // The description a control file gives its area, as one value of the
-// configuration: no character that would split or end its line, and no
-// longer than a text there may be (cut between two characters).
+// configuration: no character that would split or end its line (a control
+// byte shows as '?'), and no longer than a text there may be (cut between
+// two characters).
 std::string NewAreaDescription(const std::optional<std::string>& given) {
-  std::string text;
-  if (given)
-    for (const char c : *given) text += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
+  std::string text = given.value_or("");
+  for (char& c : text)
+    if (c == '\t') c = ' ';
+  text = ShownText(text);
   const size_t start = text.find_first_not_of(' ');
   text.erase(0, start == std::string::npos ? text.size() : start);
   if (text.size() > kMaxTextLength) {
@@ -168,6 +170,7 @@ Area& CreateArea(RunContext& run, const TicInfo& tic, const std::string& tag,
   run.log.Line("  had to create area");
   run.status.AddLine("    Created Area: " + tag);
   run.configChanged = true;
+  ++run.stats.areasMade;
   return added;
 }
 
@@ -193,6 +196,11 @@ Area* FindOrCreateArea(RunContext& run, const TicInfo& tic, User& sender) {
   if (run.config.newAreas.empty() || !IsConfigWord(tag) || tag.size() > kMaxTextLength ||
       !ShortNameFor(tag, shortName))
     return RefuseUnknownArea(run, tag);
+  if (run.stats.areasMade >= run.config.maxNewAreas) {
+    run.log.Message("  No area made for %s: %u made in this run already (MaxNewAreas)",
+                    tag.c_str(), static_cast<unsigned>(run.stats.areasMade));
+    return RefuseUnknownArea(run, tag);
+  }
   const std::optional<std::string> dirName = MakeAreaDirectory(run, shortName);
   if (!dirName) {
     run.log.Message("  Can't make a directory of its own for area %s in %s", tag.c_str(),

@@ -9,8 +9,9 @@
 namespace qv {
 
 // The area named by tic, created for an unknown tag when NewAreas is set
-// (sender linked as send-only, configuration marked changed). None when the
-// tag is unknown and no area may be made for it; that is logged and counted.
+// (sender linked as send-only, configuration marked changed), as long as the
+// run has made fewer than MaxNewAreas. None when the tag is unknown and no
+// area may be made for it; that is logged and counted.
 Area* FindOrCreateArea(RunContext& run, const TicInfo& tic, User& sender);
 
 }  // namespace qv

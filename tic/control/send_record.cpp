@@ -25,9 +25,9 @@ constexpr std::string_view kArrivedFrom = "ArrivedFrom";
 constexpr std::string_view kSendTo = "SendTo";
 constexpr std::string_view kDone = "Done";
 
-constexpr std::string_view kRecordKeywords[] = {kStored,      kStoredLength, kArrivedAs, kArrivedData,
-                                                kArrivedFrom, kSendTo,       kDone,      kDupeStep,
-                                                kListStep};
+constexpr std::string_view kRecordKeywords[] = {
+    kStored,  kStoredLength, kArrivedAs, kArrivedData, kArrivedFrom,
+    kSendTo,  kDone,         kDupeStep,  kListStep,    kAnnounceStep};
 
 // A control file may carry lines of keywords this system does not know, to be
 // sent on; one that is a keyword of the record would be read as a step of
@@ -58,6 +58,7 @@ std::string FormatRecord(const SendRecord& record) {
     AddLine(text, kArrivedFrom, FormatAddress(record.arrivedFrom));
   if (record.dupeEntry) AddLine(text, kDupeStep);
   if (record.listEntry) AddLine(text, kListStep);
+  if (record.announce) AddLine(text, kAnnounceStep);
   for (const NodeAddress& address : record.sendTo) AddLine(text, kSendTo, FormatAddress(address));
   TicInfo tic = record.tic;
   DropRecordKeywords(tic);
@@ -91,6 +92,7 @@ void ApplyRecordLine(SendRecord& record, std::string_view line) {
   if (keyword == kArrivedData) record.arrivedData = value;
   if (keyword == kDupeStep) record.dupeEntry = true;
   if (keyword == kListStep) record.listEntry = true;
+  if (keyword == kAnnounceStep) record.announce = true;
   if (keyword == kDone) record.done.emplace(value);
   if (keyword == kArrivedFrom)
     if (const auto address = ParseAddress(value)) record.arrivedFrom = *address;
@@ -197,6 +199,7 @@ RecordTrust CheckRecord(const RunContext& run, const SendRecord& record,
 bool SendRecord::Complete() const {
   if (dupeEntry && !IsDone(kDupeStep)) return false;
   if (listEntry && !IsDone(kListStep)) return false;
+  if (announce && !IsDone(kAnnounceStep)) return false;
   return std::all_of(sendTo.begin(), sendTo.end(),
                      [this](const NodeAddress& a) { return IsDone(LinkStep(a)); });
 }

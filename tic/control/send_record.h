@@ -17,12 +17,23 @@
 //   ArrivedFrom 2:240/1
 //   DupeEntry
 //   ListEntry
+//   Announce                (the area announces its files)
 //   SendTo 2:240/2
 //   SendTo 2:240/3
 //   Area NODEDIFF           (the control record, as it is forwarded)
 //   ...
 //   Done DupeEntry
 //   Done 2:240/2
+//
+// A record whose only open step is "Announce" waits for the end of the run
+// (or, after a kill, for the next run), whose batch writes the announcement
+// packets and, once they have their names, notes "Done Announce"; the next
+// run's take-up removes the record, its steps all done. A file is never
+// lost to a packet that was not written; a run killed right between the
+// packet taking its name and the note (or one whose note could not be
+// written) leaves the file to be announced once more. The clean-up of
+// killed runs must not take such a record for one that still sends
+// something.
 //
 // It is the one file flushed to stable storage per arriving file: the lists,
 // flow files, archives and messages the steps write need no flush of their
@@ -47,6 +58,10 @@ namespace qv {
 
 inline constexpr const char* kDupeStep = "DupeEntry";
 inline constexpr const char* kListStep = "ListEntry";
+// The file's announcement: made at the end of the run that stored it, in
+// the batch that writes the packets, and by the next run when that batch
+// was never written (a kill, a packet that could not be written).
+inline constexpr const char* kAnnounceStep = "Announce";
 
 struct SendRecord {
   std::string path;        // the record's own file
@@ -59,6 +74,7 @@ struct SendRecord {
   NodeAddress arrivedFrom = kNoAddress;  // the system that sent it
   bool dupeEntry = false;  // the area's dupe list gets (crc, size)
   bool listEntry = false;  // the area's FILES.BBS lists the file
+  bool announce = false;   // the area announces the file
   std::vector<NodeAddress> sendTo;
   TicInfo tic;             // as forwarded: this system in path and seen-bys
   std::set<std::string> done;  // steps: kDupeStep, kListStep, addresses

@@ -50,9 +50,16 @@ struct TicInfo {
 // else the first line of the long description, else empty.
 std::string FileDescription(const TicInfo& tic);
 
+// Whether name is one of control files (waiting, kept or of an archive):
+// "*.TIC", "*.BAD", "*.ZR?", letter case aside. They hold the passwords of
+// links: a control file naming one as its data would have it stored and
+// sent on, and a file stored under such a name would be taken for one.
+bool IsControlFileName(std::string_view name);
+
 // The name the file is stored and listed under: the long name when it is a
 // plain name that may be joined to a directory as it is (no directory part,
-// no "..", no control character), else the "File" name. None without either.
+// no "..", no control character, no blank at its end; see SafeBaseName) and
+// no control file's name, else the "File" name. None without either.
 std::optional<std::string> StoredFileName(const TicInfo& tic);
 
 }  // namespace qv

@@ -227,6 +227,13 @@ TicInfo ParseTicText(std::string text) {
 
 std::optional<TicInfo> ReadTicFile(RunContext& run, const std::string& ticFileName,
                                    std::optional<FileInfo>* file) {
+  std::optional<TicInfo> tic = ReadControlFile(run, ticFileName, file);
+  if (tic) FillFromDataFile(run.env, run.config.inbound, *tic);
+  return tic;
+}
+
+std::optional<TicInfo> ReadControlFile(RunContext& run, const std::string& ticFileName,
+                                       std::optional<FileInfo>* file) {
   BufFile stream = BufFile::Open(run.env, ticFileName, OpenMode::kRead);
   if (!stream.IsOpen()) {
     RefusedSymlink(run.log, stream.status(), ticFileName);
@@ -239,8 +246,6 @@ std::optional<TicInfo> ReadTicFile(RunContext& run, const std::string& ticFileNa
     run.log.Message("Can't read control file %s", ticFileName.c_str());
     return std::nullopt;
   }
-  stream.Close();
-  FillFromDataFile(run.env, run.config.inbound, tic);
   return tic;
 }
 

@@ -34,5 +34,9 @@ TicInfo ParseTicText(std::string text);
 // cannot be told), whatever its name stands for by now.
 std::optional<TicInfo> ReadTicFile(RunContext& run, const std::string& ticFileName,
                                    std::optional<FileInfo>* file = nullptr);
+// The same without looking at the inbound: for a caller that takes Size and
+// Date from the data file it opens itself.
+std::optional<TicInfo> ReadControlFile(RunContext& run, const std::string& ticFileName,
+                                       std::optional<FileInfo>* file = nullptr);
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include "tic/file_lists/file_list_areas.h"
 
+#include <optional>
 #include <unordered_map>
 
 #include "platform/file_ops.h"
@@ -11,66 +12,157 @@ namespace qv {
 
 namespace {
 
-// The plain files of a directory by name, read in one pass: a stat of each
-// listed name on its own would cost a lookup of the whole path per file.
-class DirectoryFiles {
+// The plain files of a directory by their names folded to one letter case,
+// read in one pass: for the names a list does not give as the directory
+// spells them. The first of several spellings wins.
+class FoldedDirectoryFiles {
  public:
-  DirectoryFiles(Env& env, const std::string& dir) {
+  FoldedDirectoryFiles(Env& env, const std::string& dir) {
     for (DirEntry& entry : env.Search(dir, "*", SearchKind::kFilesOnly))
       if (!(entry.attributes & (kAttrDirectory | kAttrSymbolicLink)))
         entries_.push_back(std::move(entry));
-    exact_.reserve(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i) exact_.emplace(entries_[i].name, i);
+    for (size_t i = 0; i < entries_.size(); ++i) folded_.emplace(FoldedCase(entries_[i].name), i);
   }
 
-  // The exact name wins, else one that differs only in letter case.
-  const DirEntry* Find(const std::string& name) {
-    if (const auto at = exact_.find(name); at != exact_.end()) return &entries_[at->second];
-    // Lists mostly name their files exactly; the folded names are made for
-    // the first that does not.
-    if (folded_.empty())
-      for (size_t i = 0; i < entries_.size(); ++i) folded_.emplace(FoldedCase(entries_[i].name), i);
-    const auto folded = folded_.find(FoldedCase(name));
-    return folded == folded_.end() ? nullptr : &entries_[folded->second];
+  const DirEntry* Find(std::string_view name) const {
+    const auto found = folded_.find(FoldedCase(std::string(name)));
+    return found == folded_.end() ? nullptr : &entries_[found->second];
   }
 
  private:
   std::vector<DirEntry> entries_;
-  std::unordered_map<std::string_view, size_t> exact_;
   std::unordered_map<std::string, size_t> folded_;
 };
 
-FileListArea GatherArea(Env& env, Log& log, const Area& area) {
-  FileListArea listed{&area, {}, 0};
+// An area's list as read, with the entries that may name a file of it.
+struct ReadArea {
+  FileListArea listed;
+  DescribedEntryViews parsed;
+  std::vector<size_t> candidates;  // of parsed.entries, in the list's order
+  // A candidate's name in other letter case, looked up after them all: where
+  // it is the candidate's file, the directory finds names whatever their
+  // case (a file system that folds case), and only reading it tells how it
+  // spells them.
+  std::optional<size_t> probed;  // of candidates
+  std::string_view probe;
+};
+
+// The name with the case of each of its letters turned; none without one.
+std::optional<std::string> OtherCase(std::string_view name) {
+  std::string other(name);
+  bool letters = false;
+  for (char& c : other) {
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+    else if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+    else
+      continue;
+    letters = true;
+  }
+  return letters ? std::optional<std::string>(std::move(other)) : std::nullopt;
+}
+
+void ChooseProbe(ReadArea& read) {
+  for (size_t c = 0; c < read.candidates.size(); ++c) {
+    std::optional<std::string> other = OtherCase(read.parsed.entries[read.candidates[c]].fileName);
+    if (!other) continue;
+    read.probed = c;
+    read.probe = read.listed.texts->own.emplace_back(std::move(*other));
+    return;
+  }
+}
+
+// An area without a list (or with one that cannot be read) has no files.
+ReadArea ReadList(Env& env, Log& log, const Area& area) {
+  ReadArea out{{&area, {}, 0, std::make_unique<FileListTexts>()}, {}, {}, {}, {}};
   const std::string list = ExistingPathNoCase(env, *area.path, "FILES.BBS");
   ListText read = ReadFilesBbs(env, list);
-  if (read.status == ListReadStatus::kMissing) return listed;
+  if (read.status == ListReadStatus::kMissing) return out;
   if (read.status != ListReadStatus::kRead) {
     log.Message("Couldn't read %s for the file list (%s)", list.c_str(),
                 read.status == ListReadStatus::kHeld ? "in use" : "not readable");
-    return listed;
+    return out;
   }
-  DirectoryFiles files(env, *area.path);
-  for (DescribedEntry& described : ParseDescribedEntries(read.text)) {
-    const std::string& name = described.entry.fileName;
-    if (!IsPlainAreaFileName(name) || IsListOrBackupName(name)) continue;
-    const DirEntry* found = files.Find(described.entry.fileName);
-    if (!found) continue;
-    listed.bytes += found->size;
-    listed.files.push_back({found->name, found->size, found->written,
-                            std::move(described.entry.rest), std::move(described.more)});
+  out.listed.texts->list = std::move(read.text);
+  out.parsed = ParseDescribedEntryViews(out.listed.texts->list);
+  for (size_t i = 0; i < out.parsed.entries.size(); ++i) {
+    const std::string_view name = out.parsed.entries[i].fileName;
+    if (IsPlainAreaFileName(name) && !IsListOrBackupName(name)) out.candidates.push_back(i);
   }
-  return listed;
+  ChooseProbe(out);
+  return out;
+}
+
+NameLookup LookupOf(const ReadArea& read) {
+  NameLookup lookup{*read.listed.area->path, {}};
+  lookup.names.reserve(read.candidates.size());
+  for (const size_t i : read.candidates) lookup.names.push_back(read.parsed.entries[i].fileName);
+  if (read.probed) lookup.names.push_back(read.probe);
+  return lookup;
+}
+
+bool FoldsCase(const ReadArea& read, const std::vector<NameInfo>& looked) {
+  if (!read.probed) return false;
+  const NameInfo& named = looked[*read.probed];
+  const NameInfo& other = looked.back();
+  return named.kind != NameKind::kMissing && other.kind == named.kind && other.file == named.file;
+}
+
+// The listed files of the area, given what each candidate's name is in the
+// directory. Lists mostly name their files exactly; the directory is read
+// whole only for the first name that it does not hold as a plain file, or
+// at once where it folds case.
+void ListFiles(Env& env, ReadArea& read, const std::vector<NameInfo>& looked) {
+  FileListArea& listed = read.listed;
+  FileListTexts& texts = *listed.texts;
+  texts.longLines = std::move(read.parsed.more);
+  const bool foldsCase = FoldsCase(read, looked);
+  std::optional<FoldedDirectoryFiles> folded;
+  listed.files.reserve(read.candidates.size());
+  for (size_t c = 0; c < read.candidates.size(); ++c) {
+    const DescribedEntryViews::Entry& entry = read.parsed.entries[read.candidates[c]];
+    FileListEntry file{entry.fileName, looked[c].size, looked[c].modified, entry.rest,
+                       std::span(texts.longLines).subspan(entry.firstMore, entry.moreCount)};
+    if (foldsCase || looked[c].kind != NameKind::kFile) {
+      if (!folded) folded.emplace(env, *listed.area->path);
+      const DirEntry* found = folded->Find(file.name);
+      if (!found) continue;
+      file.name = texts.own.emplace_back(found->name);
+      file.size = found->size;
+      file.date = found->written;
+    }
+    listed.bytes += file.size;
+    listed.files.push_back(file);
+  }
 }
 
 }  // namespace
 
+void GatherFileListAreasInTurn(Env& env, Log& log, const std::vector<const Area*>& areas,
+                               const AreaGathered& each) {
+  // Each list is read while the names of the one before are looked up.
+  std::vector<ReadArea> read;
+  size_t nextArea = 0;
+  const auto nextLookup = [&](NameLookup& lookup) {
+    while (nextArea < areas.size() && !areas[nextArea]->path) ++nextArea;
+    if (nextArea == areas.size()) return false;
+    read.push_back(ReadList(env, log, *areas[nextArea++]));
+    lookup = LookupOf(read.back());
+    return true;
+  };
+  env.StatNames(nextLookup, [&](size_t lookup, std::vector<NameInfo>& looked) {
+    ListFiles(env, read[lookup], looked);
+    each(read[lookup].listed);
+  });
+}
+
 std::vector<FileListArea> GatherFileListAreas(Env& env, Log& log,
-                                          const std::vector<const Area*>& areas) {
+                                              const std::vector<const Area*>& areas) {
   std::vector<FileListArea> listed;
   listed.reserve(areas.size());
-  for (const Area* area : areas)
-    if (area->path) listed.push_back(GatherArea(env, log, *area));
+  GatherFileListAreasInTurn(env, log, areas,
+                            [&](FileListArea& area) { listed.push_back(std::move(area)); });
   return listed;
 }
 

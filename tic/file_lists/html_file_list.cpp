@@ -23,8 +23,8 @@ std::string Number(uint64_t n) { return std::to_string(n); }
 // A row per file: name (linked), size, date, description; each line of the
 // long description on a line of its own below it. Kept small: a list of
 // many thousand files is one page.
-void AddFileRow(std::string& out, HtmlListTexts& texts, const std::string& hrefStart,
-                const FileListEntry& file) {
+void AddFileRow(std::string& out, HtmlListTexts& texts, ListDates& dates,
+                const std::string& hrefStart, const FileListEntry& file) {
   out += "<tr><td><a href=\"";
   out += hrefStart;
   AppendUrlSegment(out, file.name);
@@ -34,10 +34,10 @@ void AddFileRow(std::string& out, HtmlListTexts& texts, const std::string& hrefS
   char size[24];
   out.append(size, static_cast<size_t>(std::to_chars(size, size + sizeof size, file.size).ptr - size));
   out += "</td><td>";
-  AppendListDate(out, file.date);
+  out += dates.Of(file.date);
   out += "</td><td>";
   AppendHtmlText(out, texts.descriptions, file.description);
-  for (const std::string& more : file.longDescription) {
+  for (const std::string_view more : file.longDescription) {
     out += "<br>";
     AppendHtmlText(out, texts.descriptions, more);
   }
@@ -101,22 +101,30 @@ std::string HtmlAreaIndex(HtmlListTexts& texts, const std::vector<AreaPlace>& pl
   return out;
 }
 
-std::string HtmlAreaSection(HtmlListTexts& texts, const AreaPlace& place) {
+void AppendHtmlAreaSection(std::string& out, HtmlListTexts& texts, const AreaPlace& place) {
   const FileListArea& listed = *place.area;
-  std::string out;
-  out.reserve(listed.files.size() * 256 + 512);
+  out.reserve(out.size() + listed.files.size() * 256 + 512);
   out += "<section id=\"" + HtmlText(texts.settings, place.id) + "\">\n<h2>";
   out += AreaTitle(texts, *listed.area);
   out += "</h2>\n";
-  if (listed.files.empty()) return out + "<p>No files.</p>\n</section>\n";
+  if (listed.files.empty()) {
+    out += "<p>No files.</p>\n</section>\n";
+    return;
+  }
   out +=
       "<table class=\"files\">\n<thead><tr><th>Name</th><th>Size</th><th>Date</th>"
       "<th>Description</th></tr></thead>\n<tbody>\n";
   const std::string hrefStart = HrefStart(texts, *listed.area);
-  for (const FileListEntry& file : listed.files) AddFileRow(out, texts, hrefStart, file);
+  ListDates dates;
+  for (const FileListEntry& file : listed.files) AddFileRow(out, texts, dates, hrefStart, file);
   out += "</tbody>\n</table>\n";
   out += "<p>" + Number(listed.files.size()) + " files, " + Number(listed.bytes) + " bytes</p>\n";
   out += "</section>\n";
+}
+
+std::string HtmlAreaSection(HtmlListTexts& texts, const AreaPlace& place) {
+  std::string out;
+  AppendHtmlAreaSection(out, texts, place);
   return out;
 }
 

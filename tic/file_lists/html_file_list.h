@@ -32,6 +32,7 @@ std::string HtmlPageStart(HtmlListTexts& texts, const std::string& title,
 std::string HtmlAreaIndex(HtmlListTexts& texts, const std::vector<AreaPlace>& places);
 // The heading and the table of one area.
 std::string HtmlAreaSection(HtmlListTexts& texts, const AreaPlace& place);
+void AppendHtmlAreaSection(std::string& out, HtmlListTexts& texts, const AreaPlace& place);
 std::string HtmlPageEnd();
 
 // The link to a file of area: the base URL, the name of the area's

@@ -1,5 +1,6 @@
 #include "tic/file_lists/html_text.h"
 
+#include <array>
 #include <cstdint>
 
 namespace qv {
@@ -31,6 +32,18 @@ bool Forbidden(uint32_t point) {
   return (point & 0xFFFE) == 0xFFFE;
 }
 
+// What each byte of a text is to the page: kept, written as a character
+// reference or a blank, or a byte of no printable ASCII, which the text is
+// recoded and looked at character by character for.
+enum ByteClass : unsigned char { kKept, kEscaped, kOutsideAscii };
+
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+  std::array<ByteClass, 256> classes{};
+  for (int b = 0; b < 256; ++b) classes[b] = b < 0x20 || b > 0x7E ? kOutsideAscii : kKept;
+  for (const char c : {'&', '<', '>', '"', '\''}) classes[static_cast<unsigned char>(c)] = kEscaped;
+  return classes;
+}();
+
 void AddEscaped(std::string& out, char c) {
   switch (c) {
     case '&': out += "&amp;"; break;
@@ -43,24 +56,25 @@ void AddEscaped(std::string& out, char c) {
   }
 }
 
-bool NeedsNoRecoding(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return false;
-  return true;
-}
-
 // Printable ASCII needs only its five characters escaped; the runs between
-// them are appended whole.
-void AppendAsciiEscaped(std::string& out, std::string_view text) {
+// them are appended whole. False, with nothing appended, for a text that
+// is not printable ASCII.
+bool AppendAsciiEscaped(std::string& out, std::string_view text) {
+  const size_t start = out.size();
   size_t run = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c != '&' && c != '<' && c != '>' && c != '"' && c != '\'') continue;
-    out.append(text.substr(run, i - run));
-    AddEscaped(out, c);
+    const ByteClass kind = kByteClasses[static_cast<unsigned char>(text[i])];
+    if (kind == kKept) continue;
+    if (kind == kOutsideAscii) {
+      out.resize(start);
+      return false;
+    }
+    out.append(text.data() + run, i - run);
+    AddEscaped(out, text[i]);
     run = i + 1;
   }
-  out.append(text.substr(run));
+  out.append(text.data() + run, text.size() - run);
+  return true;
 }
 
 void AppendEscapedValid(std::string& out, std::string_view utf8) {
@@ -80,10 +94,8 @@ void AppendEscapedValid(std::string& out, std::string_view utf8) {
 }  // namespace
 
 void AppendHtmlText(std::string& out, CharsetRecoder& recoder, std::string_view text) {
-  if (NeedsNoRecoding(text))
-    AppendAsciiEscaped(out, text);
-  else
-    AppendEscapedValid(out, recoder.ToUtf8(text));
+  if (!recoder.KeepsAscii() || !AppendAsciiEscaped(out, text))
+    AppendEscapedValid(out, recoder.Utf8(text));
 }
 
 std::string HtmlText(CharsetRecoder& recoder, std::string_view text) {
@@ -98,19 +110,30 @@ std::string UrlSegment(std::string_view name) {
   return out;
 }
 
+namespace {
+
+constexpr std::array<bool, 256> kUrlKept = [] {
+  std::array<bool, 256> kept{};
+  for (int b = 0; b < 256; ++b)
+    kept[b] = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+              b == '-' || b == '.' || b == '_' || b == '~';
+  return kept;
+}();
+
+}  // namespace
+
 void AppendUrlSegment(std::string& out, std::string_view name) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  for (const char c : name) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-        c == '-' || c == '.' || c == '_' || c == '~') {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    }
+  size_t run = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    if (kUrlKept[b]) continue;
+    out.append(name.data() + run, i - run);
+    const char escaped[] = {'%', kHex[b >> 4], kHex[b & 15]};
+    out.append(escaped, 3);
+    run = i + 1;
   }
+  out.append(name.data() + run, name.size() - run);
 }
 
 }  // namespace qv

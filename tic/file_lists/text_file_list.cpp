@@ -30,9 +30,9 @@ void AddDescriptionLines(std::string& out, std::string_view text, bool& first) {
   });
 }
 
-void AddFile(std::string& out, const FileListEntry& file) {
+void AddFile(std::string& out, ListDates& dates, const FileListEntry& file) {
   const std::string printable = IsPrintableText(file.name) ? std::string() : PrintableText(file.name);
-  const std::string_view name = printable.empty() ? std::string_view(file.name) : printable;
+  const std::string_view name = printable.empty() ? file.name : printable;
   out += name;
   // A name too long for its column stands on a line of its own.
   if (name.size() >= kNameColumn) {
@@ -46,11 +46,11 @@ void AddFile(std::string& out, const FileListEntry& file) {
   if (digits < 9) out.append(9 - digits, ' ');
   out.append(size, digits);
   out += ' ';
-  AppendListDate(out, file.date);
+  out += dates.Of(file.date);
   out += ' ';
   bool first = true;
   AddDescriptionLines(out, file.description, first);
-  for (const std::string& more : file.longDescription) AddDescriptionLines(out, more, first);
+  for (const std::string_view more : file.longDescription) AddDescriptionLines(out, more, first);
   if (first) {
     out.pop_back();  // the blank after the date
     out += "\r\n";
@@ -79,17 +79,34 @@ std::string ListDate(int64_t clockValue) {
   return text;
 }
 
-std::string TextListOfArea(const FileListArea& area) {
-  std::string out;
-  out.reserve(area.files.size() * 160 + 512);
+std::string_view ListDates::Of(int64_t clockValue) {
+  // The day of the clock value, rounded down for one before 1968.
+  const int64_t day = clockValue / 86400 - (clockValue % 86400 < 0);
+  if (!known_ || day != day_) {
+    text_.clear();
+    AppendListDate(text_, clockValue);
+    day_ = day;
+    known_ = true;
+  }
+  return text_;
+}
+
+void AppendTextListOfArea(std::string& out, const FileListArea& area) {
+  out.reserve(out.size() + area.files.size() * 160 + 512);
   out += PrintableText(area.area->tag + "  " + area.area->description);
   out += "\r\n";
   AddRule(out, '=');
-  for (const FileListEntry& file : area.files) AddFile(out, file);
+  ListDates dates;
+  for (const FileListEntry& file : area.files) AddFile(out, dates, file);
   if (area.files.empty()) out += "No files.\r\n";
   AddRule(out, '-');
   out += Format("%zu files, %llu bytes\r\n\r\n", area.files.size(),
                 static_cast<unsigned long long>(area.bytes));
+}
+
+std::string TextListOfArea(const FileListArea& area) {
+  std::string out;
+  AppendTextListOfArea(out, area);
   return out;
 }
 

@@ -46,9 +46,11 @@ TicResult StoreFailed(RunContext& run) {
 }
 
 // Names of the area's own files: an arriving file of that name would
-// overwrite the list or a half-written copy.
+// overwrite the list or a half-written copy; and those of control files,
+// which a file stored and sent on would be taken for (a link's archive
+// entry may name any file).
 bool IsReservedName(const std::string& name) {
-  return IsListOrBackupName(name) || IsOwnWorkingName(name);
+  return IsListOrBackupName(name) || IsOwnWorkingName(name) || IsControlFileName(name);
 }
 
 // Without its record nothing of the sending may begin: the file stays
@@ -75,7 +77,9 @@ TicResult CopyFailed(RunContext& run) {
 }
 
 TicResult ReservedName(RunContext& run, const std::string& name) {
-  run.log.Line("  Couldn't move file: '" + name + "' is a name the area keeps for itself");
+  run.log.Line(IsControlFileName(name)
+                   ? "  Couldn't move file: '" + name + "' is the name of a control file"
+                   : "  Couldn't move file: '" + name + "' is a name the area keeps for itself");
   ++run.stats.diskFull;
   return kTicDiskFull;
 }
@@ -141,11 +145,17 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
     return Refuse(run.log, kTicRcvOnlyUser, &stats.recvOnlyUser,
                   "  User " + AddressText(user->address) + " may not send in area");
 
-  if (!CrcMatches(*area, tic, data, length))
-    return Refuse(run.log, kTicBadCrc, &stats.badCrc, "  File has bad CRC");
+  const bool crcMatches = CrcMatches(*area, tic, data, length);
   // Control files sent on carry the file's real CRC (downlinks that check
   // would refuse all bits set), and the duplicate list is keyed by it.
-  if (tic.crc == kNoCrc) tic.crc = FileCrc32(data, length);
+  if (crcMatches && tic.crc == kNoCrc) tic.crc = FileCrc32(data, length);
+  // A read error leaves the CRC of what was read, which says nothing of the
+  // file (that of nothing is 0, which a control file may well claim).
+  if (data.ReadFailed()) {
+    run.log.Line("  Can't read the file; it waits for a later run");
+    return kTicRetryLater;
+  }
+  if (!crcMatches) return Refuse(run.log, kTicBadCrc, &stats.badCrc, "  File has bad CRC");
 
   const bool dupeCheck = area->options & kAreaDupeCheck;
   DupeBuffer dupes;
@@ -207,7 +217,8 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
     return NoRecord(run);
   stats.totalBytes += length;
   CountStored(run, *area, tic, arrival);
-  if (area->options & kAreaAnnounce) AnnounceFile(run, announcements, tic, *area);
+  if (area->options & kAreaAnnounce)
+    AnnounceFile(run, announcements, tic, *area, arrival.recordPath);
 
   if (run.config.logFilesToSysop)
     run.status.Add("%-13s%-50s", name.c_str(), FileDescription(tic).c_str());

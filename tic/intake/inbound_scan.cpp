@@ -9,6 +9,7 @@
 #include "core/refused_symlink.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
+#include "platform/name_index.h"
 #include "platform/wildcard.h"
 #include "tic/control/tic_reader.h"
 #include "core/own_names.h"
@@ -53,18 +54,26 @@ DataOpen OpenDataFile(Env& env, Log& log, const std::string& path, DataFile& dat
   return DataOpen::kOpen;
 }
 
-// Control files (waiting, kept or of an archive) hold the passwords of links:
-// a control file naming one as its data would have it stored and sent on.
-bool IsControlFileName(const std::string& name) {
-  return WildcardMatch("*.TIC", name) || WildcardMatch("*.BAD", name) ||
-         WildcardMatch("*.ZR?", name);
-}
+// What one pass over the inbound knows of it: the directories taking files
+// in, the inbound's names (read once for the whole pass, so that a control
+// file costs the same however many others wait beside it), and the data
+// files kept for the sysop that could not be given a name of their own:
+// no other control file of the pass may claim them.
+struct InboundPass {
+  explicit InboundPass(RunContext& run) : dirs(CheckIntakeDirs(run)), names(run.env) {}
+
+  bool Withheld(const std::string& path) const { return withheld.count(FoldedCase(path)) != 0; }
+
+  const IntakeDirs dirs;
+  DirectoryNameIndex names;
+  std::unordered_set<std::string> withheld;  // case folded
+};
 
 // The end of a control file after its result: both files deleted when the
 // result's KillOnError flag is set (the data file first: a run killed in
 // between leaves a control file without data, never data without its control
 // file), else the control file kept as ".BAD" with its data file.
-void Finish(RunContext& run, TicResult result, const std::string& ticPath,
+void Finish(RunContext& run, InboundPass& pass, TicResult result, const std::string& ticPath,
             const std::string& dataPath) {
   if (run.config.killOnError[result]) {
     // A file left behind is told of: the sysop finds it without its partner
@@ -72,8 +81,8 @@ void Finish(RunContext& run, TicResult result, const std::string& ticPath,
     for (const std::string& path : {dataPath, ticPath})
       if (!path.empty() && !RemoveIfThere(run.env, path))
         run.log.Message("Couldn't remove %s", path.c_str());
-  } else {
-    KeepBadPair(run, ticPath, dataPath);
+  } else if (!KeepBadPair(run, ticPath, dataPath)) {
+    pass.withheld.insert(FoldedCase(dataPath));
   }
 }
 
@@ -82,15 +91,13 @@ constexpr int64_t kSecondsPerDay = 86400;
 // A session cut short leaves a control file whose data file comes with the
 // next one; files also arrive in any order. The control file waits for it
 // up to MaxDataWait days, counted from its own arrival.
-bool StillWaitsForData(RunContext& run, const std::string& ticPath) {
-  const auto info = run.env.Stat(ticPath);
-  const int64_t arrived = info ? info->modified : run.env.Now();
+bool StillWaitsForData(RunContext& run, int64_t arrived) {
   return run.env.Now() - arrived < int64_t{run.config.maxDataWait} * kSecondsPerDay;
 }
 
-void NoDataFile(RunContext& run, const std::string& ticPath, const std::string& name,
-                DataOpen state) {
-  if (state == DataOpen::kAbsent && StillWaitsForData(run, ticPath)) {
+void NoDataFile(RunContext& run, InboundPass& pass, const std::string& ticPath, int64_t arrived,
+                const std::string& name, DataOpen state) {
+  if (state == DataOpen::kAbsent && StillWaitsForData(run, arrived)) {
     run.log.Message("Control file %s waiting for '%s'", BaseNameOf(ticPath).c_str(),
                     name.c_str());
     return;
@@ -100,7 +107,7 @@ void NoDataFile(RunContext& run, const std::string& ticPath, const std::string& 
   if (state == DataOpen::kAbsent)
     run.log.Message("  waited longer than %u days (MaxDataWait) for it",
                     static_cast<unsigned>(run.config.maxDataWait));
-  Finish(run, kTicNoData, ticPath, "");
+  Finish(run, pass, kTicNoData, ticPath, "");
 }
 
 // An area whose directories are not there takes no file now; the pair
@@ -127,8 +134,8 @@ struct TakenIn {
 
 // The end of one file taken in without a record: nothing it wrote needs to
 // be on disk first.
-void FinishTakenIn(RunContext& run, const TakenIn& file) {
-  Finish(run, file.result, file.ticPath, file.dataPath);
+void FinishTakenIn(RunContext& run, InboundPass& pass, const TakenIn& file) {
+  Finish(run, pass, file.result, file.ticPath, file.dataPath);
 }
 
 // What goes once a taken-in file's copy and record are on disk: the data
@@ -201,24 +208,34 @@ bool LeftForAnotherSystem(RunContext& run, const TicInfo& tic, const std::string
 }
 
 void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-             const IntakeDirs& dirs, Batch& batch, const std::string& ticPath) {
-  std::optional<TicInfo> tic = ReadTicFile(run, ticPath);
+             InboundPass& pass, Batch& batch, const DirEntry& entry) {
+  const std::string ticPath = run.config.inbound + entry.name;
+  // Size and Date come from the data file itself, below.
+  std::optional<TicInfo> tic = ReadControlFile(run, ticPath);
   if (!tic) return;  // unreadable: left for a later run
   if (LeftForAnotherSystem(run, *tic, ticPath)) return;
 
   std::string name;
   if (!tic->file || !SafeBaseName(*tic->file, name)) {
+    run.log.Message("Control file %s names no file a list could name: '%s'",
+                    BaseNameOf(ticPath).c_str(), tic->file.value_or("").c_str());
     KeepBadPair(run, ticPath, "");
     return;
   }
 
   if (IsControlFileName(name)) {
     run.log.Message("  File '%s' is a control file or an archive of them, not data", name.c_str());
-    Finish(run, kTicNoData, ticPath, "");
+    Finish(run, pass, kTicNoData, ticPath, "");
     return;
   }
 
-  const std::string dataPath = ExistingPathNoCase(run.env, run.config.inbound, name);
+  const std::string dataPath = pass.names.ExistingPath(run.config.inbound, name);
+  if (pass.Withheld(dataPath)) {
+    run.log.Message("  File '%s' is kept for the sysop, not data of %s", name.c_str(),
+                    entry.name.c_str());
+    Finish(run, pass, kTicNoData, ticPath, "");
+    return;
+  }
   if (batch.Holds(dataPath)) batch.Commit();
   DataFile data;
   const DataOpen state = OpenDataFile(run.env, run.log, dataPath, data);
@@ -230,12 +247,12 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
       return;
     case DataOpen::kAbsent:
     case DataOpen::kMissing:
-      NoDataFile(run, ticPath, name, state);
+      NoDataFile(run, pass, ticPath, entry.written, name, state);
       return;
     case DataOpen::kOpen:
       break;
   }
-  if (!AreaTakesFiles(run, dirs, *tic, ticPath)) return;
+  if (!AreaTakesFiles(run, pass.dirs, *tic, ticPath)) return;
 
   // The real file wins over what the control file says.
   tic->size = data.length;
@@ -252,7 +269,7 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
   // Only a file with a sending record waits for the flush; the end of any
   // other needs nothing on disk first.
   if (file.arrival.recordPath.empty())
-    FinishTakenIn(run, file);
+    FinishTakenIn(run, pass, file);
   else
     batch.Add(std::move(file));
 }
@@ -271,14 +288,13 @@ std::vector<DirEntry> ArrivedFiles(Env& env, const std::string& dir, const std::
 }
 
 void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
-  const IntakeDirs dirs = CheckIntakeDirs(run);
-  if (!dirs.ready) return;
+  InboundPass pass(run);
+  if (!pass.dirs.ready) return;
   CompleteOpenSends(run, out);
-  const std::string& inbound = run.config.inbound;
   Batch batch(run, out);
-  for (const DirEntry& entry : ArrivedFiles(run.env, inbound, "*.TIC")) {
+  for (const DirEntry& entry : ArrivedFiles(run.env, run.config.inbound, "*.TIC")) {
     if (run.intakeStopped) break;
-    TickOne(run, out, announcements, dirs, batch, inbound + entry.name);
+    TickOne(run, out, announcements, pass, batch, entry);
   }
   batch.Commit();
 }

@@ -20,6 +20,7 @@
 #include "core/config_batch.h"
 #include "core/run_context.h"
 #include "platform/env.h"
+#include "tic/control/record_announcer.h"
 
 namespace qv {
 
@@ -51,13 +52,16 @@ struct BusyFlagRegistry {
 class OutboundSession {
  public:
   // packer writes the archives of packed links; with none they get their
-  // files with a control file instead.
-  explicit OutboundSession(ArchivePacker* packer = nullptr) : packer_(packer) {}
+  // files with a control file instead. announcer queues the announcements
+  // that open sending records still name (none: they wait).
+  explicit OutboundSession(ArchivePacker* packer = nullptr, RecordAnnouncer* announcer = nullptr)
+      : packer_(packer), announcer_(announcer) {}
   ~OutboundSession() { Close(); }
   OutboundSession(const OutboundSession&) = delete;
   OutboundSession& operator=(const OutboundSession&) = delete;
 
   ArchivePacker* packer() const { return packer_; }
+  RecordAnnouncer* announcer() const { return announcer_; }
 
   // The archive of user (none open until the packer opens one).
   OpenArchive& ArchiveOf(const User& user);
@@ -92,6 +96,7 @@ class OutboundSession {
 
  private:
   ArchivePacker* packer_;
+  RecordAnnouncer* announcer_;
   // By the user's address; several users may share one via node.
   std::map<std::string, OpenArchive> archives_;
   BusyFlagRegistry flags_;

@@ -108,7 +108,8 @@ void ClearLeftovers(RunContext& run, OutboundSession& out) {
   const std::vector<std::string> outbounds = OutboundDirectories(run.env, config);
   std::set<std::string> dirs(outbounds.begin(), outbounds.end());
   // Not the inbound: what arrives there is named by others, ".qv-new" too.
-  for (const std::string& dir : {config.holdDir, config.netmail, config.passThru, config.dupeDir})
+  for (const std::string& dir :
+       {config.holdDir, config.netmail, config.passThru, config.dupeDir, config.packetDir})
     AddDirectory(dirs, dir);
   for (const auto& area : config.areas)
     if (area->path) AddDirectory(dirs, *area->path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "core/buf_file.h"
 #include "core/own_names.h"
@@ -31,7 +32,17 @@ bool InSeenBy(const TicInfo& tic, const NodeAddress& address) {
   return std::find(tic.seenBy.begin(), tic.seenBy.end(), address) != tic.seenBy.end();
 }
 
+// A control file may name a system in its seen-by list more than once (a
+// million times, even): sent on, it names each once.
+void DropRepeatedSeenBys(std::vector<NodeAddress>& seenBy) {
+  std::set<std::tuple<int16_t, int16_t, int16_t, int16_t>> seen;
+  std::erase_if(seenBy, [&](const NodeAddress& a) {
+    return !seen.insert({a.zone, a.net, a.node, a.point}).second;
+  });
+}
+
 void AddThisSystem(Env& env, const Area& area, TicInfo& tic) {
+  DropRepeatedSeenBys(tic.seenBy);
   tic.from = area.aka;
   tic.pathLines.push_back(PathLineFor(area.aka, env.UtcNow()));
   if (!InSeenBy(tic, area.aka)) tic.seenBy.push_back(area.aka);
@@ -172,8 +183,9 @@ void LinkSteps(RunContext& run, OutboundSession& out, Area& area, SendRecord& re
     run.log.Message("Can't open %s to send it", record.stored.c_str());
     return;
   }
+  // The text of a netmail attach, for the link's sysop to read.
   const std::string attachText =
-      BaseNameOf(record.stored) + " " + FileDescription(record.tic) + "\r\n";
+      ShownText(BaseNameOf(record.stored) + " " + FileDescription(record.tic)) + "\r\n";
   for (const NodeAddress& address : record.sendTo) {
     if (record.IsDone(LinkStep(address))) continue;
     User* user = run.config.FindUser(address);
@@ -312,6 +324,10 @@ void TakeUp(RunContext& run, OutboundSession& out, SendRecord& record) {
     CarryOut(run, out, *area, record, {true, !record.arrivedAs.empty(), LinkLog::kEachLink});
     ++run.batch.files;
   }
+  // The announcement a killed run (or a packet not written) never made is
+  // made by this run, at its end.
+  if (record.announce && !record.IsDone(kAnnounceStep) && out.announcer())
+    out.announcer()->Announce(run, record.tic, *area, record.path);
   std::vector<std::string> departures = TakenUpDepartures(run.env, record);
   if (!departures.empty()) run.batch.removals.push_back(std::move(departures));
 }
@@ -330,6 +346,7 @@ SendStart SendStoredFile(RunContext& run, OutboundSession& out, Area& area, TicI
   record.arrivedFrom = arrival.from;
   record.dupeEntry = dupeEntry && !DupeListPath(run.config, area).empty();
   record.listEntry = area.path.has_value();
+  record.announce = area.options & kAreaAnnounce;
   record.sendTo = MarkReceivers(area, tic);
   record.tic = tic;
   if (WriteSendRecord(run, record) != RecordWrite::kWritten) return SendStart::kNoRecord;
@@ -344,10 +361,12 @@ SendStart SendStoredFile(RunContext& run, OutboundSession& out, Area& area, TicI
 
 SendStart SendAreaFile(RunContext& run, OutboundSession& out, Area& area, const TicInfo& tic,
                        const std::string& stored, uint32_t length,
-                       const std::vector<NodeAddress>& receivers, LinkLog links) {
+                       const std::vector<NodeAddress>& receivers, LinkLog links, bool announce,
+                       std::string* recordPath) {
   SendRecord record;
   record.stored = stored;
   record.length = length;
+  record.announce = announce;
   record.sendTo = receivers;
   record.tic = tic;
   if (WriteSendRecord(run, record) != RecordWrite::kWritten) {
@@ -358,6 +377,7 @@ SendStart SendAreaFile(RunContext& run, OutboundSession& out, Area& area, const 
   ++run.batch.files;
   // Once what the steps wrote is on disk, nothing is left to do.
   if (record.Complete()) run.batch.removals.push_back({record.path});
+  if (recordPath) *recordPath = record.path;
   return SendStart::kStarted;
 }
 
@@ -373,6 +393,19 @@ void CompleteOpenSends(RunContext& run, OutboundSession& out) {
   (void)CommitBatch(run, out);  // a failure is logged; what is left waits for a later run
 }
 
+void NoteAnnounced(RunContext& run, const std::vector<std::string>& recordPaths) {
+  // The note goes into every one, without reading it: one noted and kept
+  // (the next run's take-up removes a record with every step done) is never
+  // announced twice by a record that was to go and stayed.
+  std::set<std::string> announced;
+  for (const std::string& path : recordPaths) {
+    if (!announced.insert(path).second) continue;
+    SendRecord record;
+    record.path = path;
+    MarkStepDone(run, record, kAnnounceStep);
+  }
+}
+
 void ForgetArchiveRecords(RunContext& run, const std::string& archive) {
   for (const SendRecord& record : ReadSendRecords(run))
     if (OriginArchive(record) == archive && record.Complete()) Forget(run.env, run.log, record);
@@ -381,7 +414,9 @@ void ForgetArchiveRecords(RunContext& run, const std::string& archive) {
 void ReportWaitingSends(RunContext& run) {
   uint32_t files = 0;
   std::set<std::string> links;
-  for (const SendRecord& record : ReadSendRecords(run)) {
+  for (SendRecord record : ReadSendRecords(run)) {
+    // An announcement waits only for the end of the run.
+    record.announce = false;
     bool waits = false;
     for (const NodeAddress& address : record.sendTo) {
       if (record.IsDone(LinkStep(address))) continue;

@@ -54,12 +54,20 @@ enum class LinkLog { kEachLink, kNone };
 // Sends a file of the area's own directory (HATCH, SEND, RESCAN) to the
 // receivers the same durable way: nothing arrived, so the record names no
 // arrival, makes no list or dupe entry, and goes as soon as every link has
-// the file; one left open is completed by the next run. Nothing of it
-// counts in the run statistics, also when a later run completes it.
+// the file (and, with announce, it is announced); one left open is
+// completed by the next run. Nothing of it counts in the run statistics,
+// also when a later run completes it. The record's file goes to
+// recordPath, when given.
 [[nodiscard]] SendStart SendAreaFile(RunContext& run, OutboundSession& out, Area& area,
                                      const TicInfo& tic, const std::string& stored,
                                      uint32_t length, const std::vector<NodeAddress>& receivers,
-                                     LinkLog links);
+                                     LinkLog links, bool announce = false,
+                                     std::string* recordPath = nullptr);
+
+// In the batch that writes the announcement packets: the records of the
+// files announced note "Done Announce" once the packets have their names;
+// the next run's take-up removes those with every step done.
+void NoteAnnounced(RunContext& run, const std::vector<std::string>& recordPaths);
 
 // Once per session: repairs the archives a killed run was extending, clears
 // away the leftovers of one (new versions never moved into place, control

@@ -85,12 +85,15 @@ TEST_F(FileActionsTest, HatchWithoutReceivingLinksStillAnnounces) {
     SCOPED_TRACE(announces);
     queue.messages.clear();
     area->options = announces ? kAreaAnnounce : 0;
-    HatchFile(node.run, node.out, queue, *area, std::nullopt, "NEW.ZIP");
+    EXPECT_EQ(HatchFile(node.run, node.out, queue, *area, std::nullopt, "NEW.ZIP"), HatchResult::kHatched);
     EXPECT_EQ(Announced(), announces ? std::vector<std::string>{"NEW.ZIP"}
                                      : std::vector<std::string>{});
   }
   EXPECT_TRUE(dir().List("mail").empty());
-  EXPECT_TRUE(dir().List("hold").empty());
+  // Nothing is sent; only the sending record of the announcement waits in
+  // the hold directory for the packet.
+  for (const std::string& name : dir().List("hold"))
+    EXPECT_TRUE(name.ends_with(".QVS") || name.starts_with(".qv-")) << name;
   EXPECT_EQ(node.LogLines(), (std::vector<std::string>{"Hatching file NEW.ZIP", "Hatching file NEW.ZIP"}));
 }
 

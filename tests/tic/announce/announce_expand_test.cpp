@@ -151,10 +151,22 @@ TEST_F(ExpandTest, TextNeverGrowsBeyondItsLimit) {
   }
 }
 
+// Those of the template are left out; those of a name or a description from
+// outside show as '?', as every control byte of theirs does.
 TEST_F(ExpandTest, ZeroBytesAreNeverWritten) {
   records.file.file = std::string("A\0B.ZIP", 7);
   records.file.desc = std::string("one\0two", 7);
-  EXPECT_EQ(Expand(std::string("x\0y %FN %FD", 11), records.All()), "xy AB.ZIP onetwo");
+  EXPECT_EQ(Expand(std::string("x\0y %FN %FD", 11), records.All()), "xy A?B.ZIP one?two");
+}
+
+// A description may start a line of the message: its control bytes never
+// start a kludge line there, nor its words a seen-by line.
+TEST_F(ExpandTest, ADescriptionStartsNoKludgeOrSeenByLine) {
+  records.file.desc = "\x01MSGID: 1:2/3 4 \x01PATH: 1/1 \x1b[2J";
+  EXPECT_EQ(Expand("%FD", records.All()), "?MSGID: 1:2/3 4 ?PATH: 1/1 ?[2J");
+  records.file.desc = "SEEN-BY: 1/1 2/2";
+  EXPECT_EQ(Expand("%FD", records.All()), " SEEN-BY: 1/1 2/2");
+  EXPECT_EQ(Expand("Desc: %FD", records.All()), "Desc: SEEN-BY: 1/1 2/2");
 }
 
 TEST_F(ExpandTest, EveryDateCodeReadsTheClockAnew) {

@@ -46,7 +46,13 @@ class AnnouncePacketTest : public ::testing::Test {
     tic.desc = "Weekly nodelist difference";
     AnnounceFile(run, queue, tic, area);
   }
-  void Write() { written = WriteAnnouncements(run, queue); }
+  // The packets in a batch of their own, as at the end of a run: they count
+  // as written once the batch is.
+  void Write() {
+    written = WriteAnnouncements(run, queue);
+    if (CommitWrites(run.env, run.log, run.batch) == BatchCommit::kFailed)
+      written = PacketsWritten::kNone;
+  }
   // The packets, without the counters kept beside them.
   std::vector<std::string> Packets(const char* sub = "pkt") const {
     std::vector<std::string> names;
@@ -285,13 +291,13 @@ TEST_F(AnnouncePacketTest, PacketThatCannotBeWritten) {
     void (*fail)(test::FakeEnv&, const std::string& log);
     const char* logged;
   } cases[] = {
-      {"missing directory", nullptr, "Can't open announce packet "},
+      {"missing directory", nullptr, "Couldn't write "},
       {"full disk",
        [](test::FakeEnv& env, const std::string& log) {
          env.Spare(log);
          env.FailOperation(1, test::FakeEnv::kFaultWrite, true);
        },
-       "Can't write announce packet "},
+       "Couldn't write "},
   };
   for (const auto& c : cases) {
     run.config.packetDir = c.fail ? dir / "pkt/" : dir / "gone/";

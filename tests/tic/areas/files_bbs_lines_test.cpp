@@ -122,5 +122,22 @@ TEST(ParseDescribedEntries, LinesRightAfterAnEntryContinueItsDescription) {
   EXPECT_EQ(entries[3].entry.fileName, "+");
 }
 
+TEST(ParseDescribedEntries, WhatEachContinuationLineAdds) {
+  const struct {
+    const char* line;
+    const char* adds;  // nullptr: nothing
+  } cases[] = {
+      {"| |bar", "|bar"}, {"|a   b", "a   b"},  {"|a b", "a b"},     {"|a", "a"},
+      {"|", nullptr},     {"| ", nullptr},      {" | x", "x"},       {"   |   y", "y"},
+      {" || z", "| z"},   {"  text  ", "text  "}, {"|a  b  c", "a  b  c"},
+  };
+  for (const auto& c : cases) {
+    const auto entries = ParseDescribedEntries(std::string("A.ZIP Desc\r\n") + c.line + "\r\n");
+    ASSERT_EQ(entries.size(), 1u) << c.line;
+    EXPECT_EQ(entries[0].more, c.adds ? std::vector<std::string>{c.adds} : std::vector<std::string>{})
+        << c.line;
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -307,6 +307,12 @@ TEST(TicNames, StoredNameAndDescription) {
       {"SHORT.ZIP", "C:x.zip", "SHORT.ZIP"},
       {"SHORT.ZIP", "..", "SHORT.ZIP"},
       {"SHORT.ZIP", "", "SHORT.ZIP"},
+      // A long name no list could name again, or one of control files.
+      {"SHORT.ZIP", "trailing.zip ", "SHORT.ZIP"},
+      {"SHORT.ZIP", "del\x7F.zip", "SHORT.ZIP"},
+      {"SHORT.ZIP", "EVIL.TIC", "SHORT.ZIP"},
+      {"SHORT.ZIP", "kept.bad", "SHORT.ZIP"},
+      {"SHORT.ZIP", "12345678.zr1", "SHORT.ZIP"},
       {std::nullopt, "only-long.zip", "only-long.zip"},
       {std::nullopt, "bad/long.zip", std::nullopt},
   };

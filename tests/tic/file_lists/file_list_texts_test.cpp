@@ -21,6 +21,8 @@ TEST(HtmlText, RecodesStripsAndEscapesTextFromOutside) {
       {"", "ctl\x01\x1b[1m\x7f tab\tend", "ctl[1m tab end"},
       {"ISO-8859-1", "c1\x85 \xe9", "c1 \xc3\xa9"},
       {"", "non\xef\xbf\xbf" "char", "nonchar"},
+      {"CP037", "\xc8\x85\x93\x93\x96", "Hello"},
+      {"CP037", "@", " "},  // printable ASCII that is no ASCII there
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.html);
@@ -61,10 +63,11 @@ TEST(TextListOfArea, ColumnsWrappingAndLongNames) {
   Area area;
   area.tag = "UTILS";
   area.description = "Tools";
-  FileListArea listed{&area, {}, 0};
+  FileListArea listed{&area, {}, 0, {}};
+  const std::string_view more[] = {"second line"};
   listed.files.push_back({"SHORT.ZIP", 12, 0,
                           "A description long enough that it has to be wrapped in its column",
-                          {"second line"}});
+                          more});
   listed.files.push_back({"A-VERY-LONG-NAME.ZIP", 1, 0, "", {}});
   listed.bytes = 13;
   EXPECT_EQ(TextListOfArea(listed),

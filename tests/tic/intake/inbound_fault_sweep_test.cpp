@@ -11,6 +11,7 @@
 // text with the old permission bits, the area list made from its template
 // is the old or the new one, and a status mail not written is named.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <algorithm>
@@ -133,6 +134,7 @@ struct Layout {
   // 2:240/2 (control files) gets its files in its box in FileBoxes, 2:240/3
   // (bare files) in a box of its own.
   bool fileBoxes = false;
+  bool announces = false;      // the area announces its files, in packets/
 };
 
 // The fileboxes of a node with Layout::fileBoxes, and the node each is for.
@@ -166,6 +168,12 @@ class SweepNode {
       node_.dir().MakeDir("boxes");
     }
     fileBoxes_ = layout.fileBoxes;
+    if (layout.announces) {
+      std::string text = node_.dir().Read("quarvelt.cfg");
+      text.replace(text.find("Test_files -C"), 13, "Test_files -AFILEANN -C");
+      node_.dir().Write("quarvelt.cfg", "PacketDir " + node_.Path("packets/") + "\r\n" + text);
+      node_.dir().MakeDir("packets");
+    }
     if (layout.purge) {
       std::string text = node_.dir().Read("quarvelt.cfg");
       text.replace(text.find("Test_files -C"), 13, "Test_files -D30 -C");
@@ -283,6 +291,22 @@ class SweepNode {
 };
 
 
+// Whether a sending record names a step not done: one with every step done
+// waits only for the next run to remove it.
+bool RecordStillOpen(const std::string& text) {
+  const std::vector<std::string> lines = SplitCrLf(text);
+  const auto has = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  for (const std::string& line : lines) {
+    std::string step;
+    if (line.rfind("SendTo ", 0) == 0) step = line.substr(7);
+    if (line == "DupeEntry" || line == "ListEntry" || line == "Announce") step = line;
+    if (!step.empty() && !has("Done " + step)) return true;
+  }
+  return false;
+}
+
 // A flow line without its leading kill/truncate mark.
 std::string FlowLinePath(const std::string& line) {
   return !line.empty() && (line[0] == '^' || line[0] == '#' || line[0] == '~') ? line.substr(1)
@@ -330,6 +354,15 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits,
   JudgeNetmail(out, attached);
   JudgeHold(out, attached);
   JudgeFileBoxes(out);
+  // Each announcement of the arriving file, in whatever packet: made once.
+  if (dir.Exists("packets"))
+    for (const std::string& name : dir.List("packets")) {
+      if (!EndsWith(name, ".PKT")) continue;
+      const std::string bytes = dir.Read("packets/" + name);
+      for (size_t at = bytes.find(kName); at != std::string::npos; at = bytes.find(kName, at + 1))
+        if (!out.delivered.insert("announced " + std::string(kName)).second)
+          out.twice.push_back("announced twice");
+    }
 
   for (const std::string& sub : {std::string(), std::string("in"), std::string("hold"), areaDir_,
                                  std::string("dupes"), std::string("out/outbound"),
@@ -424,7 +457,7 @@ void SweepNode::JudgeHold(Outcome& out, const std::set<std::string>& attached) c
     if (name.starts_with(".qv-") || EndsWith(name, ".qv-new")) continue;
     // What is left to do for a stored file, for the next run.
     if (EndsWith(name, ".QVS")) {
-      ++out.openRecords;
+      if (RecordStillOpen(dir.Read("hold/" + name))) ++out.openRecords;
       continue;
     }
     const std::string path = dir / ("hold/" + name);
@@ -653,9 +686,15 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     }
     for (const std::string& problem : later.problems)
       problems.push_back(where + "then a clean run: " + problem);
+    // A run stopped right after its announcement packet took its name, and
+    // before its records could note so, leaves the file to be announced once
+    // more (the tosser may have taken the packet away by then).
+    const bool announcedUnnoted =
+        got.delivered.count("announced " + std::string(kName)) > 0 && got.openRecords > 0;
     if (takesIn || completesAction)
       for (const std::string& twice : later.twice)
-        problems.push_back(where + "then a clean run: " + twice);
+        if (!(twice == "announced twice" && announcedUnnoted))
+          problems.push_back(where + "then a clean run: " + twice);
     if (baseline.list.rfind(kOldList, 0) == 0 && later.list.rfind(kOldList, 0) != 0)
       problems.push_back(where + "then a clean run: FILES.BBS lost its earlier entry");
     if (later.dupes.rfind(OldDupes(), 0) != 0)
@@ -671,11 +710,15 @@ bool Holds(const TempDir& dir, const std::string& name, const std::string& conte
   return dir.Exists(name) && dir.Read(name) == contents;
 }
 
-// The directories under the inbound's bad/ in which a file is kept.
+// The directories under the inbound's bad/ (or bad.1/, bad.2/... where
+// something else has that name) in which a file is kept.
 std::vector<std::string> KeptDirectories(const TempDir& dir) {
   std::vector<std::string> found;
-  if (dir.Exists("in/bad"))
-    for (const std::string& pair : dir.List("in/bad")) found.push_back("in/bad/" + pair + "/");
+  for (const std::string root : {"in/bad", "in/bad.1", "in/bad.2"}) {
+    struct stat st;
+    if (::lstat((dir.path() + root).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    for (const std::string& pair : dir.List(root)) found.push_back(root + "/" + pair + "/");
+  }
   return found;
 }
 
@@ -687,6 +730,8 @@ bool WaitsOrKept(const TempDir& dir, const std::string& name, const std::string&
   const std::string stem = ticName.substr(0, ticName.rfind('.'));
   const bool ticSafe = Holds(dir, "in/" + ticName, tic) || dir.Exists("in/" + stem + ".BAD");
   if (Holds(dir, "in/" + name, data)) return ticSafe;
+  // Kept where it arrived, under a name no control file may claim.
+  if (Holds(dir, "in/" + name + ".BAD", data)) return ticSafe;
   for (const std::string& kept : KeptDirectories(dir))
     if (Holds(dir, kept + name, data)) return ticSafe || dir.Exists(kept + stem + ".BAD");
   return false;
@@ -706,6 +751,26 @@ Arrival TicArrival(Layout layout = {}, const std::string& area = "TESTAREA",
             node.Arrive("ARRIVE.TIC", tic);
           },
           [tic](const TempDir& dir) { return WaitsOrKept(dir, kName, Data(), "ARRIVE.TIC", tic); }};
+}
+
+// A control file whose CRC is not its file's: refused, and kept with its
+// data file for the sysop. With files named like the directories of kept
+// pairs in the inbound (bad, bad.1, ...: planted of them), they go beside
+// them, or stay where they are under names no control file may claim.
+Arrival RefusedTicArrival(int planted) {
+  const std::string tic = TickNode().UplinkTic(kName, Data()).Set("CRC", "00000000").Text();
+  Arrival arrival{"TICK", 0, Layout{},
+                  [tic, planted](TickNode& node) {
+                    for (int n = 0; n < planted; ++n)
+                      node.Arrive(n == 0 ? "bad" : "bad." + std::to_string(n), "arrived so");
+                    node.Arrive(kName, Data());
+                    node.Arrive("ARRIVE.TIC", tic);
+                  },
+                  [tic](const TempDir& dir) {
+                    return WaitsOrKept(dir, kName, Data(), "ARRIVE.TIC", tic);
+                  }};
+  arrival.removes = false;
+  return arrival;
 }
 
 // An archive of one entry: still waiting, kept as ".BAD", or its entry kept
@@ -895,6 +960,13 @@ TEST_P(InboundFaultSweep, TickIntoFileBoxes) {
     ADD_FAILURE() << problem;
 }
 
+// The area announces its files: the announcement is made once, by the run
+// that stored the file or by the next one.
+TEST_P(InboundFaultSweep, TickIntoAnAnnouncingArea) {
+  for (const std::string& problem : Sweep(GetParam(), TicArrival(Layout{.announces = true})))
+    ADD_FAILURE() << problem;
+}
+
 TEST_P(InboundFaultSweep, TickWithNetmailAttachesOnly) {
   for (const std::string& problem : Sweep(GetParam(), TicArrival(Layout{.mailer = false})))
     ADD_FAILURE() << problem;
@@ -986,6 +1058,14 @@ TEST_P(InboundFaultSweep, ZorpOfTwoEntries) {
            KeptAsBadPair(dir, "SECOND.ZIP", second);
   };
   for (const std::string& problem : Sweep(GetParam(), arrival)) ADD_FAILURE() << problem;
+}
+
+TEST_P(InboundFaultSweep, TickKeepsARefusedPair) {
+  for (const int planted : {0, 1, 10}) {
+    SCOPED_TRACE(planted);  // in bad/, in bad.1/, where it arrived
+    for (const std::string& problem : Sweep(GetParam(), RefusedTicArrival(planted)))
+      ADD_FAILURE() << problem;
+  }
 }
 
 TEST_P(InboundFaultSweep, ZorpKeepsARefusedEntry) {

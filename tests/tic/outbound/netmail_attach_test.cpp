@@ -129,7 +129,7 @@ TEST_F(NetmailAttachTest, NameWithABlankIsRefusedNotSplit) {
   EXPECT_TRUE(StoredFiles().empty());
   EXPECT_EQ(node.LogLines(),
             (Lines{"Name with a blank can't be attached by netmail: /area/x QUARVELT.CFG",
-                   "Name with a blank can't be attached by netmail: /area/x\tQUARVELT.CFG"}));
+                   "Name with a blank can't be attached by netmail: /area/x?QUARVELT.CFG"}));
 }
 
 }  // namespace

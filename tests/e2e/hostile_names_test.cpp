@@ -5,6 +5,8 @@
 // what a sysop would expect, and nothing of others is lost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "archive/tick_test_archive.h"
 #include "archive/zrp_test_archive.h"
 #include "e2e/tick_node.h"
@@ -192,6 +194,27 @@ TEST(HostileNames, NewAreasMakesNoMoreAreasARunThanItsLimit) {
                              " areas in one run (MaxNewAreas)"),
               std::string::npos)
         << check.out;
+  }
+}
+
+// A million Seenby lines naming one system are sent on as one: every link
+// gets a control file of a few lines, not one of megabytes.
+TEST(HostileNames, RepeatedSeenBysAreSentOnOnce) {
+  TickNode node;
+  node.Configure();
+  node.Arrive("FLOOD.ZIP", kData);
+  std::string tic = node.UplinkTic("FLOOD.ZIP", kData).Drop("Seenby").Text();
+  tic.reserve(tic.size() + 17 * 1000000);
+  for (int n = 0; n < 1000000; ++n) tic += "Seenby 2:240/9\r\n";
+  tic += "Seenby 2:240/1\r\n";
+  node.dir().Write("in/FLOOD.TIC", tic);
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  const std::vector<TicFields> sent = node.HoldTics();
+  ASSERT_EQ(sent.size(), 3u) << node.Log();
+  for (const TicFields& forwarded : sent) {
+    const std::vector<std::string> seenBy = forwarded.at("seenby");
+    EXPECT_EQ(std::count(seenBy.begin(), seenBy.end(), "2:240/9"), 1);
+    EXPECT_LT(seenBy.size(), 10u);
   }
 }
 

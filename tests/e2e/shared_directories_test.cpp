@@ -57,19 +57,20 @@ TEST(PlantedLinks, DirectoriesOfTheProgramsOwnAreNeverEnteredThroughALink) {
   const struct {
     const char* name;
     const char* link;
+    const char* target;  // what it leads to
     const char* globals;
     const char* areas;
     const char* tag;
     const char* storedAs;  // where the arriving file must land
   } cases[] = {
-      {"a directory of waiting pass-through files", "pass/qv-1", "PassThru @pass/\r\n",
+      {"a directory of waiting pass-through files", "pass/qv-1", "home", "PassThru @pass/\r\n",
        "Area P1 -P Pass_one 2:240/1 2:240/2\r\n", "P1", "pass/qv-2/UPDATE.ZIP"},
-      {"a new area's directory", "areas/NEWECHO", "NewAreas @areas/\r\n",
-       "Area TESTAREA @areas/test/ Test 2:240/1\r\n", "NEWECHO",
-       "areas/NEWECHO.1/UPDATE.ZIP"},
-      {"the outbound of another zone", "out/outbound.001", "",
+      // An empty directory, as one a run made for a new area and left.
+      {"a new area's directory", "areas/NEWECHO", "home/empty", "NewAreas @areas/\r\n",
+       "Area TESTAREA @areas/test/ Test 2:240/1\r\n", "NEWECHO", "areas/NEWECHO.1/UPDATE.ZIP"},
+      {"the outbound of another zone", "out/outbound.001", "home", "",
        "Area TESTAREA @areas/test/ Test 2:240/1 1:1/1\r\n", "TESTAREA", "areas/test/UPDATE.ZIP"},
-      {"a point's directory", "out/outbound/00f00002.pnt", "",
+      {"a point's directory", "out/outbound/00f00002.pnt", "home", "",
        "Area TESTAREA @areas/test/ Test 2:240/1 2:240/2.7\r\n", "TESTAREA",
        "areas/test/UPDATE.ZIP"},
   };
@@ -84,7 +85,8 @@ TEST(PlantedLinks, DirectoriesOfTheProgramsOwnAreNeverEnteredThroughALink) {
     // Another area's file of the same name waits in PassThru.
     node.dir().Write("pass/UPDATE.ZIP", "waits for another link");
     node.dir().Write("out/outbound/00f00003.flo", node.Path("pass/UPDATE.ZIP") + "\r\n");
-    Plant(node, c.link, "home");
+    node.dir().MakeDir("home/empty");
+    Plant(node, c.link, c.target);
     const auto home = FilesBelow(node, "home");
     node.Arrive("UPDATE.ZIP", kData);
     node.ArriveTic("ARRIVAL.TIC", node.UplinkTic("UPDATE.ZIP", kData).Set("Area", c.tag));
@@ -175,6 +177,27 @@ TEST(PlantedLinks, KeptPairsNeverStayWhereAControlFileCanClaimThem) {
       (void)::unlink(node.Path("in/CLAIM.BAD").c_str());
     }
   }
+}
+
+// A file arriving under a second name of a file kept from others (a link
+// within its rights sends a control file for it) is stored, but the stored
+// copy is readable by nobody the file itself keeps out.
+TEST(PlantedLinks, ACopyIsNeverOpenToMoreThanItsSource) {
+  TickNode node;
+  node.Configure();
+  LayOutHome(node);
+  const std::string secret = "the sysop's private notes";
+  node.dir().Write("home/notes", secret);
+  ASSERT_EQ(::chmod(node.Path("home/notes").c_str(), 0600), 0);
+  ASSERT_EQ(::link(node.Path("home/notes").c_str(), node.Path("in/NOTES.ZIP").c_str()), 0);
+  node.ArriveTic("NOTES.TIC", node.UplinkTic("NOTES.ZIP", secret));
+  ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+  struct stat st;
+  ASSERT_EQ(::stat(node.Path("areas/test/NOTES.ZIP").c_str(), &st), 0) << node.Log();
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_nlink, 1u);  // a copy, not the file itself
+  ASSERT_EQ(::stat(node.Path("home/notes").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 // A sending record planted in the hold directory names two files of the

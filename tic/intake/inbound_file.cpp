@@ -145,11 +145,17 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
     return Refuse(run.log, kTicRcvOnlyUser, &stats.recvOnlyUser,
                   "  User " + AddressText(user->address) + " may not send in area");
 
-  if (!CrcMatches(*area, tic, data, length))
-    return Refuse(run.log, kTicBadCrc, &stats.badCrc, "  File has bad CRC");
+  const bool crcMatches = CrcMatches(*area, tic, data, length);
   // Control files sent on carry the file's real CRC (downlinks that check
   // would refuse all bits set), and the duplicate list is keyed by it.
-  if (tic.crc == kNoCrc) tic.crc = FileCrc32(data, length);
+  if (crcMatches && tic.crc == kNoCrc) tic.crc = FileCrc32(data, length);
+  // A read error leaves the CRC of what was read, which says nothing of the
+  // file (that of nothing is 0, which a control file may well claim).
+  if (data.ReadFailed()) {
+    run.log.Line("  Can't read the file; it waits for a later run");
+    return kTicRetryLater;
+  }
+  if (!crcMatches) return Refuse(run.log, kTicBadCrc, &stats.badCrc, "  File has bad CRC");
 
   const bool dupeCheck = area->options & kAreaDupeCheck;
   DupeBuffer dupes;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "core/buf_file.h"
 #include "core/own_names.h"
@@ -30,7 +31,17 @@ bool InSeenBy(const TicInfo& tic, const NodeAddress& address) {
   return std::find(tic.seenBy.begin(), tic.seenBy.end(), address) != tic.seenBy.end();
 }
 
+// A control file may name a system in its seen-by list more than once (a
+// million times, even): sent on, it names each once.
+void DropRepeatedSeenBys(std::vector<NodeAddress>& seenBy) {
+  std::set<std::tuple<int16_t, int16_t, int16_t, int16_t>> seen;
+  std::erase_if(seenBy, [&](const NodeAddress& a) {
+    return !seen.insert({a.zone, a.net, a.node, a.point}).second;
+  });
+}
+
 void AddThisSystem(Env& env, const Area& area, TicInfo& tic) {
+  DropRepeatedSeenBys(tic.seenBy);
   tic.from = area.aka;
   tic.pathLines.push_back(PathLineFor(area.aka, env.UtcNow()));
   if (!InSeenBy(tic, area.aka)) tic.seenBy.push_back(area.aka);

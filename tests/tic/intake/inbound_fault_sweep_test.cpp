@@ -11,6 +11,7 @@
 // text with the old permission bits, the area list made from its template
 // is the old or the new one, and a status mail not written is named.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <algorithm>
@@ -657,11 +658,15 @@ bool Holds(const TempDir& dir, const std::string& name, const std::string& conte
   return dir.Exists(name) && dir.Read(name) == contents;
 }
 
-// The directories under the inbound's bad/ in which a file is kept.
+// The directories under the inbound's bad/ (or bad.1/, bad.2/... where
+// something else has that name) in which a file is kept.
 std::vector<std::string> KeptDirectories(const TempDir& dir) {
   std::vector<std::string> found;
-  if (dir.Exists("in/bad"))
-    for (const std::string& pair : dir.List("in/bad")) found.push_back("in/bad/" + pair + "/");
+  for (const std::string root : {"in/bad", "in/bad.1", "in/bad.2"}) {
+    struct stat st;
+    if (::lstat((dir.path() + root).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    for (const std::string& pair : dir.List(root)) found.push_back(root + "/" + pair + "/");
+  }
   return found;
 }
 
@@ -673,6 +678,8 @@ bool WaitsOrKept(const TempDir& dir, const std::string& name, const std::string&
   const std::string stem = ticName.substr(0, ticName.rfind('.'));
   const bool ticSafe = Holds(dir, "in/" + ticName, tic) || dir.Exists("in/" + stem + ".BAD");
   if (Holds(dir, "in/" + name, data)) return ticSafe;
+  // Kept where it arrived, under a name no control file may claim.
+  if (Holds(dir, "in/" + name + ".BAD", data)) return ticSafe;
   for (const std::string& kept : KeptDirectories(dir))
     if (Holds(dir, kept + name, data)) return ticSafe || dir.Exists(kept + stem + ".BAD");
   return false;
@@ -692,6 +699,26 @@ Arrival TicArrival(Layout layout = {}, const std::string& area = "TESTAREA",
             node.Arrive("ARRIVE.TIC", tic);
           },
           [tic](const TempDir& dir) { return WaitsOrKept(dir, kName, Data(), "ARRIVE.TIC", tic); }};
+}
+
+// A control file whose CRC is not its file's: refused, and kept with its
+// data file for the sysop. With files named like the directories of kept
+// pairs in the inbound (bad, bad.1, ...: planted of them), they go beside
+// them, or stay where they are under names no control file may claim.
+Arrival RefusedTicArrival(int planted) {
+  const std::string tic = TickNode().UplinkTic(kName, Data()).Set("CRC", "00000000").Text();
+  Arrival arrival{"TICK", 0, Layout{},
+                  [tic, planted](TickNode& node) {
+                    for (int n = 0; n < planted; ++n)
+                      node.Arrive(n == 0 ? "bad" : "bad." + std::to_string(n), "arrived so");
+                    node.Arrive(kName, Data());
+                    node.Arrive("ARRIVE.TIC", tic);
+                  },
+                  [tic](const TempDir& dir) {
+                    return WaitsOrKept(dir, kName, Data(), "ARRIVE.TIC", tic);
+                  }};
+  arrival.removes = false;
+  return arrival;
 }
 
 // An archive of one entry: still waiting, kept as ".BAD", or its entry kept
@@ -989,6 +1016,14 @@ TEST_P(InboundFaultSweep, ZorpOfTwoEntries) {
            KeptAsBadPair(dir, "SECOND.ZIP", second);
   };
   for (const std::string& problem : Sweep(GetParam(), arrival)) ADD_FAILURE() << problem;
+}
+
+TEST_P(InboundFaultSweep, TickKeepsARefusedPair) {
+  for (const int planted : {0, 1, 10}) {
+    SCOPED_TRACE(planted);  // in bad/, in bad.1/, where it arrived
+    for (const std::string& problem : Sweep(GetParam(), RefusedTicArrival(planted)))
+      ADD_FAILURE() << problem;
+  }
 }
 
 TEST_P(InboundFaultSweep, ZorpKeepsARefusedEntry) {

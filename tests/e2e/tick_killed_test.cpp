@@ -62,6 +62,64 @@ TEST(TickKilled, KilledRunLosesNoFile) {
   }
 }
 
+// RETRY killed at any moment loses no kept pair: each is, at every instant,
+// whole where it was kept (data and control file) or whole in its area, and
+// the next RETRY takes the rest in, each file once.
+TEST(TickKilled, KilledRetryLosesNoKeptPair) {
+  // The first kills hit the run among its stores, the later ones between
+  // its stores and the end of its batch, or not at all.
+  for (const char* killAfter : {"0.005", "0.01", "0.015", "0.02", "0.05", "0.1", "0.4"}) {
+    SCOPED_TRACE(std::string("killed after ") + killAfter + " s");
+    TickNode node;
+    node.Configure();
+    std::vector<std::string> data;
+    for (int n = 0; n < kFiles; ++n) {
+      data.push_back(TestBytes(40000 + n, 300 + n));
+      const std::string dir = "in/bad/T" + std::to_string(n) + "/";
+      node.dir().Write(dir + Name(n), data[n]);
+      node.dir().WriteSecret(dir + "T" + std::to_string(n) + ".BAD",
+                             node.UplinkTic(Name(n), data[n]).Text());
+    }
+    const ProcessResult killed =
+        RunProgram({"timeout", "-s", "KILL", killAfter, BinaryPath("quarvelt"),
+                    "-C" + node.Path("quarvelt.cfg"), "RETRY"},
+                   node.dir().path(), {"TZ=UTC"}, 30);
+    ASSERT_NE(killed.exitCode, -1);
+
+    for (int n = 0; n < kFiles; ++n) {
+      const std::string dir = "in/bad/T" + std::to_string(n) + "/";
+      const bool kept = node.dir().Exists(dir + Name(n));
+      const bool stored = node.dir().Exists("areas/test/" + Name(n)) &&
+                          node.dir().Read("areas/test/" + Name(n)) == data[n];
+      EXPECT_TRUE(kept || stored) << Name(n) << " is lost";
+      if (kept) {
+        EXPECT_EQ(node.dir().Read(dir + Name(n)), data[n]);
+        // The control file leaves only after its data file.
+        EXPECT_TRUE(node.dir().Exists(dir + "T" + std::to_string(n) + ".BAD"));
+      }
+    }
+
+    for (const std::string& name : node.dir().List("out/outbound"))
+      if (name.ends_with(".bsy")) std::filesystem::remove(node.Path("out/outbound/" + name));
+    ASSERT_EQ(node.Run({"RETRY"}).exitCode, 0);
+    for (int n = 0; n < kFiles; ++n) {
+      ASSERT_TRUE(node.dir().Exists("areas/test/" + Name(n))) << Name(n);
+      EXPECT_EQ(node.dir().Read("areas/test/" + Name(n)), data[n]);
+      EXPECT_EQ(CountLines(node.FlowLines(2), node.Path("areas/test/" + Name(n))), 1u) << n;
+    }
+    // A pair the killed run had stored but not yet let go of comes again as a
+    // duplicate and stays kept; every other one is gone with its directory.
+    for (const std::string& name : node.Kept()) {
+      const std::string stem = name.substr(0, name.find('/'));
+      EXPECT_TRUE(HasLine(LogMessages(node), "  still kept in " + node.Path("in/bad/" + stem + "/")))
+          << name;
+    }
+    for (const std::string& name : node.dir().List("in/bad"))
+      EXPECT_FALSE(node.dir().List("in/bad/" + name).empty()) << name;
+    for (const std::string& name : node.dir().List("hold")) EXPECT_FALSE(name.ends_with(".QVS"));
+  }
+}
+
 // A power loss before a batch's flush can keep a sending record on the disk
 // and lose the stored name it wrote just before. The arrival is then still
 // in the inbound and is taken in anew, instead of being cleared away as

@@ -128,9 +128,22 @@ bool StoredInAnArea(const Config& config, const std::string& stored) {
   });
 }
 
-// A control file and its data file, or an archive's entry ("<archive>@<offset>").
+// Whether path names a file of a kept pair: in a directory of its own in
+// one of the inbound's directories of kept pairs (Inbound/bad/NAME/FILE).
+bool LiesInAKeptPair(const std::string& path, const std::string& inbound) {
+  const std::string pairDir = DirectoryOf(path);
+  const std::string root = DirectoryOf(WithoutTrailingSlash(pairDir));
+  return LiesIn(path, pairDir) && LiesIn(WithoutTrailingSlash(pairDir), root) &&
+         LiesIn(WithoutTrailingSlash(root), inbound) &&
+         IsKeptRootName(BaseNameOf(WithoutTrailingSlash(root)));
+}
+
+// A control file and its data file, both in the inbound or both of one kept
+// pair taken in again, or an archive's entry ("<archive>@<offset>").
 bool ArrivedInTheInbound(const Config& config, const SendRecord& record) {
   if (record.arrivedAs.empty()) return record.arrivedData.empty();
+  if (!record.arrivedData.empty() && LiesInAKeptPair(record.arrivedAs, config.inbound))
+    return DirectoryOf(record.arrivedData) == DirectoryOf(record.arrivedAs);
   if (!record.arrivedData.empty())
     return LiesIn(record.arrivedAs, config.inbound) && LiesIn(record.arrivedData, config.inbound);
   const size_t at = record.arrivedAs.rfind('@');

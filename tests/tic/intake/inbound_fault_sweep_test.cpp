@@ -509,7 +509,14 @@ struct Arrival {
   bool rewritesConfig = false;  // also without a new area
   bool storesArrival = true;    // a clean run stores the arrival in the area
   bool removes = true;          // a clean run removes some file
+  bool keptAtStart = false;     // the arrival is a pair kept for the sysop (RETRY)
 };
+
+// Commands that take arrivals in: run again after a failure, they complete
+// the rest, and no link gets a file twice.
+bool TakesIn(const std::string& command) {
+  return command == "TICK" || command == "ZORP" || command == "RETRY";
+}
 
 // Whether something that arrived was kept for the sysop as ".BAD" (in a
 // directory of its own, or in the inbound).
@@ -565,9 +572,10 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     const bool killed = sweep.kinds & FakeEnv::kFaultTruncate;
     for (const std::string& problem : got.problems)
       if (!killed || problem.find("lost") != std::string::npos) problems.push_back(where + problem);
-    if (const std::string command = arrival.command; command == "TICK" || command == "ZORP")
+    if (TakesIn(arrival.command))
       for (const std::string& twice : got.twice) problems.push_back(where + twice);
-    if (sweep.diskFull && baseline.delivered.count("stored") && SetAside(node.node().dir()))
+    if (sweep.diskFull && baseline.delivered.count("stored") && !arrival.keptAtStart &&
+        SetAside(node.node().dir()))
       problems.push_back(where + "a good file set aside as .BAD for a full disk");
     // With several files the lists pass through more states than these.
     if (!arrival.othersSafe && got.list != oldList && got.list != baseline.list)
@@ -602,7 +610,7 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     // The next run clears away what the failing one left.
     node.CleanupMayFail(false);
     const std::string command = arrival.command;
-    const bool takesIn = command == "TICK" || command == "ZORP";
+    const bool takesIn = TakesIn(command);
     // A file action killed once its sending record was written is finished
     // by the next run of any kind; one killed before it sent nothing, and
     // the sysop gives the command again.
@@ -972,6 +980,21 @@ TEST_P(InboundFaultSweep, SendAndRescan) {
     for (const std::string& problem : Sweep(GetParam(), FileAction(command, 1)))
       ADD_FAILURE() << problem;
   }
+}
+
+// A pair kept for the sysop, taken in again by RETRY once what kept it is
+// mended: it stays kept whole, or is stored and sent, and the next RETRY
+// completes the rest.
+TEST_P(InboundFaultSweep, RetryOfAKeptPair) {
+  const std::string tic = TickNode().UplinkTic(kName, Data()).Text();
+  Arrival retry{"RETRY", 4, Layout{},
+                [tic](TickNode& node) {
+                  node.dir().Write(std::string("in/bad/ARRIVE/") + kName, Data());
+                  node.dir().WriteSecret("in/bad/ARRIVE/ARRIVE.BAD", tic);
+                },
+                [tic](const TempDir& dir) { return WaitsOrKept(dir, kName, Data(), "ARRIVE.TIC", tic); }};
+  retry.keptAtStart = true;
+  for (const std::string& problem : Sweep(GetParam(), retry)) ADD_FAILURE() << problem;
 }
 
 TEST_P(InboundFaultSweep, ZorpKeepsEveryPromise) {

@@ -72,6 +72,16 @@ bool RenameToBad(Env& env, const std::string& path) {
   return env.Rename(path, bad);
 }
 
+std::string KeptRootName(int variant) {
+  return std::string(kKeptDirectoryStem) + (variant == 0 ? "" : "." + std::to_string(variant));
+}
+
+bool IsKeptRootName(std::string_view name) {
+  for (int variant = 0; variant < kKeptRootVariants; ++variant)
+    if (name == KeptRootName(variant)) return true;
+  return false;
+}
+
 bool IsNewVersionName(std::string_view name) {
   return name.ends_with(kNewVersionSuffix);
 }

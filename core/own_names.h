@@ -64,6 +64,12 @@ std::string BadName(const std::string& path);
 bool RenameToBad(Env& env, const std::string& path);
 // Under the inbound: a directory of its own for each kept pair.
 inline constexpr std::string_view kKeptDirectoryStem = "bad";
+// Where something else has that name: bad.1 ... bad.9.
+inline constexpr int kKeptRootVariants = 10;
+// "bad" for variant 0, else "bad.N".
+std::string KeptRootName(int variant);
+// Whether name is one of those, as this program spells them.
+bool IsKeptRootName(std::string_view name);
 
 // The directories of waiting pass-through files whose names were taken:
 // qv-1/, qv-2/...

@@ -70,11 +70,24 @@ struct BatchRecordFile {
   bool stays = false;
 };
 
+// A file put where the mailer takes it by its name alone (a filebox): it is
+// on its way once it is there. Which file it is (device and inode) tells it
+// from one put under its name since.
+struct PlacedFile {
+  std::string path;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
 struct WriteBatch {
   // Directories new files were made in or renamed into: their file systems
   // are flushed at the batch's end.
   std::set<std::string> directories;
   BatchRecordFile records;
+  // Files put in place for the mailer by steps the batch notes done: they
+  // go again when the batch cannot be written, as the lines of a flow file
+  // then never take their names.
+  std::vector<PlacedFile> placed;
   std::map<std::string, PendingRewrite> rewrites;
   // Files made anew (netmail messages): written beside their names and given
   // them at the batch's end, never over a file that has taken the name
@@ -102,8 +115,9 @@ struct WriteBatch {
   size_t files = 0;
 
   bool empty() const {
-    return directories.empty() && !records.file && rewrites.empty() && newFiles.empty() &&
-           appends.empty() && removals.empty() && removedLast.empty() && replaced.empty();
+    return directories.empty() && !records.file && placed.empty() && rewrites.empty() &&
+           newFiles.empty() && appends.empty() && removals.empty() && removedLast.empty() &&
+           replaced.empty();
   }
   // Whether the batch holds as many files as one batch should.
   bool full() const { return files >= kFiles; }
@@ -120,6 +134,9 @@ PendingRewrite* FindPendingRewrite(WriteBatch& batch, const std::string& path);
 // first, so that no half of a line is ever read as a whole one. False when
 // the lines could not be appended.
 [[nodiscard]] bool AppendLines(Env& env, const std::string& path, const std::string& lines);
+
+// Removes file unless another has taken its name since; true when it went.
+bool RemovePlaced(Env& env, const PlacedFile& file);
 
 // Removes the files that arriving files replace, logging each.
 void RemoveReplacedFiles(Env& env, Log& log, const std::vector<std::string>& paths);

@@ -7,6 +7,7 @@
 #include "manager/date_word.h"
 #include "platform/wildcard.h"
 #include "tic/actions/file_actions.h"
+#include "tic/intake/kept_retry.h"
 
 namespace qv {
 
@@ -133,6 +134,31 @@ CommandResult AnnounceCommand(RunContext& run, const CommandOutputs& outputs,
     }
   }
   return result;
+}
+
+// RETRY [ALL|area|address]: an address word names the sender, any other
+// word an area; either must be known, or nothing of it could be kept for a
+// reason now mended.
+CommandResult RetryCommand(RunContext& run, const CommandOutputs& outputs,
+                           const std::vector<std::string>& words) {
+  KeptPairChoice choice;
+  if (words.size() == 2 && !EqualsNoCase(words[1], "ALL")) {
+    const std::string& word = words[1];
+    if (const auto address = ParseAddress(word)) {
+      if (!run.config.FindUser(*address)) {
+        run.log.Error("Can't retry the kept pairs of unknown user '%s'", word.c_str());
+        return kCommandNotCarriedOut;
+      }
+      choice.from = *address;
+    } else if (const Area* area = run.config.FindArea(word)) {
+      choice.area = area->tag;
+    } else {
+      run.log.Error("Can't retry the kept pairs of unknown area '%s'", word.c_str());
+      return kCommandNotCarriedOut;
+    }
+  }
+  (void)RetryKeptPairs(run, outputs.out, outputs.announcements, choice);  // logged
+  return kCommandOk;
 }
 
 }  // namespace qv

@@ -1,5 +1,5 @@
 // The manager commands that hand a file operation to the TIC side: HATCH,
-// SEND, RESCAN and ANNOUNCE. Each checks its words, finds the area or user
+// SEND, RESCAN, ANNOUNCE and RETRY. Each checks its words, finds the area or user
 // they name, and runs the action; an unknown area or user is reported, not a
 // syntax error.
 #pragma once
@@ -23,5 +23,7 @@ CommandResult RescanCommand(RunContext& run, const CommandOutputs& outputs,
                             const std::vector<std::string>& words);
 CommandResult AnnounceCommand(RunContext& run, const CommandOutputs& outputs,
                               const std::vector<std::string>& words);
+CommandResult RetryCommand(RunContext& run, const CommandOutputs& outputs,
+                           const std::vector<std::string>& words);
 
 }  // namespace qv

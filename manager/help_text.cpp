@@ -34,6 +34,8 @@ constexpr std::string_view kHelpText =
     "    announces files younger than DATE from areas\n"
     "  REMOVE addr area_or_group+\n"
     "    remove ADDR from areas/groups\n"
+    "  RETRY [ALL|area|addr]\n"
+    "    takes the pairs kept in the inbound's bad/ (of AREA, or from ADDR) in again\n"
     "  FILELIST [ALL|(area_or_group)+]\n"
     "    writes lists of the areas' files (text, HTML) into FileListDir\n"
     "  register area_or_group label\n"

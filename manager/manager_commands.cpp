@@ -39,6 +39,7 @@ constexpr ManagerCommand kManagerCommands[] = {
     {"REMOVE", 2, kAny, &RemoveCommand},        // link management
     {"register", 3, kAny, &RegisterCommand},    // queries
     {"FILELIST", 1, kAny, &FileListCommand},    // lists of the areas' files
+    {"RETRY", 1, 2, &RetryCommand},             // file actions: kept pairs taken in again
     {"help", 1, kAny, &HelpCommand},
 };
 

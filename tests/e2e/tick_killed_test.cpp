@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "e2e/tick_node.h"
 
@@ -60,6 +61,120 @@ TEST(TickKilled, KilledRunLosesNoFile) {
     for (const std::string& name : node.Inbound())
       EXPECT_TRUE(name.ends_with(".BAD") || name.ends_with(".ZIP")) << name;
   }
+}
+
+// RETRY killed at any moment loses no kept pair: each is, at every instant,
+// whole where it was kept (data and control file) or whole in its area, and
+// the next RETRY takes the rest in, each file once.
+TEST(TickKilled, KilledRetryLosesNoKeptPair) {
+  // The first kills hit the run among its stores, the later ones between
+  // its stores and the end of its batch, or not at all.
+  for (const char* killAfter : {"0.005", "0.01", "0.015", "0.02", "0.05", "0.1", "0.4"}) {
+    SCOPED_TRACE(std::string("killed after ") + killAfter + " s");
+    TickNode node;
+    node.Configure();
+    std::vector<std::string> data;
+    for (int n = 0; n < kFiles; ++n) {
+      data.push_back(TestBytes(40000 + n, 300 + n));
+      const std::string dir = "in/bad/T" + std::to_string(n) + "/";
+      node.dir().Write(dir + Name(n), data[n]);
+      node.dir().WriteSecret(dir + "T" + std::to_string(n) + ".BAD",
+                             node.UplinkTic(Name(n), data[n]).Text());
+    }
+    const ProcessResult killed =
+        RunProgram({"timeout", "-s", "KILL", killAfter, BinaryPath("quarvelt"),
+                    "-C" + node.Path("quarvelt.cfg"), "RETRY"},
+                   node.dir().path(), {"TZ=UTC"}, 30);
+    ASSERT_NE(killed.exitCode, -1);
+
+    for (int n = 0; n < kFiles; ++n) {
+      const std::string dir = "in/bad/T" + std::to_string(n) + "/";
+      const bool kept = node.dir().Exists(dir + Name(n));
+      const bool stored = node.dir().Exists("areas/test/" + Name(n)) &&
+                          node.dir().Read("areas/test/" + Name(n)) == data[n];
+      EXPECT_TRUE(kept || stored) << Name(n) << " is lost";
+      if (kept) {
+        EXPECT_EQ(node.dir().Read(dir + Name(n)), data[n]);
+        // The control file leaves only after its data file.
+        EXPECT_TRUE(node.dir().Exists(dir + "T" + std::to_string(n) + ".BAD"));
+      }
+    }
+
+    for (const std::string& name : node.dir().List("out/outbound"))
+      if (name.ends_with(".bsy")) std::filesystem::remove(node.Path("out/outbound/" + name));
+    ASSERT_EQ(node.Run({"RETRY"}).exitCode, 0);
+    for (int n = 0; n < kFiles; ++n) {
+      ASSERT_TRUE(node.dir().Exists("areas/test/" + Name(n))) << Name(n);
+      EXPECT_EQ(node.dir().Read("areas/test/" + Name(n)), data[n]);
+      EXPECT_EQ(CountLines(node.FlowLines(2), node.Path("areas/test/" + Name(n))), 1u) << n;
+    }
+    // A pair the killed run had stored but not yet let go of comes again as a
+    // duplicate and stays kept; every other one is gone with its directory.
+    for (const std::string& name : node.Kept()) {
+      const std::string stem = name.substr(0, name.find('/'));
+      EXPECT_TRUE(HasLine(LogMessages(node), "  still kept in " + node.Path("in/bad/" + stem + "/")))
+          << name;
+    }
+    for (const std::string& name : node.dir().List("in/bad"))
+      EXPECT_FALSE(node.dir().List("in/bad/" + name).empty()) << name;
+    for (const std::string& name : node.dir().List("hold")) EXPECT_FALSE(name.ends_with(".QVS"));
+  }
+}
+
+// The same with the downlinks' files going into fileboxes: once the next run
+// is done, each box holds each file once, with one control file for it
+// where the link takes control files, and nothing half written.
+TEST(TickKilled, KilledRunPutsEachFileIntoTheBoxesOnce) {
+  int cutShort = 0;  // runs the kill stopped with files still in the inbound
+  for (const char* killAfter : {"0.02", "0.05", "0.1", "0.2", "0.4"}) {
+    SCOPED_TRACE(std::string("killed after ") + killAfter + " s");
+    TickNode node;
+    node.dir().MakeDir("boxes");
+    node.Configure("FileBoxes @boxes/\r\n",
+                   "Area TESTAREA @areas/test/ Test_files -C -$TEST.DUP 2:240/1 2:240/2 "
+                   "N2:240/3\r\n");
+    std::string text = node.dir().Read("quarvelt.cfg");
+    for (const std::string user : {"DOWN2 2:240/2", "DOWN3 2:240/3"})
+      text.insert(text.find(user) + user.size(), " -B");
+    node.dir().Write("quarvelt.cfg", text);
+    std::vector<std::string> data;
+    for (int n = 0; n < kFiles; ++n) {
+      data.push_back(TestBytes(40000 + n, 100 + n));
+      node.Arrive(Name(n), data[n]);
+      node.ArriveTic(TicName(n), node.UplinkTic(Name(n), data[n]));
+    }
+    const ProcessResult killed =
+        RunProgram({"timeout", "-s", "KILL", killAfter, BinaryPath("quarvelt"),
+                    "-C" + node.Path("quarvelt.cfg"), "TICK"},
+                   node.dir().path(), {"TZ=UTC"}, 30);
+    ASSERT_NE(killed.exitCode, -1);
+    cutShort += !node.Inbound().empty();
+    ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+
+    for (const auto& [box, withTic] : {std::pair{"boxes/2.240.2.0", true},
+                                       std::pair{"boxes/2.240.3.0", false}}) {
+      std::map<std::string, int> tics;
+      size_t files = 0;
+      for (const std::string& name : node.dir().List(box)) {
+        const std::string contents = node.dir().Read(std::string(box) + "/" + name);
+        if (name.ends_with(".TIC")) {
+          EXPECT_TRUE(contents.ends_with("\r\n") &&
+                      SplitCrLf(contents).back().starts_with("Pw "))
+              << name << " not whole";
+          ++tics[ParseTic(contents)["file"].front()];
+          continue;
+        }
+        ++files;
+        EXPECT_EQ(contents, node.dir().Read("areas/test/" + name)) << name;
+      }
+      EXPECT_EQ(files, static_cast<size_t>(kFiles)) << box;
+      for (int n = 0; n < kFiles; ++n)
+        EXPECT_EQ(tics[Name(n)], withTic ? 1 : 0) << box << " " << Name(n);
+    }
+    for (const std::string& name : node.dir().List("hold"))
+      EXPECT_FALSE(name.ends_with(".QVS") || name.ends_with(".TIC")) << name;
+  }
+  EXPECT_GT(cutShort, 0) << "no run was killed on the way";
 }
 
 // A power loss before a batch's flush can keep a sending record on the disk

@@ -148,9 +148,22 @@ bool StoredInAnArea(const Config& config, const std::string& stored) {
   });
 }
 
-// A control file and its data file, or an archive's entry ("<archive>@<offset>").
+// Whether path names a file of a kept pair: in a directory of its own in
+// one of the inbound's directories of kept pairs (Inbound/bad/NAME/FILE).
+bool LiesInAKeptPair(const std::string& path, const std::string& inbound) {
+  const std::string pairDir = DirectoryOf(path);
+  const std::string root = DirectoryOf(WithoutTrailingSlash(pairDir));
+  return LiesIn(path, pairDir) && LiesIn(WithoutTrailingSlash(pairDir), root) &&
+         LiesIn(WithoutTrailingSlash(root), inbound) &&
+         IsKeptRootName(BaseNameOf(WithoutTrailingSlash(root)));
+}
+
+// A control file and its data file, both in the inbound or both of one kept
+// pair taken in again, or an archive's entry ("<archive>@<offset>").
 bool ArrivedInTheInbound(const Config& config, const SendRecord& record) {
   if (record.arrivedAs.empty()) return record.arrivedData.empty();
+  if (!record.arrivedData.empty() && LiesInAKeptPair(record.arrivedAs, config.inbound))
+    return DirectoryOf(record.arrivedData) == DirectoryOf(record.arrivedAs);
   if (!record.arrivedData.empty())
     return LiesIn(record.arrivedAs, config.inbound) && LiesIn(record.arrivedData, config.inbound);
   const size_t at = record.arrivedAs.rfind('@');
@@ -345,14 +358,16 @@ bool SendRecord::Complete() const {
 
 std::string LinkStep(const NodeAddress& address) { return FormatAddress(address); }
 
+bool ForwardsFileOf(const TicInfo& forwarded, const SendRecord& record) {
+  return record.tic.file && forwarded.file && EqualsNoCase(*record.tic.file, *forwarded.file) &&
+         record.tic.crc == forwarded.crc;
+}
+
 bool StillToSendAs(const SendRecord& record, const TicInfo& forwarded,
                    const NodeAddress& receiver) {
-  const bool sameFile = record.tic.file && forwarded.file &&
-                        EqualsNoCase(*record.tic.file, *forwarded.file) &&
-                        record.tic.crc == forwarded.crc;
   const bool receives =
       std::find(record.sendTo.begin(), record.sendTo.end(), receiver) != record.sendTo.end();
-  return sameFile && receives && !record.IsDone(LinkStep(receiver));
+  return ForwardsFileOf(forwarded, record) && receives && !record.IsDone(LinkStep(receiver));
 }
 
 std::string ArchiveEntryOrigin(const std::string& archive, int64_t offset) {

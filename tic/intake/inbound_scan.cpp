@@ -1,6 +1,7 @@
 #include "tic/intake/inbound_scan.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -192,41 +193,49 @@ bool IsThisSystem(const Config& config, const NodeAddress& address) {
 // its password is no link's with this system, and its data file may be the
 // one a control file for this system names. It is kept aside as ".BAD",
 // where no later run takes it again, and its data file stays where it is.
-bool LeftForAnotherSystem(RunContext& run, const TicInfo& tic, const std::string& ticPath) {
+bool LeftForAnotherSystem(RunContext& run, const TicInfo& tic, const PairToTakeIn& pair) {
   if (tic.to == kNoAddress || IsThisSystem(run.config, tic.to)) return false;
+  const std::string& ticPath = pair.ticPath;
   run.log.Message("Control file %s is for %s, not for this system; kept as %s",
                   BaseNameOf(ticPath).c_str(), FormatAddress(tic.to).c_str(),
-                  BaseNameOf(BadName(ticPath)).c_str());
-  KeepBadPair(run, ticPath, "");
+                  BaseNameOf(pair.kept ? ticPath : BadName(ticPath)).c_str());
+  if (!pair.kept) KeepBadPair(run, ticPath, "");
   return true;
 }
 
+// Whether the pair that cannot be taken in is a kept one, which stays as it
+// is (logged): nothing of it is renamed, moved or written again.
+bool StaysKept(RunContext& run, const PairToTakeIn& pair) {
+  if (pair.kept) run.log.Message("  still kept in %s", pair.dataDir.c_str());
+  return pair.kept;
+}
+
 void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
-             InboundPass& pass, Batch& batch, const DirEntry& entry) {
-  const std::string ticPath = run.config.inbound + entry.name;
+             InboundPass& pass, Batch& batch, const PairToTakeIn& pair) {
+  const std::string& ticPath = pair.ticPath;
   // Size and Date come from the data file itself, below.
   std::optional<TicInfo> tic = ReadControlFile(run, ticPath);
   if (!tic) return;  // unreadable: left for a later run
-  if (LeftForAnotherSystem(run, *tic, ticPath)) return;
+  if (LeftForAnotherSystem(run, *tic, pair)) return;
 
   std::string name;
   if (!tic->file || !SafeBaseName(*tic->file, name)) {
     run.log.Message("Control file %s names no file a list could name: '%s'",
                     BaseNameOf(ticPath).c_str(), tic->file.value_or("").c_str());
-    KeepBadPair(run, ticPath, "");
+    if (!StaysKept(run, pair)) KeepBadPair(run, ticPath, "");
     return;
   }
 
   if (IsControlFileName(name)) {
     run.log.Message("  File '%s' is a control file or an archive of them, not data", name.c_str());
-    Finish(run, pass, kTicNoData, ticPath, "");
+    if (!StaysKept(run, pair)) Finish(run, pass, kTicNoData, ticPath, "");
     return;
   }
 
-  const std::string dataPath = pass.names.ExistingPath(run.config.inbound, name);
+  const std::string dataPath = pass.names.ExistingPath(pair.dataDir, name);
   if (pass.Withheld(dataPath)) {
     run.log.Message("  File '%s' is kept for the sysop, not data of %s", name.c_str(),
-                    entry.name.c_str());
+                    BaseNameOf(ticPath).c_str());
     Finish(run, pass, kTicNoData, ticPath, "");
     return;
   }
@@ -241,7 +250,10 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
       return;
     case DataOpen::kAbsent:
     case DataOpen::kMissing:
-      NoDataFile(run, pass, ticPath, entry.written, name, state);
+      if (pair.kept)
+        run.log.Message("Control file %s names no file kept with it: '%s'", ticPath.c_str(),
+                        name.c_str());
+      if (!StaysKept(run, pair)) NoDataFile(run, pass, ticPath, pair.arrived, name, state);
       return;
     case DataOpen::kOpen:
       break;
@@ -254,7 +266,7 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
   Arrival arrival;
   arrival.origin = ticPath;
   arrival.dataFile = data.path;
-  arrival.shownAs = "control file " + BaseNameOf(ticPath);
+  arrival.shownAs = (pair.kept ? "kept control file " : "control file ") + BaseNameOf(ticPath);
   const TicResult result =
       ProcessInboundFile(run, out, announcements, *tic, data.stream, data.length, arrival);
   data.stream.Close();
@@ -262,10 +274,10 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
   TakenIn file{result, ticPath, data.path, std::move(arrival)};
   // Only a file with a sending record waits for the flush; the end of any
   // other needs nothing on disk first.
-  if (file.arrival.record.empty())
-    FinishTakenIn(run, pass, file);
-  else
+  if (!file.arrival.record.empty())
     batch.Add(std::move(file));
+  else if (!StaysKept(run, pair))
+    FinishTakenIn(run, pass, file);
 }
 
 std::vector<DirEntry> InArrivalOrder(std::vector<DirEntry> entries) {
@@ -281,16 +293,27 @@ std::vector<DirEntry> ArrivedFiles(Env& env, const std::string& dir, const std::
   return InArrivalOrder(env.Search(dir, pattern, SearchKind::kFilesOnly));
 }
 
-void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
+void TakeInPairs(RunContext& run, OutboundSession& out, AnnounceQueue& announcements,
+                 const std::function<std::vector<PairToTakeIn>()>& pairsToTake) {
   InboundPass pass(run);
   if (!pass.dirs.ready) return;
   CompleteOpenSends(run, out);
   Batch batch(run, out);
-  for (const DirEntry& entry : ArrivedFiles(run.env, run.config.inbound, "*.TIC")) {
+  for (const PairToTakeIn& pair : pairsToTake()) {
     if (run.intakeStopped) break;
-    TickOne(run, out, announcements, pass, batch, entry);
+    TickOne(run, out, announcements, pass, batch, pair);
   }
   batch.Commit();
+}
+
+void TickScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
+  const std::string& inbound = run.config.inbound;
+  TakeInPairs(run, out, announcements, [&] {
+    std::vector<PairToTakeIn> pairs;
+    for (const DirEntry& entry : ArrivedFiles(run.env, inbound, "*.TIC"))
+      pairs.push_back({inbound + entry.name, inbound, entry.written});
+    return pairs;
+  });
 }
 
 }  // namespace qv

@@ -10,8 +10,6 @@ namespace qv {
 namespace {
 
 constexpr int kMaxKeptVariants = 999;
-// bad/, then bad.1/ ... bad.9/.
-constexpr int kMaxKeptRoots = 10;
 
 void KeepInPlace(RunContext& run, const std::string& ticPath) {
   if (RenameToBad(run.env, ticPath)) CloseToOthers(run, BadName(ticPath));
@@ -19,9 +17,8 @@ void KeepInPlace(RunContext& run, const std::string& ticPath) {
 
 // The directory the kept pairs go under; none (logged) when none can be had.
 std::optional<std::string> KeptRoot(RunContext& run) {
-  for (int variant = 0; variant < kMaxKeptRoots; ++variant) {
-    const std::string root = run.config.inbound + std::string(kKeptDirectoryStem) +
-                             (variant == 0 ? std::string() : "." + std::to_string(variant)) + "/";
+  for (int variant = 0; variant < kKeptRootVariants; ++variant) {
+    const std::string root = run.config.inbound + KeptRootName(variant) + "/";
     switch (MakeOwnDirectory(run.env, root)) {
       case OwnDirectory::kMade:
       case OwnDirectory::kThere:

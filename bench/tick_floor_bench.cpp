@@ -7,10 +7,17 @@
 // The floor does, per file: one read of the control file, one read of the
 // data (the CRC check), one copy into the area directory, one control file
 // per receiver, and the removal of both inbound files; per run: each list
-// (FILES.BBS, the dupe list, every flow file) written once. The link floor
-// does the same but stores each file by a second name, as TICK does where
-// the inbound and the area share a file system. cp copies the same data
-// files into one directory per area and nothing else.
+// (FILES.BBS, the dupe list, every flow file) written once, each link's
+// busy flag made and removed, and one flush of the file system. The link
+// floor does the same but stores each file by a second name, as TICK does
+// where the inbound and the area share a file system. cp copies the same
+// data files into one directory per area and nothing else.
+//
+// The flags and the flush are what any run must do that shares the
+// outbound with a mailer and loses nothing to a power loss: a flow file is
+// changed only under its link's flag, and nothing that arrived is removed
+// before what was made of it is on the disk. Without them the floor would
+// leave its files to the page cache while TICK's are timed to the disk.
 //
 // QV_BENCH_CASES picks cases by name (comma-separated, e.g. "hub,fanout");
 // "all" adds the long ones (10 MiB files, 20 000 files in one area).
@@ -132,6 +139,9 @@ class Node {
     std::vector<std::string> flows(static_cast<size_t>(shape_.downlinks));
     std::string dupes;
     std::vector<char> chunk(1 << 20);
+    std::vector<std::string> arrived;
+    for (int d = 1; d <= shape_.downlinks; ++d)
+      if (!Write(env, FlowName(d, ".bsy"), std::to_string(::getpid()) + "\n")) return false;
     for (int n = 0; n < shape_.files; ++n) {
       const std::string tic = Dir("in") + "T" + std::to_string(n) + ".TIC";
       const std::string data = Dir("in") + FileName(n);
@@ -156,15 +166,19 @@ class Node {
       }
       lists[area] += FileName(n) + " A file\r\n";
       dupes += Hex(crcs_[n]) + "\r\n";
-      if (!env.Remove(data) || !env.Remove(tic)) return false;
+      arrived.push_back(data);
+      arrived.push_back(tic);
     }
     for (int a = 0; a < shape_.areas; ++a)
       if (!Write(env, Dir("areas/" + AreaTag(a)) + "FILES.BBS", lists[a])) return false;
     for (int d = 1; d <= shape_.downlinks; ++d)
-      if (!Write(env, Dir("out/outbound") + "00f003" + Hex(Downlink(d)).substr(4) + ".flo",
-                 flows[d - 1]))
-        return false;
-    return Write(env, Dir("hold") + "dupes.dat", dupes);
+      if (!Write(env, FlowName(d, ".flo"), flows[d - 1])) return false;
+    if (!Write(env, Dir("hold") + "dupes.dat", dupes) || !env.SyncFileSystem(Dir(""))) return false;
+    for (const std::string& path : arrived)
+      if (!env.Remove(path)) return false;
+    for (int d = 1; d <= shape_.downlinks; ++d)
+      if (!env.Remove(FlowName(d, ".bsy"))) return false;
+    return true;
   }
 
   bool Copy() {
@@ -180,6 +194,10 @@ class Node {
  private:
   std::string Dir(const std::string& sub) const {
     return (root_ / sub).string() + (sub.empty() ? "" : "/");
+  }
+
+  std::string FlowName(int downlink, const char* extension) const {
+    return Dir("out/outbound") + "00f003" + Hex(Downlink(downlink)).substr(4) + extension;
   }
 
   static bool Write(qv::Env& env, const std::string& path, const std::string& text) {

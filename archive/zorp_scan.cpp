@@ -7,6 +7,7 @@
 #include "core/refused_symlink.h"
 #include "core/text.h"
 #include "platform/file_ops.h"
+#include "platform/wildcard.h"
 #include "tic/areas/data_file.h"
 #include "tic/control/send_record.h"
 #include "tic/control/tic_writer.h"
@@ -200,10 +201,49 @@ bool TakeInArchive(RunContext& run, OutboundSession& out, AnnounceQueue& announc
   return true;
 }
 
+// Whether the archive at path holds an entry of the name (in any letter
+// case) whose data are size bytes long; its headers are read, its data
+// skipped.
+bool ArchiveHolds(Env& env, const std::string& path, const std::string& name, uint64_t size) {
+  BufFile archive = BufFile::Open(env, path, OpenMode::kRead);
+  if (!archive.IsOpen() || ZrpReadVersion(archive) != ZrpVersionCheck::kAccepted) return false;
+  for (;;) {
+    const ZrpEntryHeader entry = ZrpReadEntry(archive, [](const std::string&) {});
+    if (entry.status != ZrpEntryStatus::kEntry) return false;
+    const std::optional<uint32_t> length = ZrpReadDataLength(archive);
+    if (!length || archive.ReadFailed()) return false;
+    std::string entryName;
+    if (*length == size && entry.tic.file && SafeBaseName(*entry.tic.file, entryName) &&
+        EqualsNoCase(entryName, name))
+      return true;
+    ZrpSkipData(archive, *length);
+  }
+}
+
+// The hook a new area's directory asks while archives are taken in: an
+// entry a stopped run stored there is no file of somebody else's.
+class ArchivesWaiting {
+ public:
+  explicit ArchivesWaiting(RunContext& run) : run_(run) {
+    run_.waitsInAnArchive = [&run](const std::string& name, uint64_t size) {
+      for (const DirEntry& entry : ArrivedFiles(run.env, run.config.inbound, kZrpPattern))
+        if (ArchiveHolds(run.env, run.config.inbound + entry.name, name, size)) return true;
+      return false;
+    };
+  }
+  ~ArchivesWaiting() { run_.waitsInAnArchive = nullptr; }
+  ArchivesWaiting(const ArchivesWaiting&) = delete;
+  ArchivesWaiting& operator=(const ArchivesWaiting&) = delete;
+
+ private:
+  RunContext& run_;
+};
+
 }  // namespace
 
 void ZorpScan(RunContext& run, OutboundSession& out, AnnounceQueue& announcements) {
   if (!CheckIntakeDirs(run).ready) return;
+  const ArchivesWaiting waiting(run);
   CompleteOpenSends(run, out);
   const std::string& inbound = run.config.inbound;
   for (const DirEntry& entry : ArrivedFiles(run.env, inbound, kZrpPattern))

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "core/config.h"
@@ -61,6 +62,10 @@ struct RunContext {
   // stats.sentToDownlinks when the last batch was committed: what a batch
   // that failed may not have sent is not counted.
   uint16_t sentWhenCommitted = 0;
+  // While archives are taken in: whether one of them still waiting in the
+  // inbound holds an entry of this name and size, which a run stopped
+  // before it could record its new area may have stored (see new_area.h).
+  std::function<bool(const std::string& name, uint64_t size)> waitsInAnArchive;
 };
 
 // The run's netmail area at config.netmail, opened when it is not open yet;

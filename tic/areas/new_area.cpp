@@ -82,21 +82,24 @@ bool DupeNameTaken(Env& env, const Config& config, const std::string& name) {
 }
 
 // A file a run killed before it could write its sending record stored
-// there: it is still waiting in the inbound, of the same name and size, and
-// is stored anew when it is taken in.
-bool WaitsInTheInbound(Env& env, const std::string& inbound, const DirEntry& entry) {
+// there: it is still waiting in the inbound, of the same name and size (as
+// a data file, or as an entry of an archive), and is stored anew when it is
+// taken in.
+bool WaitsInTheInbound(RunContext& run, const DirEntry& entry) {
+  const std::string& inbound = run.config.inbound;
   if (inbound.empty() || (entry.attributes & (kAttrDirectory | kAttrSymbolicLink))) return false;
-  const std::optional<FileInfo> waiting = env.Stat(inbound + entry.name);
-  return waiting && !waiting->isDirectory && waiting->size == entry.size;
+  const std::optional<FileInfo> waiting = run.env.Stat(inbound + entry.name);
+  if (waiting && !waiting->isDirectory && waiting->size == entry.size) return true;
+  return run.waitsInAnArchive && run.waitsInAnArchive(entry.name, entry.size);
 }
 
 // Empty but for what a run of ours left in it: copies cut short, counters,
 // and files stored by a run that never got to record its new area.
-bool HoldsNothingOfOthers(Env& env, const std::string& directory, const std::string& inbound) {
+bool HoldsNothingOfOthers(RunContext& run, const std::string& directory) {
   for (const DirEntry& entry :
-       env.Search(WithTrailingSlash(directory), "*", SearchKind::kWithDirectories))
+       run.env.Search(WithTrailingSlash(directory), "*", SearchKind::kWithDirectories))
     if (!IsNewVersionName(entry.name) && !IsBookkeepingName(entry.name) &&
-        !WaitsInTheInbound(env, inbound, entry))
+        !WaitsInTheInbound(run, entry))
       return false;
   return true;
 }
@@ -118,7 +121,7 @@ std::optional<std::string> MakeAreaDirectory(RunContext& run, const std::string&
       case OwnDirectory::kMade:
         return name;
       case OwnDirectory::kThere:
-        if (HoldsNothingOfOthers(run.env, directory, run.config.inbound)) return name;
+        if (HoldsNothingOfOthers(run, directory)) return name;
         break;
       case OwnDirectory::kRefused:
         break;

@@ -798,9 +798,10 @@ Arrival RefusedTicArrival(int planted) {
 // as a ".BAD" control file and the data file. With a wrong CRC the entry is
 // refused and kept so.
 // An uplink's archive entry for name.
-ZrpTestEntry UplinkEntry(const std::string& name, const std::string& data, bool wrongCrc = false) {
+ZrpTestEntry UplinkEntry(const std::string& name, const std::string& data, bool wrongCrc = false,
+                         const std::string& area = "TESTAREA") {
   TicInfo record = ZrpTestRecord(name, 0x3A000000);
-  record.area = "TESTAREA";
+  record.area = area;
   record.origin = record.from = {2, 240, 1, 0};
   record.pw = "UPPW";
   record.crc = TestCrc(data) ^ (wrongCrc ? 1 : 0);
@@ -831,10 +832,12 @@ bool ArchiveWaits(const TempDir& dir, const std::string& archive) {
 
 // An archive of one entry: still waiting, kept as ".BAD", or its entry kept
 // as a ".BAD" control file and the data file. With a wrong CRC the entry is
-// refused and kept so.
-Arrival ZrpArrival(bool wrongCrc = false) {
-  const std::string archive = ZrpArchiveBytes({UplinkEntry(kName, Data(), wrongCrc)});
-  return {"ZORP", wrongCrc ? 0 : 4, Layout{},
+// refused and kept so. With another area tag than the one configured the
+// entry goes into a new area of that name (which no link receives from).
+Arrival ZrpArrival(bool wrongCrc = false, Layout layout = {},
+                   const std::string& area = "TESTAREA") {
+  const std::string archive = ZrpArchiveBytes({UplinkEntry(kName, Data(), wrongCrc, area)});
+  return {"ZORP", wrongCrc || layout.newAreas ? 0 : 4, layout,
           [archive](TickNode& node) { node.Arrive("ARRIVE.ZRP", archive); },
           [archive](const TempDir& dir) {
             return ArchiveWaits(dir, archive) || KeptAsBadPair(dir, kName, Data());
@@ -1077,6 +1080,13 @@ TEST_P(InboundFaultSweep, RetryOfAKeptPair) {
 
 TEST_P(InboundFaultSweep, ZorpKeepsEveryPromise) {
   for (const std::string& problem : Sweep(GetParam(), ZrpArrival())) ADD_FAILURE() << problem;
+}
+
+// The area made for the entry is made again in the same directory by the
+// run after one stopped before the configuration named it.
+TEST_P(InboundFaultSweep, ZorpIntoANewArea) {
+  const Arrival arrival = ZrpArrival(false, Layout{.newAreas = true}, "test");
+  for (const std::string& problem : Sweep(GetParam(), arrival)) ADD_FAILURE() << problem;
 }
 
 // A second entry after the first: taken in, or kept with the archive.

@@ -8,22 +8,28 @@ namespace qv {
 
 namespace {
 
-// A rewrite's new text, and its backup's, written beside their files and
-// held open until they take their names (or are given up, which removes
-// them).
+// A rewrite's new text, and its backup's, written beside their files until
+// they take their names (or are given up, which removes them). Each is
+// closed once written: a batch of hundreds of flow files would otherwise
+// hold as many descriptors, more than a process may have open.
 struct Written {
   NewVersion text;
   NewVersion backup;
 };
 
+// Writes text beside path and closes it; false when it is not there whole.
+bool WriteClosed(Env& env, const std::string& path, const std::string& text,
+                 NewVersion& written) {
+  return WriteNewVersion(env, path, text, false, written) == NewFileStatus::kWritten &&
+         written.Close();
+}
+
 bool WriteBeside(Env& env, const std::string& path, const PendingRewrite& rewrite,
                  Written& written) {
   const std::string text = rewrite.contents ? rewrite.contents->Text() : rewrite.text;
-  if (WriteNewVersion(env, path, text, false, written.text) != NewFileStatus::kWritten) return false;
+  if (!WriteClosed(env, path, text, written.text)) return false;
   if (rewrite.backupPath.empty() || !rewrite.textBefore) return true;
-  if (WriteNewVersion(env, rewrite.backupPath, *rewrite.textBefore, false, written.backup) ==
-      NewFileStatus::kWritten)
-    return true;
+  if (WriteClosed(env, rewrite.backupPath, *rewrite.textBefore, written.backup)) return true;
   written.text.Discard();
   return false;
 }
@@ -85,8 +91,7 @@ bool WriteAllBeside(Env& env, Log& log, WriteBatch& batch,
                     std::map<std::string, Written>& written) {
   bool all = true;
   for (const auto& [path, text] : batch.newFiles) {
-    if (WriteNewVersion(env, path, text, false, written[path].text) == NewFileStatus::kWritten)
-      continue;
+    if (WriteClosed(env, path, text, written[path].text)) continue;
     all = false;
     log.Message("Couldn't write %s; what arrived stays for a later run", path.c_str());
   }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "platform/wildcard.h"
 
@@ -187,6 +188,9 @@ NewVersion& NewVersion::operator=(NewVersion&& other) noexcept {
   Discard();
   env_ = other.env_;
   file_ = std::move(other.file_);
+  closed_ = std::exchange(other.closed_, false);
+  device_ = other.device_;
+  inode_ = other.inode_;
   path_ = std::move(other.path_);
   name_ = std::move(other.name_);
   status_ = other.status_;
@@ -195,19 +199,55 @@ NewVersion& NewVersion::operator=(NewVersion&& other) noexcept {
 }
 
 void NewVersion::Discard() {
-  if (!file_) return;
+  if (!file_ && !closed_) return;
   // Only the file written goes; what others put under its name is theirs.
-  if (env_->NamesOpenFile(name_, *file_)) (void)env_->Remove(name_);
+  if (NamedBeside()) (void)env_->Remove(name_);
   file_.reset();
+  closed_ = false;
+}
+
+bool NewVersion::Close() {
+  if (!file_) return closed_;
+  const std::optional<FileInfo> info = file_->Info();
+  if (!info) {
+    Discard();
+    return false;
+  }
+  device_ = info->device;
+  inode_ = info->inode;
+  file_.reset();
+  closed_ = true;
+  return true;
+}
+
+bool NewVersion::NamedBeside() {
+  if (file_) return env_->NamesOpenFile(name_, *file_);
+  const std::optional<FileInfo> named = closed_ ? env_->LinkStat(name_) : std::nullopt;
+  return named && named->isRegular && named->device == device_ && named->inode == inode_;
+}
+
+bool NewVersion::Reopen() {
+  if (file_) return true;
+  if (!closed_) return false;
+  OpenResult opened = env_->Open(name_, OpenMode::kRead);
+  const std::optional<FileInfo> info = opened.ok() ? opened.file->Info() : std::nullopt;
+  if (!info || info->device != device_ || info->inode != inode_) {
+    closed_ = false;  // what has the name now is not the file written
+    return false;
+  }
+  file_ = std::move(opened.file);
+  closed_ = false;
+  return true;
 }
 
 bool NewVersion::TakeName() {
-  if (!file_) return false;
-  if (!env_->NamesOpenFile(name_, *file_) || !env_->Rename(name_, path_)) {
+  if (!file_ && !closed_) return false;
+  if (!NamedBeside() || !env_->Rename(name_, path_)) {
     Discard();
     return false;
   }
   file_.reset();
+  closed_ = false;
   return true;
 }
 
@@ -231,7 +271,8 @@ NewFileStatus ClaimAndRename(Env& env, NewVersion& written) {
 }  // namespace
 
 NewFileStatus NewVersion::TakeFreeName() {
-  if (!file_) return NewFileStatus::kCreateFailed;
+  // A link is made to the open file itself.
+  if (!Reopen()) return NewFileStatus::kCreateFailed;
   // A link to the open file itself can only ever be made to the file written.
   switch (env_->AddHardLink(*file_, path_)) {
     case HardLinkStatus::kLinked:

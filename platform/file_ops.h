@@ -113,11 +113,13 @@ enum class NewFileStatus {
 
 // A new version of the file at path, written beside it under the name
 // NewVersionName(path) (when that is taken by a file not this program's,
-// path.1.qv-new, path.2.qv-new ...) and kept open until it takes path's name. The
+// path.1.qv-new, path.2.qv-new ...) and kept open until it takes path's name,
+// or until Close() lets go of its descriptor once it is written. The
 // directory may be one others write into: whatever they put under the name
 // beside meanwhile (a link to a secret file) never has its bits changed and
-// never takes path's name; only the very file written does. One that never
-// took the name is removed with the object, as long as its name beside still
+// never takes path's name; only the very file written does (told by its open
+// descriptor, or once closed by its device and inode). One that never took
+// the name is removed with the object, as long as its name beside still
 // stands for it.
 class NewVersion {
  public:
@@ -132,9 +134,10 @@ class NewVersion {
   NewVersion& operator=(NewVersion&& other) noexcept;
   ~NewVersion() { Discard(); }
 
-  bool ok() const { return file_ != nullptr; }
+  bool ok() const { return file_ != nullptr || closed_; }
   OpenStatus status() const { return status_; }
   int error() const { return error_; }
+  // The open file; only until Close().
   FileHandle& file() { return *file_; }
   const std::string& path() const { return path_; }
   const std::string& name() const { return name_; }
@@ -146,10 +149,24 @@ class NewVersion {
   [[nodiscard]] NewFileStatus TakeFreeName();
   // Closes it; removes it unless it took its name.
   void Discard();
+  // Closes its descriptor once it is written, so that a writer of many new
+  // versions holds few files open; it stays beside path, known by its device
+  // and inode. False when those cannot be told: it is gone then.
+  [[nodiscard]] bool Close();
 
  private:
+  // Whether its name beside still stands for the file written.
+  bool NamedBeside();
+  // Opens the file written again after Close(); false (it is gone) when its
+  // name beside no longer stands for it.
+  bool Reopen();
+
   Env* env_ = nullptr;
   std::unique_ptr<FileHandle> file_;
+  // After Close(): which file it is.
+  bool closed_ = false;
+  uint64_t device_ = 0;
+  uint64_t inode_ = 0;
   std::string path_;
   std::string name_;
   OpenStatus status_ = OpenStatus::kFailed;

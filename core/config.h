@@ -94,6 +94,11 @@ struct User {
   uint16_t options = 0;
   uint16_t defaultLinkFlags = kNoDefaultFlags;
   uint32_t groups = 0;  // bit n: may use the areas of group number n
+  // Its files go into a filebox, a directory the mailer sends every file of,
+  // instead of its flow file: ownFileBox when set, else its box in the
+  // node's FileBoxes directory (see tic/outbound/file_box.h).
+  bool fileBox = false;
+  std::string ownFileBox;
   std::vector<std::string> comments;  // the comment lines above its line
 
   bool listed = false;
@@ -163,6 +168,9 @@ struct Config {
   // than 0600, for a mailer that runs as another user.
   std::string mailerGroup;
   std::vector<ZoneOutbound> zoneOutbounds;
+  // The directory holding the fileboxes of the users that have one there,
+  // one directory per system named after its address.
+  std::string fileBoxes;
   std::string logFile;
   std::string helpFile;
   std::string areaFile;

@@ -109,6 +109,7 @@ class Checker {
     WritableDir("NewAreas", config_.newAreas);
     WritableDir("DupeDir", config_.dupeDir);
     WritableDir("FileListDir", config_.fileListDir);
+    WritableDir("FileBoxes", config_.fileBoxes);
     Outbound("MailerBase", config_.mailerBase);
     for (const ZoneOutbound& zone : config_.zoneOutbounds)
       Outbound("MailerBase of zone " + std::to_string(zone.zone), zone.directory);
@@ -152,6 +153,16 @@ class Checker {
     }
   }
 
+  // A box of its own is made on first use, as the outbound is; one in
+  // FileBoxes needs that directory.
+  void FileBox(const User& user, const std::string& address) {
+    if (!user.fileBox) return;
+    if (!user.ownFileBox.empty())
+      Outbound("Filebox of " + address, user.ownFileBox);
+    else if (config_.fileBoxes.empty())
+      Problem("User " + address + " has a filebox (-B), but no FileBoxes directory is set");
+  }
+
   void Users() {
     std::set<std::string> addresses;
     for (const auto& user : config_.users) {
@@ -162,6 +173,7 @@ class Checker {
         Problem("User " + address + " is there twice; only the first one is used");
       if (user->address == config_.address)
         Problem("User " + address + " has the address of this node");
+      FileBox(*user, address);
     }
   }
 

@@ -166,6 +166,7 @@ const Keyword kKeywords[] = {
     {"MaxDataWait", &SetNumber<&Config::maxDataWait>},
     {"MailerBase", &ReadMailerBase},
     {"MailerGroup", &SetText<&Config::mailerGroup>},
+    {"FileBoxes", &SetDir<&Config::fileBoxes>},
     {"LogFile", &SetText<&Config::logFile>},
     {"HelpFile", &SetText<&Config::helpFile>},
     {"AreaFile", &SetText<&Config::areaFile>},

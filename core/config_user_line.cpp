@@ -24,6 +24,12 @@ bool ApplyUserOption(Config& config, User& user, const std::string& value) {
     const auto via = ParseAddress(std::string_view(value).substr(2));
     if (!via) return false;
     user.via = *via;
+  } else if (DashLetter(value) == 'B') {
+    // "-B" alone: the box in FileBoxes; "-Bdir": a directory of its own.
+    const std::string dir = value.size() > 2 ? WithTrailingSlash(value.substr(2)) : "";
+    if (dir.size() > kMaxTextLength) return false;
+    user.fileBox = true;
+    user.ownFileBox = dir;
   } else if (DashLetter(value) == 'F') {
     user.defaultLinkFlags = LinkFlagsFromLetters(std::string_view(value).substr(2), false);
   } else {

@@ -153,6 +153,7 @@ void AddPaths(ConfigText& out, const Config& config) {
     AddSetting(out, "MailerBase", Format("%s %d", zone.directory.c_str(), zone.zone), i);
   }
   AddSettingIfSet(out, "MailerGroup", config.mailerGroup);
+  AddSettingIfSet(out, "FileBoxes", config.fileBoxes);
   AddSettingIfSet(out, "LogFile", config.logFile);
   AddSettingIfSet(out, "HelpFile", config.helpFile);
   AddSettingIfSet(out, "HoldDir", config.holdDir);
@@ -213,6 +214,7 @@ void AddUserLine(ConfigText& out, const Config& config, const User& user) {
   if (user.options & kUserCrash) line += " -C";
   if (user.options & kUserHold) line += " -H";
   if (user.options & kUserDirect) line += " -D";
+  if (user.fileBox) line += " -B" + user.ownFileBox;
   if (!(user.via == user.address)) line += " -V" + FormatAddress(user.via);
   if (user.defaultLinkFlags != kNoDefaultFlags)
     line += " -F" + DefaultFlagLetters(user.defaultLinkFlags);

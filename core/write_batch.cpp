@@ -61,11 +61,17 @@ bool Append(Env& env, const std::string& path, const std::string& lines) {
          opened.file->Write(text.data(), text.size()) == static_cast<int64_t>(text.size());
 }
 
+// What the batch put in place for the mailer goes: nothing notes it sent.
+void TakeBackPlaced(Env& env, const WriteBatch& batch) {
+  for (const PlacedFile& file : batch.placed) (void)RemovePlaced(env, file);
+}
+
 // The new texts written go with written; the files only they name go too.
 void Abandon(Env& env, WriteBatch& batch, std::map<std::string, Written>& written) {
   written.clear();
   for (const auto& [path, rewrite] : batch.rewrites)
     for (const std::string& orphan : rewrite.namedOnlyHere) (void)env.Remove(orphan);
+  TakeBackPlaced(env, batch);
 }
 
 // Writes every rewrite and new file beside its file; false (logged) when one
@@ -186,6 +192,12 @@ void AbandonBatch(Env& env, WriteBatch& batch) {
   batch = WriteBatch{};
 }
 
+bool RemovePlaced(Env& env, const PlacedFile& file) {
+  const std::optional<FileInfo> info = env.LinkStat(file.path);
+  return info && info->device == file.device && info->inode == file.inode &&
+         env.Remove(file.path);
+}
+
 PendingRewrite* FindPendingRewrite(WriteBatch& batch, const std::string& path) {
   const auto it = batch.rewrites.find(path);
   return it == batch.rewrites.end() ? nullptr : &it->second;
@@ -213,6 +225,8 @@ BatchCommit CommitWrites(Env& env, Log& log, WriteBatch& batch) {
     Abandon(env, batch, written);
   else if (PutAllInPlace(env, log, batch, written))
     result = Flush(env, log, batch) ? BatchCommit::kCommitted : BatchCommit::kUnflushed;
+  else
+    TakeBackPlaced(env, batch);
   if (result == BatchCommit::kUnflushed) AppendForRecordsKept(env, batch);
   if (result == BatchCommit::kCommitted) {
     RemoveChains(env, log, batch);

@@ -57,10 +57,23 @@ struct PendingRewrite {
   std::vector<std::string> replaced;
 };
 
+// A file put where the mailer takes it by its name alone (a filebox): it is
+// on its way once it is there. Which file it is (device and inode) tells it
+// from one put under its name since.
+struct PlacedFile {
+  std::string path;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
 struct WriteBatch {
   // Directories new files were made in or renamed into: their file systems
   // are flushed at the batch's end.
   std::set<std::string> directories;
+  // Files put in place for the mailer by steps the batch notes done: they
+  // go again when the batch cannot be written, as the lines of a flow file
+  // then never take their names.
+  std::vector<PlacedFile> placed;
   std::map<std::string, PendingRewrite> rewrites;
   // Files made anew (netmail messages): written beside their names and given
   // them at the batch's end, never over a file that has taken the name
@@ -83,8 +96,8 @@ struct WriteBatch {
   size_t files = 0;
 
   bool empty() const {
-    return directories.empty() && rewrites.empty() && newFiles.empty() && appends.empty() &&
-           removals.empty() && replaced.empty();
+    return directories.empty() && placed.empty() && rewrites.empty() && newFiles.empty() &&
+           appends.empty() && removals.empty() && replaced.empty();
   }
   // Whether the batch holds as many files as one batch should.
   bool full() const { return files >= kFiles; }
@@ -95,6 +108,9 @@ struct WriteBatch {
 // The rewrite of path waiting in the batch; none when the batch has not
 // changed that file yet.
 PendingRewrite* FindPendingRewrite(WriteBatch& batch, const std::string& path);
+
+// Removes file unless another has taken its name since; true when it went.
+bool RemovePlaced(Env& env, const PlacedFile& file);
 
 // Removes the files that arriving files replace, logging each.
 void RemoveReplacedFiles(Env& env, Log& log, const std::vector<std::string>& paths);

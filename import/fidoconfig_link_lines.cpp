@@ -148,10 +148,11 @@ bool ReadDescribedLinkKeyword(FidoReadState& state, FidoLink& link, const std::s
     link.optGroups = FidoGroupList(rest);
   } else if (keyword == "filebox") {
     link.fileBox = FidoSetting{FidoDirectory(rest), state.place};
-  } else if (keyword == "fileboxalways") {
-    bool always = false;
-    ReadSwitch(state, always, rest);
-    link.fileBoxAlways = FidoSetting{always ? "on" : "off", state.place};
+  } else if (keyword == "fileboxalways" || keyword == "tickerpacktobox") {
+    bool on = false;
+    ReadSwitch(state, on, rest);
+    (keyword == "fileboxalways" ? link.fileBoxAlways : link.tickerPackToBox) =
+        FidoSetting{on ? "on" : "off", state.place};
   } else {
     return false;
   }
@@ -162,7 +163,7 @@ bool IsDescribedLinkKeyword(const std::string& keyword) {
   static constexpr const char* kKeywords[] = {
       "aka",   "ouraka", "password", "ticpwd",    "flavour",  "fileechoflavour", "pause",
       "notic", "export", "import",   "level",     "accessgrp", "optgrp",         "filebox",
-      "fileboxalways"};
+      "fileboxalways", "tickerpacktobox"};
   return std::any_of(std::begin(kKeywords), std::end(kKeywords),
                      [&](const char* k) { return keyword == k; });
 }

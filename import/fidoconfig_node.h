@@ -43,9 +43,12 @@ struct FidoLink {
   unsigned level = 0;
   std::vector<std::string> accessGroups;
   std::vector<std::string> optGroups;
-  // Where the library would put files for the link instead of flow files.
+  // Where the library would put files for the link instead of flow files:
+  // its own box (else its box in FileBoxesDir), always or only while the
+  // link is busy, and for the TIC processor only with TickerPackToBox.
   std::optional<FidoSetting> fileBox;
   std::optional<FidoSetting> fileBoxAlways;
+  std::optional<FidoSetting> tickerPackToBox;
 };
 
 struct FidoAreaLink {

@@ -42,6 +42,7 @@ TEST_F(ConfigReaderTest, ReadsEveryGlobalSetting) {
       "DupeSize 300\n"
       "MailerBase /bink/outbound/\n"
       "MailerBase /bink/zone3/ 3\n"
+      "FileBoxes /bink/boxes\n"
       "LogFile /node/quarvelt.log\n"
       "HelpFile /node/help.txt\n"
       "AreaFile /node/areas.bbs\n"
@@ -72,6 +73,7 @@ TEST_F(ConfigReaderTest, ReadsEveryGlobalSetting) {
   ASSERT_EQ(c.zoneOutbounds.size(), 1u);
   EXPECT_EQ(c.zoneOutbounds[0].directory, "/bink/zone3");
   EXPECT_EQ(c.zoneOutbounds[0].zone, 3);
+  EXPECT_EQ(c.fileBoxes, "/bink/boxes/");
   EXPECT_EQ(c.logFile, "/node/quarvelt.log");
   EXPECT_EQ(c.helpFile, "/node/help.txt");
   EXPECT_EQ(c.areaFile, "/node/areas.bbs");
@@ -163,6 +165,22 @@ TEST_F(ConfigReaderTest, UserOptionsAndGroups) {
   EXPECT_EQ(u.groups, (1u << 2) | (1u << 3));
   EXPECT_EQ(c.groups.size(), 3u);
   EXPECT_EQ(c.areas[0]->group, 3);
+}
+
+// "-B" alone: the box in FileBoxes; with a directory, a box of its own.
+TEST_F(ConfigReaderTest, FileBoxesOfUsers) {
+  const Config& c = ReadOk("FileBoxes /bink/boxes/\n",
+                           "User A a 2:240/2 -B Fido\n"
+                           "User B b 2:240/3 -b/bink/own Fido\n"
+                           "User C c 2:240/4 Fido\n"
+                           "Group Fido\n"
+                           "Area X /x X 2:240/2\n");
+  EXPECT_TRUE(c.users[0]->fileBox);
+  EXPECT_EQ(c.users[0]->ownFileBox, "");
+  EXPECT_TRUE(c.users[1]->fileBox);
+  EXPECT_EQ(c.users[1]->ownFileBox, "/bink/own/");
+  EXPECT_FALSE(c.users[2]->fileBox);
+  EXPECT_EQ(c.users[0]->groups, c.users[2]->groups) << "-B is no group";
 }
 
 TEST_F(ConfigReaderTest, ViaDefaultsToTheAddress) {

@@ -22,6 +22,7 @@ const std::string kFullConfig =
     "AfterError 1\nAfterAnnounce 3\nAfterRequest 5\nDupeDir /n/dupes\nDupeSize 100\nMaxDataWait 9\n"
     "MaxNewAreas 5\n"
     "Inbound /n/in\nPacketDir /n/pkt\nMailerBase /bink/outbound\nMailerBase /bink/zone3/ 3\nMailerGroup fido\n"
+    "FileBoxes /bink/boxes\n"
     "LogFile /n/q.log\nHelpFile /n/help\nHoldDir /n/hold\nMaxArchiveSize 2MB\nNewAreas /n/new\n"
     "Netmail /n/net\nPassThru /n/pass\nAreaFile /n/areas.bbs\nAreaTemplate /n/areas.tpl\n"
     "FileListDir /srv/www/files\nFileListUrl https://files.example.org/my_files/\n"
@@ -30,8 +31,8 @@ const std::string kFullConfig =
     "AnnPart Part\nFileCount [0]\nOrigin An_origin\nNodelist /nl/nodelist\nPointNet 999\n"
     "NoTouch\nNewLinkLetters N>\n"
     "User Zed_Z zpw 2:240/300 -I -C -H -D -F<P Fido Net\n"
-    "User Amy apw 2:240/200\n"
-    "User Pete ppw 2:240/100.1 -V2:240/200\n"
+    "User Amy apw 2:240/200 -B\n"
+    "User Pete ppw 2:240/100.1 -V2:240/200 -B/bink/pete\n"
     "Group Net\n"
     "Area zz /f/zz ZZ_files -C 2:240/200\n"
     "Group Fido\n"
@@ -61,6 +62,7 @@ const std::string kFullConfigWritten =
     "MailerBase     /bink/outbound\r\n"
     "MailerBase     /bink/zone3 3\r\n"
     "MailerGroup    fido\r\n"
+    "FileBoxes      /bink/boxes/\r\n"
     "LogFile        /n/q.log\r\n"
     "HelpFile       /n/help\r\n"
     "HoldDir        /n/hold/\r\n"
@@ -87,8 +89,8 @@ const std::string kFullConfigWritten =
     "NoTouch\r\n"
     "NewLinkLetters >N\r\n"
     "\r\n"
-    "User Pete ppw 2:240/100.1 -V2:240/200\r\n"
-    "User Amy apw 2:240/200\r\n"
+    "User Pete ppw 2:240/100.1 -B/bink/pete/ -V2:240/200\r\n"
+    "User Amy apw 2:240/200 -B\r\n"
     "User Zed_Z zpw 2:240/300 -I -C -H -D -F<P Fido Net\r\n"
     "\r\n"
     "Group AutoAdded\r\n"
@@ -112,6 +114,8 @@ void ExpectSameUsers(const Config& a, const Config& b) {
     EXPECT_EQ(x.options, y.options);
     EXPECT_EQ(x.defaultLinkFlags, y.defaultLinkFlags);
     EXPECT_EQ(x.groups, y.groups);
+    EXPECT_EQ(x.fileBox, y.fileBox);
+    EXPECT_EQ(x.ownFileBox, y.ownFileBox);
   }
 }
 

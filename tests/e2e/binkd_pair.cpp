@@ -21,4 +21,17 @@ void WriteBinkdPair(const TickNode& a, const TickNode& b, const std::string& por
                                 "\nnode 2:240/100@fidonet - sessionpw\n"));
 }
 
+std::string DownlinkConfig(const std::string& areas) {
+  return "Address 2:240/2\r\n"
+         "Inbound @in/\r\n"
+         "HoldDir @hold/\r\n"
+         "Netmail @netmail/\r\n"
+         "DupeDir @dupes/\r\n"
+         "DupeSize 50\r\n"
+         "LogFile @quarvelt.log\r\n"
+         "Group FILES\r\n"
+         "User Hub_Sysop DOWN2 2:240/100 FILES\r\n" +
+         areas;
+}
+
 }  // namespace qv::test

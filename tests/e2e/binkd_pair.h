@@ -13,4 +13,8 @@ namespace qv::test {
 // made here).
 void WriteBinkdPair(const TickNode& a, const TickNode& b, const std::string& port);
 
+// B's configuration: 2:240/2 with its hub A the one user, dupe lists in
+// dupes/, and the Area lines areas ('@' for B's directory).
+std::string DownlinkConfig(const std::string& areas);
+
 }  // namespace qv::test

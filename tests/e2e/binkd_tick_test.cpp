@@ -23,18 +23,9 @@ const char* const kAreasOfA =
     "Area TESTAREA @areas/test/ Test_files -C 2:240/1 2:240/2\r\n"
     "Area PACKED @areas/packed/ Packed_files -C 2:240/1 P2:240/2\r\n";
 
-const char* const kConfigOfB =
-    "Address 2:240/2\r\n"
-    "Inbound @in/\r\n"
-    "HoldDir @hold/\r\n"
-    "Netmail @netmail/\r\n"
-    "DupeDir @dupes/\r\n"
-    "DupeSize 50\r\n"
-    "LogFile @quarvelt.log\r\n"
-    "Group FILES\r\n"
-    "User Hub_Sysop DOWN2 2:240/100 FILES\r\n"
+const std::string kConfigOfB = DownlinkConfig(
     "Area TESTAREA @areas/test/ Test_files -C -$TEST.DUP 2:240/100\r\n"
-    "Area PACKED @areas/packed/ Packed_files -C -$PACKED.DUP 2:240/100\r\n";
+    "Area PACKED @areas/packed/ Packed_files -C -$PACKED.DUP 2:240/100\r\n");
 
 TEST(BinkdTick, FileForwardedByOneNodeIsTakenInByTheNext) {
   const auto binkd = FindBinkd();

@@ -151,6 +151,41 @@ TEST_F(HuskyNode, ImportedNodePassesCheckAndTicksFilesToItsLinks) {
   EXPECT_TRUE(Flow("139c0001.hlo").empty());
 }
 
+// Downlink Two's own box takes its control files and their files for good
+// once the setup says so: the import gives it that box, and TICK fills it.
+TEST_F(HuskyNode, ALinkWithAFileBoxGetsItsFilesThere) {
+  std::string setup = dir.Read("etc/fido/config");
+  const std::string box = "fileBox [FIDO]/boxes/2.5020.2.0\n";
+  setup.insert(setup.find(box) + box.size(), "TickerPackToBox on\nfileBoxAlways on\n");
+  dir.Write("etc/fido/config", setup);
+  const ProcessResult imported = Import({"-o", dir / "QUARVELT.CFG"});
+  ASSERT_EQ(imported.exitCode, 0) << imported.err;
+  EXPECT_NE(dir.Read("QUARVELT.CFG")
+                .find("User Downlink_Two TIC2 2:5020/2 -C -B" + dir / "boxes/2.5020.2.0/ "),
+            std::string::npos)
+      << dir.Read("QUARVELT.CFG");
+  EXPECT_EQ(imported.err.find("Link Downlink Two fileBox"), std::string::npos) << imported.err;
+  const ProcessResult check = Quarvelt({"-C" + (dir / "QUARVELT.CFG"), "--check"});
+  EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+
+  const std::string nodediff = TestBytes(3000, 1), hubfile = TestBytes(2000, 2);
+  Arrive("2:5020/1", "UPPW", "NODELIST", "NODEDIFF.A30", nodediff);
+  Arrive("2:5020/1", "UPPW", "HUBPASS", "HUBFILE.ZIP", hubfile);
+  ASSERT_EQ(Quarvelt({"-C" + (dir / "QUARVELT.CFG"), "TICK"}).exitCode, 0);
+  EXPECT_TRUE(Flow("139c0002.clo").empty());
+  std::vector<std::string> inBox = dir.List("boxes/2.5020.2.0");
+  std::sort(inBox.begin(), inBox.end());
+  ASSERT_EQ(inBox.size(), 4u) << ::testing::PrintToString(inBox);
+  EXPECT_EQ(dir.Read("boxes/2.5020.2.0/HUBFILE.ZIP"), hubfile);
+  EXPECT_EQ(dir.Read("boxes/2.5020.2.0/NODEDIFF.A30"), nodediff);
+  for (const std::string& name : {inBox[2], inBox[3]})
+    EXPECT_EQ(ParseTic(dir.Read("boxes/2.5020.2.0/" + name))["pw"],
+              std::vector<std::string>{"TIC2"})
+        << name;
+  // The others keep their flow files.
+  EXPECT_EQ(Sent(Flow("139c0003.flo")), std::vector<std::string>{"passthru/HUBFILE.ZIP"});
+}
+
 TEST_F(HuskyNode, StandardOutputHoldsTheSameConfiguration) {
   const ProcessResult toFile = Import({"-o", dir / "one.cfg"});
   const ProcessResult toOut = Import();

@@ -81,7 +81,7 @@ TEST_F(NodeCheck, EveryProblemHasItsLineAndNothingChanges) {
   // A later LogFile line stands for the one before.
   text += "AreaTemplate " + node + "areas.tpl\r\nNodelist " + node + "nodelist/nodelist.*\r\n" +
           "LogFile " + node + "logs/quarvelt.log\r\nFileListDir " + node + "www/\r\n" +
-          "FileListCharset CP-NONE\r\n";
+          "FileListCharset CP-NONE\r\nFileBoxes " + node + "boxes/\r\n";
   WriteFile(cfg, text);
   ASSERT_EQ(::chmod(cfg.c_str(), 0600), 0);
 
@@ -91,6 +91,7 @@ TEST_F(NodeCheck, EveryProblemHasItsLineAndNothingChanges) {
   EXPECT_EQ(r.out, "Checking " + cfg + "\n"
                    "HoldDir " + node + "hold/ is missing\n"
                    "FileListDir " + node + "www/ is missing\n"
+                   "FileBoxes " + node + "boxes/ is missing\n"
                    "LogFile " + node + "logs/quarvelt.log: its directory " + node +
                    "logs/ is missing\n"
                    "AreaTemplate " + node + "areas.tpl is missing\n"
@@ -100,6 +101,21 @@ TEST_F(NodeCheck, EveryProblemHasItsLineAndNothingChanges) {
                    "Directory of area DEMOFILES: " + node + "files/demofiles/ is not writable\n"
                    "NewAreas makes at most 30 areas in one run (MaxNewAreas)\n");
   EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+// A filebox in FileBoxes needs that setting; one of its own is made on
+// first use, in a directory that must be there.
+TEST_F(NodeCheck, FileBoxesNeedTheirDirectories) {
+  WriteFile(cfg, ReadFile(cfg) + "User Box_Sysop bpw 2:999/1 -B\r\n" +
+                     "User Own_Sysop opw 2:999/2 -B" + node + "gone/box\r\n");
+  ASSERT_EQ(::chmod(cfg.c_str(), 0600), 0);
+  const ProcessResult r = Check();
+  EXPECT_EQ(r.exitCode, 78) << r.out << r.err;
+  EXPECT_EQ(r.out, "Checking " + cfg + "\n"
+                   "User 2:999/1 has a filebox (-B), but no FileBoxes directory is set\n"
+                   "Filebox of 2:999/2 " + node + "gone/box/ is missing, and " + node +
+                   "gone/ where it is made is missing\n"
+                   "NewAreas makes at most 30 areas in one run (MaxNewAreas)\n");
 }
 
 TEST_F(NodeCheck, ConfigurationThatCannotBeReadIsAProblemToo) {

@@ -66,14 +66,14 @@ const std::vector<std::string> kHuskyNodeNotes = {
     "config:13: Inbound: the inbound of sessions without a password; Quarvelt takes files in from "
     "ProtInbound; not imported",
     "config:18: LogFileDir: Quarvelt logs to /fido/log/quarvelt.log",
-    "config:20: FileBoxesDir: fileboxes have no counterpart in Quarvelt yet; not imported (the "
-    "link gets flow files)",
+    "config:20: FileBoxesDir: no link has its control files and their files put into a box there "
+    "(TickerPackToBox and fileBoxAlways); not imported",
     "config:23: BadArea: no counterpart in Quarvelt; not imported",
     "config:24: DupeArea: no counterpart in Quarvelt; not imported",
     "config:25: EchoArea: no counterpart in Quarvelt; not imported",
     "config:31: echoMailFlavour: no counterpart in Quarvelt; not imported",
-    "config:47: Link Downlink Two fileBox: fileboxes have no counterpart in Quarvelt yet; not "
-    "imported (the link gets flow files)",
+    "config:47: Link Downlink Two fileBox: without TickerPackToBox the box takes no control files "
+    "and their files, only mail; not imported (the link gets flow files)",
     "config:55: Link Downlink Three: has no TIC password; it gets a new random one, in the "
     "configuration only: agree it with the link before it sends files",
     "config:57: pktPwd: no counterpart in Quarvelt; not imported",
@@ -144,7 +144,37 @@ std::string ManyGroups(int count) {
   return text;
 }
 
+const std::string kTwoLinksArea = "FileArea FILES /fido/files 2:5020/1 2:5020/2\n";
+
 const ImportCase kImportCases[] = {
+    // The library puts control files and their files into a box for good
+    // with TickerPackToBox and fileBoxAlways; the link's own box, else its
+    // box in FileBoxesDir.
+    {"FileBoxes",
+     kNode + "FileBoxesDir /fido/boxes\n" + kLink + "TickerPackToBox on\nfileBoxAlways\n" +
+         "Link Two\nAka 2:5020/2\nticPwd B\nfileBox /fido/own/two\nTickerPackToBox\n"
+         "fileBoxAlways yes\n" + kTwoLinksArea,
+     true,
+     {"FileBoxes      /fido/boxes/\r\n", "User Up PW 2:5020/1 -B Ungrouped\r\n",
+      "User Two B 2:5020/2 -B/fido/own/two/ Ungrouped\r\n"},
+     {}},
+    {"FileBoxesOfTheLinkDefaults",
+     kNode + "FileBoxesDir /fido/boxes\nLinkDefaults begin\nTickerPackToBox\nfileBoxAlways\n"
+             "LinkDefaults end\n" + kLink + "Link Two\nAka 2:5020/2\nticPwd B\n" + kTwoLinksArea,
+     true, {"User Up PW 2:5020/1 -B Ungrouped\r\n", "User Two B 2:5020/2 -B Ungrouped\r\n"}, {}},
+    {"FileBoxesForMailAlone",
+     kNode + "FileBoxesDir /fido/boxes\n" + kLink + "fileBox /fido/own/up\nfileBoxAlways\n" + kArea,
+     true, {"User Up PW 2:5020/1 Ungrouped\r\n"},
+     {"/c:6: FileBoxesDir: no link has its control files and their files put into a box there",
+      "/c:10: Link Up fileBox: without TickerPackToBox the box takes no control files"}},
+    {"FileBoxWhileBusyAlone", kNode + "FileBoxesDir /fido/boxes\n" + kLink + "TickerPackToBox\n" + kArea,
+     true, {"User Up PW 2:5020/1 Ungrouped\r\n"},
+     {"/c:10: Link Up TickerPackToBox: without fileBoxAlways the box is used only while the link "
+      "is busy"}},
+    {"NoFileBoxToUse", kNode + kLink + "TickerPackToBox\nfileBoxAlways\n" + kArea, true,
+     {"User Up PW 2:5020/1 Ungrouped\r\n"},
+     {"/c:9: Link Up TickerPackToBox: the link has no filebox",
+      "/c:10: Link Up fileBoxAlways: the link has no filebox"}},
     {"Plain", kNode + kLink + kArea, true,
      {"User Up PW 2:5020/1 Ungrouped\r\n", "Area       FILES /fido/files/ _ -C 2:5020/1 \r\n",
       "MailerBase     /fido/out\r\n", "HoldDir        /fido/tic/\r\n"},

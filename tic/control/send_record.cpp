@@ -219,14 +219,16 @@ bool SendRecord::Complete() const {
 
 std::string LinkStep(const NodeAddress& address) { return FormatAddress(address); }
 
+bool ForwardsFileOf(const TicInfo& forwarded, const SendRecord& record) {
+  return record.tic.file && forwarded.file && EqualsNoCase(*record.tic.file, *forwarded.file) &&
+         record.tic.crc == forwarded.crc;
+}
+
 bool StillToSendAs(const SendRecord& record, const TicInfo& forwarded,
                    const NodeAddress& receiver) {
-  const bool sameFile = record.tic.file && forwarded.file &&
-                        EqualsNoCase(*record.tic.file, *forwarded.file) &&
-                        record.tic.crc == forwarded.crc;
   const bool receives =
       std::find(record.sendTo.begin(), record.sendTo.end(), receiver) != record.sendTo.end();
-  return sameFile && receives && !record.IsDone(LinkStep(receiver));
+  return ForwardsFileOf(forwarded, record) && receives && !record.IsDone(LinkStep(receiver));
 }
 
 std::string ArchiveEntryOrigin(const std::string& archive, int64_t offset) {

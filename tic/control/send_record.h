@@ -87,6 +87,11 @@ struct SendRecord {
 // The step name of a link's forward.
 std::string LinkStep(const NodeAddress& address);
 
+// Whether forwarded, a control record this node wrote (a control file sent
+// on, an archive entry), is one for the file of record: the same file name,
+// letter case aside, and CRC.
+bool ForwardsFileOf(const TicInfo& forwarded, const SendRecord& record);
+
 // Whether forwarded, a control record this node wrote for the file of
 // record (a control file sent on, an archive entry), was written for
 // receiver while the record still has to send the file to receiver: a run

@@ -3,6 +3,7 @@
 #include "core/msg_base.h"
 #include "tic/control/tic_writer.h"
 #include "tic/outbound/archive_packer.h"
+#include "tic/outbound/file_box.h"
 #include "tic/outbound/flow_attach.h"
 #include "tic/outbound/netmail_attach.h"
 
@@ -41,6 +42,7 @@ bool ForwardPacked(RunContext& run, OutboundSession& out, Area& area, TicInfo& t
 bool AttachPair(RunContext& run, OutboundSession& out, const NodeAddress& origin,
                 const User& user, const std::string& file, const std::string& ticFile,
                 KillFile kill) {
+  if (user.fileBox) return FileBoxAttach(run, out, user, file, ticFile, kill);
   if (!run.config.mailerBase.empty()) return FloAttach(run, out, user, file, ticFile, kill);
   uint32_t fileMessage = 0;
   if (!NetmailAttach(run, origin, user, file, std::nullopt, false, &fileMessage)) return false;
@@ -70,15 +72,20 @@ bool ForwardToLink(RunContext& run, OutboundSession& out, Area& area, TicInfo& t
                    int64_t length) {
   User& user = *link.user;
   const uint16_t flags = link.flags;
+  const bool intoBox = SendsIntoFileBox(user, flags);
   if (flags & kLinkPacked) {
-    // No archive: the file still reaches the link, with a full control file.
-    return ForwardPacked(run, out, area, tic, user, attachPath, data, length) ||
+    // No archive (nor one for a filebox, from which the mailer would take it
+    // while it grows): the file still reaches the link, with a full control
+    // file.
+    return (!intoBox && ForwardPacked(run, out, area, tic, user, attachPath, data, length)) ||
            ForwardWithTic(run, out, tic, area, user, attachPath, false);
   }
   if (flags & (kLinkWithTic | kLinkShortTic))
     return ForwardWithTic(run, out, tic, area, user, attachPath, flags & kLinkShortTic);
   if (flags & kLinkNetmailAttach)
     return NetmailAttach(run, area.aka, user, attachPath, attachText, false);
+  if (intoBox)
+    return FileBoxAttach(run, out, user, attachPath, std::nullopt, KillFile::kMadeForIt);
   if (!run.config.mailerBase.empty()) return FloAttach(run, out, user, attachPath, std::nullopt);
   return NetmailAttach(run, area.aka, user, attachPath, std::nullopt, false);
 }

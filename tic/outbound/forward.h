@@ -15,7 +15,8 @@
 
 namespace qv {
 
-// Forwards the stored file attachPath (full name) of area to link. tic is the
+// Forwards the stored file attachPath (full name) of area to link (into its
+// filebox where the user has one, see file_box.h). tic is the
 // record as prepared for forwarding (this system's path line and seen-by
 // additions in place); attachText is the body of a netmailAttach link's
 // message; data is the open file, length its size. The session's packer writes the
@@ -28,9 +29,9 @@ bool ForwardToLink(RunContext& run, OutboundSession& out, Area& area, TicInfo& t
                    int64_t length);
 
 // Sends file together with its control file ticFile to user, as for a link
-// with control files: both in the flow file (the control file deleted after
-// sending), or two file-attach netmails from origin without an outbound.
-// True when both were attached.
+// with control files: both into its filebox, both in the flow file (the
+// control file deleted after sending), or two file-attach netmails from
+// origin without an outbound. True when both were attached.
 bool AttachWithTic(RunContext& run, OutboundSession& out, const NodeAddress& origin,
                    const User& user, const std::string& file, const std::string& ticFile);
 

@@ -10,7 +10,8 @@ namespace qv {
 
 // Deletes every file of the PassThru directory that no flow file (with a
 // mailer outbound), no file-attach netmail and no sending record with a link
-// still to get it names any more, each with "Removed passthru file %s". When
+// still to get it names any more, and whose name no filebox holds (a file
+// still in a box is still being sent), each with "Removed passthru file %s". When
 // any of those could not be read whole, the list of waiting files is too
 // short to go by: nothing is deleted, and the log says why. Directories inside
 // PassThru and this program's own bookkeeping files are left alone, but for

@@ -13,6 +13,7 @@
 #include "tic/outbound/archive_packer.h"
 #include "tic/outbound/attach_messages.h"
 #include "tic/outbound/busy_flag.h"
+#include "tic/outbound/file_box.h"
 #include "tic/outbound/flow_file.h"
 #include "tic/outbound/outbound_dirs.h"
 
@@ -112,7 +113,12 @@ void ClearLeftovers(RunContext& run, OutboundSession& out) {
     AddDirectory(dirs, dir);
   for (const auto& area : config.areas)
     if (area->path) AddDirectory(dirs, *area->path);
+  const std::vector<std::string> boxes = FileBoxDirectories(run.env, config);
+  dirs.insert(boxes.begin(), boxes.end());
   for (const std::string& dir : dirs) ClearNewVersionsIn(run.env, run.log, dir);
+  // Before the stale flags go, which keep the mailer out of the boxes.
+  for (const std::string& path : UnfinishedInFileBoxes(run))
+    RemoveLeftover(run.env, run.log, path, "the unfinished file");
   // In the inbound only the control files this program keeps there for the
   // sysop are its own.
   const std::string badTic = OwnControlFilePattern(kKeptExtension) + std::string(kNewVersionSuffix);

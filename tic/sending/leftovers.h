@@ -18,7 +18,9 @@
 namespace qv {
 
 // Removes the "*.qv-new" files of the node's directories (the inbound's
-// only for its kept control files), the stale busy flags of the outbound and
+// only for its kept control files, the fileboxes' too), the control files
+// of its own in the fileboxes that are not whole, the stale busy flags of
+// the outbound and
 // the hold directory's control files and archives that a killed run never
 // attached, logging each.
 void ClearLeftovers(RunContext& run, OutboundSession& out);

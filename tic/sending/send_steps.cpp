@@ -18,6 +18,7 @@
 #include "tic/outbound/archive_packer.h"
 #include "tic/outbound/attached_files.h"
 #include "tic/outbound/busy_flag.h"
+#include "tic/outbound/file_box.h"
 #include "tic/outbound/flow_attach.h"
 #include "tic/outbound/forward.h"
 #include "tic/outbound/outbound_names.h"
@@ -96,8 +97,7 @@ bool IsControlFileFor(RunContext& run, const std::string& path, const SendRecord
   if (path.rfind(hold, 0) != 0 || path.find('/', hold.size()) != std::string::npos) return false;
   if (!IsOwnControlFileName(BaseNameOf(path))) return false;
   const std::optional<TicInfo> tic = ReadTicFile(run, path);
-  return tic && tic->file && record.tic.file && EqualsNoCase(*tic->file, *record.tic.file) &&
-         tic->crc == record.tic.crc;
+  return tic && ForwardsFileOf(*tic, record);
 }
 
 enum class OnItsWay { kYes, kNo, kCannotTell };
@@ -109,6 +109,14 @@ enum class OnItsWay { kYes, kNo, kCannotTell };
 // way unseen: sent again, the link would get it twice.
 OnItsWay AlreadyOnItsWay(RunContext& run, OutboundSession& out, const User& user,
                          const Link& link, const SendRecord& record) {
+  // What is in the box is on its way; the file alone there, where its
+  // control file should have followed, is taken back and sent anew.
+  if (SendsIntoFileBox(user, link.flags)) {
+    const InFileBox inBox = WhatFileBoxHolds(run, user, record);
+    if (inBox == InFileBox::kFileAndControlFile) return OnItsWay::kYes;
+    if (inBox == InFileBox::kFileAlone && !NeedsControlFile(link.flags)) return OnItsWay::kYes;
+    if (inBox == InFileBox::kFileAlone) TakeBackFromFileBox(run, user, record);
+  }
   if ((link.flags & kLinkPacked) && out.packer() &&
       out.packer()->HoldsFile(run, out, user, record.tic))
     return OnItsWay::kYes;
@@ -126,8 +134,9 @@ OnItsWay AlreadyOnItsWay(RunContext& run, OutboundSession& out, const User& user
   return OnItsWay::kNo;
 }
 
-void LogBusy(Log& log, OutboundSession& out, const BusyClaim& claim, const std::string& flag) {
-  log.Message("  couldn't write to FLO-File");
+void LogBusy(Log& log, OutboundSession& out, const BusyClaim& claim, const std::string& flag,
+             bool intoBox) {
+  log.Message(intoBox ? "  couldn't put files into filebox" : "  couldn't write to FLO-File");
   if (claim.status() == BusyStatus::kBusy && FirstReportOfBusy(out, flag))
     log.Message("    %s is busy", flag.c_str());
 }
@@ -144,7 +153,7 @@ bool ForwardUnderFlag(RunContext& run, OutboundSession& out, Area& area, Link& l
     flag = BusyFlagName(run.config, user);
     BusyClaim claim = ClaimNodeFlag(run, out, user);
     if (!claim.ok()) {
-      LogBusy(run.log, out, claim, flag);
+      LogBusy(run.log, out, claim, flag, SendsIntoFileBox(user, link.flags));
       return false;
     }
     KeepBusyFlag(out, claim, record.path);

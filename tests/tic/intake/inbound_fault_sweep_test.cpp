@@ -131,8 +131,15 @@ struct Layout {
   bool logFails = false;       // the log's calls fail too (else they never do)
   bool purge = false;          // the area keeps files 30 days; OLD.ZIP is older
   bool olderSameName = false;  // the area holds an older file of the arriving name
+  // 2:240/2 (control files) gets its files in its box in FileBoxes, 2:240/3
+  // (bare files) in a box of its own.
+  bool fileBoxes = false;
   bool announces = false;      // the area announces its files, in packets/
 };
+
+// The fileboxes of a node with Layout::fileBoxes, and the node each is for.
+constexpr std::pair<const char*, const char*> kFileBoxes[] = {{"boxes/2.240.2.0", "002"},
+                                                              {"ownbox", "003"}};
 
 // text with the node's directory written as '@', as in the templates.
 std::string Rooted(const TempDir& dir, std::string text) {
@@ -148,8 +155,19 @@ class SweepNode {
     node_.Configure(std::string("MaxArchiveSize 100000\r\n"
                                 "AreaFile @AREAS.BBS\r\n"
                                 "AreaTemplate @areas.tpl\r\n") +
-                        (layout.newAreas ? "NewAreas @newareas/\r\n" : ""),
+                        (layout.newAreas ? "NewAreas @newareas/\r\n" : "") +
+                        (layout.fileBoxes ? "FileBoxes @boxes/\r\n" : ""),
                     kAreas);
+    if (layout.fileBoxes) {
+      std::string text = node_.dir().Read("quarvelt.cfg");
+      for (const std::string user : {"DOWN2 2:240/2", "DOWN3 2:240/3"}) {
+        const std::string box = user.back() == '2' ? " -B" : " -B" + node_.Path("ownbox/");
+        text.insert(text.find(user) + user.size(), box);
+      }
+      node_.dir().Write("quarvelt.cfg", text);
+      node_.dir().MakeDir("boxes");
+    }
+    fileBoxes_ = layout.fileBoxes;
     if (layout.announces) {
       std::string text = node_.dir().Read("quarvelt.cfg");
       text.replace(text.find("Test_files -C"), 13, "Test_files -AFILEANN -C");
@@ -255,6 +273,9 @@ class SweepNode {
   bool JudgeAttached(Outcome& out, const std::string& node, const std::string& path,
                      std::set<std::string>& attached) const;
   void JudgeHold(Outcome& out, const std::set<std::string>& attached) const;
+  // What the fileboxes hold: each file whole, with its control file where
+  // the link takes one.
+  void JudgeFileBoxes(Outcome& out) const;
 
   // Where the arriving file is stored: TESTAREA's directory, or the one of
   // the area made for it.
@@ -266,6 +287,7 @@ class SweepNode {
   bool cleanupMayFail_ = false;
   bool purges_ = false;
   bool olderSameName_ = false;
+  bool fileBoxes_ = false;
 };
 
 
@@ -331,6 +353,7 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits,
   JudgeFlowFiles(out, attached);
   JudgeNetmail(out, attached);
   JudgeHold(out, attached);
+  JudgeFileBoxes(out);
   // Each announcement of the arriving file, in whatever packet: made once.
   if (dir.Exists("packets"))
     for (const std::string& name : dir.List("packets")) {
@@ -343,7 +366,8 @@ Outcome SweepNode::Judge(const std::function<bool(const TempDir&)>& waits,
 
   for (const std::string& sub : {std::string(), std::string("in"), std::string("hold"), areaDir_,
                                  std::string("dupes"), std::string("out/outbound"),
-                                 std::string("netmail")})
+                                 std::string("netmail"), std::string(kFileBoxes[0].first),
+                                 std::string(kFileBoxes[1].first)})
     for (const std::string& name : dir.List(sub))
       if (EndsWith(name, ".qv-new") && !cleanupMayFail_) out.problems.push_back(sub + "/" + name + " left over");
 
@@ -455,6 +479,42 @@ void SweepNode::JudgeHold(Outcome& out, const std::set<std::string>& attached) c
       out.problems.push_back("hold/" + name + " not whole");
     if (name == "00000001.ZRP" && ReadArchive(path).files.front() != "EARLIER.ZIP")
       out.problems.push_back("waiting archive lost its earlier entry");
+  }
+}
+
+void SweepNode::JudgeFileBoxes(Outcome& out) const {
+  if (!fileBoxes_) return;
+  const TempDir& dir = node_.dir();
+  for (const auto& [box, node] : kFileBoxes) {
+    if (!dir.Exists(box)) continue;
+    std::set<std::string> files, tics;
+    for (const std::string& name : dir.List(box)) {
+      if (EndsWith(name, ".qv-new")) continue;  // judged as a leftover
+      const std::string path = dir / (std::string(box) + "/" + name);
+      const std::string text = ReadFile(path);
+      std::string item = std::string(node) + " file " + name;
+      if (EndsWith(Lower(name), ".tic")) {
+        const std::vector<std::string> lines = SplitCrLf(text);
+        if (!EndsWith(text, "\r\n") || lines.empty() || !lines.back().starts_with("Pw ")) {
+          out.problems.push_back(std::string(box) + "/" + name + " not whole");
+          continue;
+        }
+        const TicFields tic = ParseTic(text);
+        item = std::string(node) + " tic " + tic.at("file").front();
+        tics.insert(tic.at("file").front());
+      } else {
+        files.insert(name);
+        // What the area holds of the name is what was sent.
+        if (!dir.Exists(areaDir_ + name) || dir.Read(areaDir_ + name) != text)
+          out.problems.push_back(std::string(box) + "/" + name + " not the stored file");
+      }
+      if (!out.delivered.insert(item).second) out.twice.push_back(item + " attached twice");
+    }
+    // The link of 002 takes control files, that of 003 none. Where removals
+    // fail, a file whose control file could not follow stays alone.
+    const std::set<std::string> wanted = std::string(node) == "002" ? files : std::set<std::string>{};
+    if (tics != wanted && !cleanupMayFail_)
+      out.problems.push_back(std::string(box) + " holds files and control files that differ");
   }
 }
 
@@ -908,6 +968,11 @@ TEST_P(InboundFaultSweep, TickReplacingAFileOfTheArea) {
 // The arriving file takes the name of an older one of the area in one step.
 TEST_P(InboundFaultSweep, TickOverAnOlderFileOfTheName) {
   for (const std::string& problem : Sweep(GetParam(), TicArrival(Layout{.olderSameName = true})))
+    ADD_FAILURE() << problem;
+}
+
+TEST_P(InboundFaultSweep, TickIntoFileBoxes) {
+  for (const std::string& problem : Sweep(GetParam(), TicArrival(Layout{.fileBoxes = true})))
     ADD_FAILURE() << problem;
 }
 

@@ -19,7 +19,7 @@ constexpr std::string_view kHelpText =
     "  SETDAYS days ALL|(area_or_group)+\n"
     "    sets max age in days for areas\n"
     "  HATCH area [/R:replace] [/D:desc] [/L:line]... file\n"
-    "    hatches FILE (listed in AREA, or a path) in AREA; a path is stored and listed first\n"
+    "    hatches FILE in AREA: a listed one, or one from a path, stored and listed\n"
     "  SEND addr file+\n"
     "    send files to ADDR. All Areas are scanned\n"
     "  RESCAN area|ALL addr [date]\n"

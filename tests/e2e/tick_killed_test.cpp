@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "e2e/tick_node.h"
 
@@ -172,6 +173,62 @@ TEST(TickKilled, KilledHatchesFromPathsLoseNothingAndSendNothingTwice) {
     }
     for (const std::string& name : node.dir().List("hold")) EXPECT_FALSE(name.ends_with(".QVS"));
   }
+}
+
+// The same with the downlinks' files going into fileboxes: once the next run
+// is done, each box holds each file once, with one control file for it
+// where the link takes control files, and nothing half written.
+TEST(TickKilled, KilledRunPutsEachFileIntoTheBoxesOnce) {
+  int cutShort = 0;  // runs the kill stopped with files still in the inbound
+  for (const char* killAfter : {"0.02", "0.05", "0.1", "0.2", "0.4"}) {
+    SCOPED_TRACE(std::string("killed after ") + killAfter + " s");
+    TickNode node;
+    node.dir().MakeDir("boxes");
+    node.Configure("FileBoxes @boxes/\r\n",
+                   "Area TESTAREA @areas/test/ Test_files -C -$TEST.DUP 2:240/1 2:240/2 "
+                   "N2:240/3\r\n");
+    std::string text = node.dir().Read("quarvelt.cfg");
+    for (const std::string user : {"DOWN2 2:240/2", "DOWN3 2:240/3"})
+      text.insert(text.find(user) + user.size(), " -B");
+    node.dir().Write("quarvelt.cfg", text);
+    std::vector<std::string> data;
+    for (int n = 0; n < kFiles; ++n) {
+      data.push_back(TestBytes(40000 + n, 100 + n));
+      node.Arrive(Name(n), data[n]);
+      node.ArriveTic(TicName(n), node.UplinkTic(Name(n), data[n]));
+    }
+    const ProcessResult killed =
+        RunProgram({"timeout", "-s", "KILL", killAfter, BinaryPath("quarvelt"),
+                    "-C" + node.Path("quarvelt.cfg"), "TICK"},
+                   node.dir().path(), {"TZ=UTC"}, 30);
+    ASSERT_NE(killed.exitCode, -1);
+    cutShort += !node.Inbound().empty();
+    ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+
+    for (const auto& [box, withTic] : {std::pair{"boxes/2.240.2.0", true},
+                                       std::pair{"boxes/2.240.3.0", false}}) {
+      std::map<std::string, int> tics;
+      size_t files = 0;
+      for (const std::string& name : node.dir().List(box)) {
+        const std::string contents = node.dir().Read(std::string(box) + "/" + name);
+        if (name.ends_with(".TIC")) {
+          EXPECT_TRUE(contents.ends_with("\r\n") &&
+                      SplitCrLf(contents).back().starts_with("Pw "))
+              << name << " not whole";
+          ++tics[ParseTic(contents)["file"].front()];
+          continue;
+        }
+        ++files;
+        EXPECT_EQ(contents, node.dir().Read("areas/test/" + name)) << name;
+      }
+      EXPECT_EQ(files, static_cast<size_t>(kFiles)) << box;
+      for (int n = 0; n < kFiles; ++n)
+        EXPECT_EQ(tics[Name(n)], withTic ? 1 : 0) << box << " " << Name(n);
+    }
+    for (const std::string& name : node.dir().List("hold"))
+      EXPECT_FALSE(name.ends_with(".QVS") || name.ends_with(".TIC")) << name;
+  }
+  EXPECT_GT(cutShort, 0) << "no run was killed on the way";
 }
 
 // A power loss before a batch's flush can keep a sending record on the disk

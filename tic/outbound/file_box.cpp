@@ -235,11 +235,12 @@ bool FileBoxAttach(RunContext& run, OutboundSession& out, const User& user,
   run.log.Message("  putting into filebox %s", box->c_str());
   run.log.Message("    file %s", file.c_str());
   std::vector<PlacedFile> placed;
-  Put put = SecondNameOrCopy(run.env, *data.file, *box + names[0], {});
-  if (put == Put::kPut) NotePlaced(run.env, *box + names[0], placed);
+  size_t at = 0;  // names[at] is the one being put
+  Put put = SecondNameOrCopy(run.env, *data.file, *box + names[at], {});
+  if (put == Put::kPut) NotePlaced(run.env, *box + names[at], placed);
   if (put == Put::kPut && ticFile) {
     run.log.Message("    file %s (control file)", ticFile->c_str());
-    const std::string target = *box + names[1];
+    const std::string target = *box + names[++at];
     put = kill == KillFile::kMadeForIt
               ? MoveInto(run.env, *tic.file, *ticFile, target, run.secretAccess)
               : SecondNameOrCopy(run.env, *tic.file, target, run.secretAccess);
@@ -250,7 +251,7 @@ bool FileBoxAttach(RunContext& run, OutboundSession& out, const User& user,
     // control file.
     for (const PlacedFile& made : placed) (void)RemovePlaced(run.env, made);
     if (put == Put::kNameTaken)
-      LogNameTaken(run.log, *box, names[placed.size()]);
+      LogNameTaken(run.log, *box, names[at]);
     else
       run.log.Message("  Couldn't put the files into filebox %s", box->c_str());
     return false;

@@ -43,22 +43,27 @@ bool PutInPlace(Env& env, const PendingRewrite& rewrite, Written& written) {
   return written.text.TakeName();
 }
 
-bool EndsInsideALine(Env& env, const std::string& path) {
-  OpenResult opened = env.Open(path, OpenMode::kRead);
-  if (!opened.ok() || opened.file->Size() <= 0) return false;
-  if (opened.file->Seek(-1, SeekOrigin::kEnd) < 0) return false;
-  char last = '\n';
-  return opened.file->Read(&last, 1) == 1 && last != '\n';
-}
+// Lines are far shorter than this: the end of a file this long holds the
+// end of its last whole line.
+constexpr int64_t kLineTail = 64 * 1024;
 
-// A line cut short by a killed run must not run on into the first new one.
-// A file gone meanwhile is not made anew for the lines alone.
-bool Append(Env& env, const std::string& path, const std::string& lines) {
-  if (!env.Stat(path)) return false;
-  const std::string text = (EndsInsideALine(env, path) ? "\r\n" : "") + lines;
-  OpenResult opened = env.Open(path, OpenMode::kWriteAppend);
-  return opened.ok() &&
-         opened.file->Write(text.data(), text.size()) == static_cast<int64_t>(text.size());
+// The length of the open file up to the end of its last whole line; none
+// when that cannot be told.
+std::optional<int64_t> WholeLinesLength(FileHandle& file) {
+  const int64_t size = file.Size();
+  if (size <= 0) return size < 0 ? std::nullopt : std::optional<int64_t>(0);
+  char last = 0;
+  if (file.Seek(size - 1, SeekOrigin::kStart) != size - 1 || file.Read(&last, 1) != 1)
+    return std::nullopt;
+  if (last == '\n') return size;
+  const int64_t from = std::max<int64_t>(0, size - kLineTail);
+  std::string tail(static_cast<size_t>(size - from), '\0');
+  if (file.Seek(from, SeekOrigin::kStart) != from ||
+      file.Read(tail.data(), tail.size()) != static_cast<int64_t>(tail.size()))
+    return std::nullopt;
+  const size_t end = tail.rfind('\n');
+  if (end != std::string::npos) return from + static_cast<int64_t>(end) + 1;
+  return from == 0 ? std::optional<int64_t>(0) : std::nullopt;
 }
 
 // What the batch put in place for the mailer goes: nothing notes it sent.
@@ -96,7 +101,8 @@ bool WriteAllBeside(Env& env, Log& log, WriteBatch& batch,
 bool RemovedByTheBatch(const WriteBatch& batch, const std::string& path) {
   for (const std::vector<std::string>& chain : batch.removals)
     if (std::find(chain.begin(), chain.end(), path) != chain.end()) return true;
-  return false;
+  return std::find(batch.removedLast.begin(), batch.removedLast.end(), path) !=
+         batch.removedLast.end();
 }
 
 // Puts every rewrite in place (the files a written one replaces go to
@@ -139,7 +145,7 @@ bool PutAllInPlace(Env& env, Log& log, WriteBatch& batch,
   if (!all) return false;
   // A record about to go needs no lines of its steps.
   for (const auto& [path, lines] : batch.appends)
-    if (!RemovedByTheBatch(batch, path)) (void)Append(env, path, lines);
+    if (!RemovedByTheBatch(batch, path)) (void)AppendLines(env, path, lines);
   return true;
 }
 
@@ -147,7 +153,7 @@ bool PutAllInPlace(Env& env, Log& log, WriteBatch& batch,
 // to remove them: what is in place is noted.
 void AppendForRecordsKept(Env& env, const WriteBatch& batch) {
   for (const auto& [path, lines] : batch.appends)
-    if (RemovedByTheBatch(batch, path)) (void)Append(env, path, lines);
+    if (RemovedByTheBatch(batch, path)) (void)AppendLines(env, path, lines);
 }
 
 // A directory the batch made and removed again (a kept pair that could not
@@ -170,18 +176,31 @@ bool Flush(Env& env, Log& log, const WriteBatch& batch) {
   return !failed;
 }
 
+// The lines a file that stays was to go without.
+void AppendForKept(Env& env, const WriteBatch& batch, const std::string& path) {
+  if (const auto lines = batch.appends.find(path); lines != batch.appends.end())
+    (void)AppendLines(env, path, lines->second);
+}
+
 // A file left behind is told of: the sysop finds it without its partner
 // (a control file the next run keeps as ".BAD" for want of its data). A
-// record that stays gets the lines it was to go without.
+// record that stays gets the lines it was to go without. The records'
+// files go last, and only when every chain went whole.
 void RemoveChains(Env& env, Log& log, const WriteBatch& batch) {
+  bool whole = true;
   for (const std::vector<std::string>& chain : batch.removals)
     for (const std::string& path : chain) {
       if (RemoveIfThere(env, path)) continue;
       log.Message("Couldn't remove %s", path.c_str());
-      if (const auto lines = batch.appends.find(path); lines != batch.appends.end())
-        (void)Append(env, path, lines->second);
+      AppendForKept(env, batch, path);
+      whole = false;
       break;
     }
+  for (const std::string& path : batch.removedLast) {
+    if (whole && RemoveIfThere(env, path)) continue;
+    if (whole) log.Message("Couldn't remove %s", path.c_str());
+    AppendForKept(env, batch, path);
+  }
 }
 
 }  // namespace
@@ -203,6 +222,19 @@ PendingRewrite* FindPendingRewrite(WriteBatch& batch, const std::string& path) {
   return it == batch.rewrites.end() ? nullptr : &it->second;
 }
 
+bool AppendLines(Env& env, const std::string& path, const std::string& lines) {
+  // A file gone meanwhile is not made anew for the lines alone.
+  if (!env.Stat(path)) return false;
+  OpenResult read = env.Open(path, OpenMode::kRead);
+  if (!read.ok()) return false;
+  const std::optional<int64_t> whole = WholeLinesLength(*read.file);
+  if (!whole) return false;
+  const bool cut = *whole != read.file->Size();
+  OpenResult opened = env.Open(path, OpenMode::kWriteAppend);
+  if (!opened.ok() || (cut && !opened.file->Truncate(*whole))) return false;
+  return opened.file->Write(lines.data(), lines.size()) == static_cast<int64_t>(lines.size());
+}
+
 void RemoveReplacedFiles(Env& env, Log& log, const std::vector<std::string>& paths) {
   // The sysop learns from the log which file of the area went away for good.
   for (const std::string& path : paths) {
@@ -220,6 +252,7 @@ BatchCommit CommitWrites(Env& env, Log& log, WriteBatch& batch) {
   // old files or the new ones, and what arrived until the new ones are
   // there for good.
   BatchCommit result = BatchCommit::kFailed;
+  if (batch.records.file && !batch.records.stays) batch.removedLast.push_back(batch.records.path);
   std::map<std::string, Written> written;
   if (!WriteAllBeside(env, log, batch, written) || !Flush(env, log, batch))
     Abandon(env, batch, written);

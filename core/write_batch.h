@@ -57,6 +57,19 @@ struct PendingRewrite {
   std::vector<std::string> replaced;
 };
 
+// The one file the batch's sending records go into, one after another (see
+// send_record.h): made for the first record, held open to the batch's end,
+// and flushed with everything else before anything takes its name.
+struct BatchRecordFile {
+  std::string path;
+  std::unique_ptr<FileHandle> file;
+  uint32_t records = 0;    // numbered from 1 in the order written
+  bool cutShort = false;   // the last record written did not go in whole
+  // A record in it still has a step open, or waits until the archive it
+  // came in is gone: the file stays when the batch ends.
+  bool stays = false;
+};
+
 // A file put where the mailer takes it by its name alone (a filebox): it is
 // on its way once it is there. Which file it is (device and inode) tells it
 // from one put under its name since.
@@ -70,6 +83,7 @@ struct WriteBatch {
   // Directories new files were made in or renamed into: their file systems
   // are flushed at the batch's end.
   std::set<std::string> directories;
+  BatchRecordFile records;
   // Files put in place for the mailer by steps the batch notes done: they
   // go again when the batch cannot be written, as the lines of a flow file
   // then never take their names.
@@ -82,9 +96,14 @@ struct WriteBatch {
   // Lines files get at their end (the records' "Done" lines).
   std::map<std::string, std::string> appends;
   // What goes once the batch is on disk, in order: each chain is removed
-  // file by file and stops at the first that stays (a record goes only
-  // after what arrived with it).
+  // file by file and stops at the first that stays.
   std::vector<std::vector<std::string>> removals;
+  // The files of records with every step done, removed only once every
+  // chain went whole: a record goes only after what arrived with it (the
+  // other way round, a run stopped in between would take the file in and
+  // send it once more). The batch's own record file joins them unless it
+  // stays.
+  std::vector<std::string> removedLast;
   // The replaced files of the lists written, removed after the chains: until
   // then a run killed or stopped by a power loss takes up the arrivals again,
   // and a stored file missing then means its arrival is taken in anew.
@@ -96,8 +115,9 @@ struct WriteBatch {
   size_t files = 0;
 
   bool empty() const {
-    return directories.empty() && placed.empty() && rewrites.empty() && newFiles.empty() &&
-           appends.empty() && removals.empty() && replaced.empty();
+    return directories.empty() && !records.file && placed.empty() && rewrites.empty() &&
+           newFiles.empty() && appends.empty() && removals.empty() && removedLast.empty() &&
+           replaced.empty();
   }
   // Whether the batch holds as many files as one batch should.
   bool full() const { return files >= kFiles; }
@@ -108,6 +128,12 @@ struct WriteBatch {
 // The rewrite of path waiting in the batch; none when the batch has not
 // changed that file yet.
 PendingRewrite* FindPendingRewrite(WriteBatch& batch, const std::string& path);
+
+// Appends lines (whole lines, each ending in CR LF) to the file at path,
+// never making it anew: a line a stopped run left cut short is cut off
+// first, so that no half of a line is ever read as a whole one. False when
+// the lines could not be appended.
+[[nodiscard]] bool AppendLines(Env& env, const std::string& path, const std::string& lines);
 
 // Removes file unless another has taken its name since; true when it went.
 bool RemovePlaced(Env& env, const PlacedFile& file);

@@ -373,6 +373,18 @@ NewFileStatus WriteUnnamedNewFile(Env& env, const std::string& path, std::string
   return NewFileStatus::kWriteFailed;
 }
 
+NewFileStatus CreateEmptyFile(Env& env, const std::string& path, const FileAccess& access,
+                              std::unique_ptr<FileHandle>& file) {
+  OpenResult created =
+      env.Open(path, access.secret ? OpenMode::kCreatePrivate : OpenMode::kCreateExclusive);
+  if (created.status == OpenStatus::kExists || created.status == OpenStatus::kSymlink)
+    return NewFileStatus::kExists;
+  if (!created.ok()) return NewFileStatus::kCreateFailed;
+  ShareIfAsked(env, *created.file, access);
+  file = std::move(created.file);
+  return NewFileStatus::kWritten;
+}
+
 std::optional<std::string> SyncFileSystemsOf(Env& env, const std::set<std::string>& dirs) {
   std::set<uint64_t> flushed;
   for (const std::string& dir : dirs) {

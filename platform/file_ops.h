@@ -234,4 +234,11 @@ enum class SwapStatus { kDone, kBackupFailed, kRenameFailed };
                                                 std::string_view contents,
                                                 const FileAccess& access = {});
 
+// Makes path afresh, exclusively and empty, and hands it over open for
+// writing (kWritten): for a file nobody reads before the caller is done
+// with it. kExists when something has the name; nothing is made then.
+[[nodiscard]] NewFileStatus CreateEmptyFile(Env& env, const std::string& path,
+                                            const FileAccess& access,
+                                            std::unique_ptr<FileHandle>& file);
+
 }  // namespace qv

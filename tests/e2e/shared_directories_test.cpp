@@ -204,7 +204,8 @@ TEST(PlantedLinks, ACopyIsNeverOpenToMoreThanItsSource) {
 // sysop's as what arrived (which a record's end deletes) and the
 // configuration as the file to send: nothing of it is done, whether the
 // record is no file of this program's or names files where no record's
-// files lie.
+// files lie. In a file of a batch's records, one such record leaves the
+// others of the file alone too.
 TEST(PlantedRecords, ARecordThisProgramDidNotWriteIsLeftAlone) {
   const struct {
     const char* name;
@@ -221,33 +222,41 @@ TEST(PlantedRecords, ARecordThisProgramDidNotWriteIsLeftAlone) {
       {"naming arrivals outside the inbound", 0600, "areas/test/OLD.ZIP", "home/00010001.flo",
        "home/UPDATE.ZIP", "names arrivals outside the inbound; left alone"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TickNode node;
-    node.Configure();
-    LayOutHome(node);
-    node.dir().Write("areas/test/OLD.ZIP", "an old file of the area");
-    node.dir().Write("in/A.TIC", "not what it seems");
-    node.dir().Write("in/A.ZIP", "not what it seems");
-    const std::string record = "Stored " + node.Path(c.stored) +
-                               "\r\nStoredLength 26\r\nArrivedAs " + node.Path(c.arrivedAs) +
-                               "\r\nArrivedData " + node.Path(c.arrivedData) +
-                               "\r\nArrivedFrom 2:240/1\r\nSendTo 2:240/2\r\nSendTo 2:240/3\r\n"
-                               "Area TESTAREA\r\nFile OLD.ZIP\r\n";
-    node.dir().Write("hold/TK000001.QVS", record);
-    ASSERT_EQ(::chmod(node.Path("hold/TK000001.QVS").c_str(), c.mode), 0);
-    const auto home = FilesBelow(node, "home");
+  for (const auto& c : cases)
+    for (const bool numbered : {false, true}) {
+      SCOPED_TRACE(c.name + std::string(numbered ? ", among a batch's records" : ""));
+      TickNode node;
+      node.Configure();
+      LayOutHome(node);
+      node.dir().Write("areas/test/OLD.ZIP", "an old file of the area");
+      node.dir().Write("in/A.TIC", "not what it seems");
+      node.dir().Write("in/A.ZIP", "not what it seems");
+      const auto text = [&](const char* stored, const char* arrivedAs, const char* arrivedData) {
+        return "Stored " + node.Path(stored) + "\r\nStoredLength 26\r\nArrivedAs " +
+               node.Path(arrivedAs) + "\r\nArrivedData " + node.Path(arrivedData) +
+               "\r\nArrivedFrom 2:240/1\r\nSendTo 2:240/2\r\nSendTo 2:240/3\r\n"
+               "Area TESTAREA\r\nFile OLD.ZIP\r\n";
+      };
+      const std::string planted = text(c.stored, c.arrivedAs, c.arrivedData);
+      // A record that alone would send OLD.ZIP and clear the inbound.
+      const std::string record =
+          numbered ? "Record 1\r\n" + text("areas/test/OLD.ZIP", "in/A.TIC", "in/A.ZIP") +
+                         "End 1\r\nRecord 2\r\n" + planted + "End 2\r\n"
+                   : planted;
+      node.dir().Write("hold/TK000001.QVS", record);
+      ASSERT_EQ(::chmod(node.Path("hold/TK000001.QVS").c_str(), c.mode), 0);
+      const auto home = FilesBelow(node, "home");
 
-    ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+      ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
 
-    EXPECT_TRUE(LogHas(node, "Sending record " + node.Path("hold/TK000001.QVS") + " " + c.logged))
-        << node.Log();
-    EXPECT_EQ(FilesBelow(node, "home"), home);
-    EXPECT_EQ(node.dir().Read("in/A.ZIP"), "not what it seems");
-    EXPECT_TRUE(node.FlowLines(2).empty());
-    EXPECT_TRUE(node.FlowLines(3).empty());
-    EXPECT_EQ(node.dir().Read("hold/TK000001.QVS"), record);
-  }
+      EXPECT_TRUE(LogHas(node, "Sending record " + node.Path("hold/TK000001.QVS") + " " + c.logged))
+          << node.Log();
+      EXPECT_EQ(FilesBelow(node, "home"), home);
+      EXPECT_EQ(node.dir().Read("in/A.ZIP"), "not what it seems");
+      EXPECT_TRUE(node.FlowLines(2).empty());
+      EXPECT_TRUE(node.FlowLines(3).empty());
+      EXPECT_EQ(node.dir().Read("hold/TK000001.QVS"), record);
+    }
 }
 
 // PATCH sends a waiting control file again only to a link that receives its

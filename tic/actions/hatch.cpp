@@ -39,7 +39,7 @@ HatchResult HatchListed(RunContext& run, OutboundSession& out, AnnounceQueue& an
     if (Receives(link)) receivers.push_back(link.user->address);
   tic.seenBy.insert(tic.seenBy.end(), receivers.begin(), receivers.end());
   const bool announce = area.options & kAreaAnnounce;
-  std::string record;
+  RecordRef record;
   if (!SendListedFile(run, out, area, tic, file, receivers, LinkLog::kEachLink, announce,
                       &record)) {
     run.log.Error("Couldn't hatch file %s: no sending record could be written",

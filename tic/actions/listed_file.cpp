@@ -97,12 +97,12 @@ bool AddListedFileCrc(Log& log, TicInfo& tic, ListedFile& file, Unsendable repor
 
 bool SendListedFile(RunContext& run, OutboundSession& out, Area& area, const TicInfo& tic,
                     const ListedFile& file, const std::vector<NodeAddress>& receivers,
-                    LinkLog links, bool announce, std::string* recordPath) {
+                    LinkLog links, bool announce, RecordRef* record) {
   if (receivers.empty() && !announce) return true;
   // The size was checked against the 32-bit bound with the CRC.
   const SendStart started =
       SendAreaFile(run, out, area, tic, file.file.path, static_cast<uint32_t>(file.size),
-                   receivers, links, announce, recordPath);
+                   receivers, links, announce, record);
   // Many files sent by one command or a command file of them go out in
   // batches; a batch that cannot be written leaves its records open for a
   // later run (logged).

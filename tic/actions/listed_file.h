@@ -66,10 +66,10 @@ bool AddListedFileCrc(Log& log, TicInfo& tic, ListedFile& file,
 // record, so that a run killed on the way is completed by the next one: each
 // forward carries the receiver's password, and a netmail attach the name and
 // description. With announce the record names the file's announcement too
-// (its path goes to recordPath). False when no record could be written and
+// (which goes to record). False when no record could be written and
 // nothing was sent.
 bool SendListedFile(RunContext& run, OutboundSession& out, Area& area, const TicInfo& tic,
                     const ListedFile& file, const std::vector<NodeAddress>& receivers,
-                    LinkLog links, bool announce = false, std::string* recordPath = nullptr);
+                    LinkLog links, bool announce = false, RecordRef* record = nullptr);
 
 }  // namespace qv

@@ -103,14 +103,14 @@ void AnnounceInit(RunContext& run, AnnounceQueue& queue) {
 }
 
 void AnnounceFile(RunContext& run, AnnounceQueue& queue, const TicInfo& tic, const Area& area,
-                  const std::string& recordPath) {
+                  const RecordRef& record) {
   for (const std::string& echoTag : area.announceAreas) QueueInEcho(run, queue, tic, area, echoTag);
-  if (!recordPath.empty()) queue.records.push_back(recordPath);
+  if (!record.empty()) queue.records.push_back(record);
 }
 
 void QueueAnnouncer::Announce(RunContext& run, const TicInfo& tic, const Area& area,
-                              const std::string& recordPath) {
-  AnnounceFile(run, queue_, tic, area, recordPath);
+                              const RecordRef& record) {
+  AnnounceFile(run, queue_, tic, area, record);
 }
 
 }  // namespace qv

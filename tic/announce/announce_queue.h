@@ -49,7 +49,7 @@ struct AnnounceQueue {
   std::minstd_rand random;
   // The sending records of the files announced, whose announcement step the
   // batch that writes the packets notes done.
-  std::vector<std::string> records;
+  std::vector<RecordRef> records;
 };
 
 // The queue as the sending steps reach it (see record_announcer.h).
@@ -57,7 +57,7 @@ class QueueAnnouncer final : public RecordAnnouncer {
  public:
   explicit QueueAnnouncer(AnnounceQueue& queue) : queue_(queue) {}
   void Announce(RunContext& run, const TicInfo& tic, const Area& area,
-                const std::string& recordPath) override;
+                const RecordRef& record) override;
 
  private:
   AnnounceQueue& queue_;
@@ -67,9 +67,9 @@ class QueueAnnouncer final : public RecordAnnouncer {
 void AnnounceInit(RunContext& run, AnnounceQueue& queue);
 
 // Queues the file in every echomail area the area announces into, in their
-// order; recordPath (when given) is the file's sending record, which is to
+// order; record (when given) is the file's sending record, which is to
 // note the announcement done.
 void AnnounceFile(RunContext& run, AnnounceQueue& queue, const TicInfo& tic, const Area& area,
-                  const std::string& recordPath = {});
+                  const RecordRef& record = {});
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 
 #include "core/config.h"
 #include "core/run_context.h"
+#include "tic/control/send_record.h"
 #include "tic/control/tic_info.h"
 
 namespace qv {
@@ -15,9 +16,9 @@ class RecordAnnouncer {
  public:
   virtual ~RecordAnnouncer() = default;
   // Queues the announcement of the file of tic in area; the record at
-  // recordPath notes it done once the packet is written.
+  // record notes it done once the packet is written.
   virtual void Announce(RunContext& run, const TicInfo& tic, const Area& area,
-                        const std::string& recordPath) = 0;
+                        const RecordRef& record) = 0;
 };
 
 }  // namespace qv

@@ -8,8 +8,13 @@
 // out what it still names before it takes in anything new; a record with
 // every step done goes once what arrived is gone.
 //
-// The record is plain text a sysop can read ("TKxxxxxx.QVS"):
+// The records of one batch (see write_batch.h) share one file in the hold
+// directory, "TKxxxxxx.QVS", plain text a sysop can read. Each record is
+// numbered in the order written and written whole in one go, between its
+// "Record" and "End" lines; the "Done" lines of its steps follow all
+// records, at the batch's end, with the record's number:
 //
+//   Record 1
 //   Stored /fido/files/nodediff/NODEDIFF.Z23
 //   StoredLength 48213
 //   ArrivedAs /fido/in/TK4F2A1C.TIC
@@ -22,25 +27,50 @@
 //   SendTo 2:240/3
 //   Area NODEDIFF           (the control record, as it is forwarded)
 //   ...
-//   Done DupeEntry
-//   Done 2:240/2
+//   End 1
+//   Record 2
+//   ...
+//   End 2
+//   Done 1 DupeEntry
+//   Done 1 2:240/2
+//   Done 2 ListEntry
+//   Dropped 2               (a later run let go of record 2, see DropRecord)
+//
+// What counts when the file is read back:
+// - a record is there only with its "End" line (same number, whole): one
+//   cut short was being written when its run stopped, before any of its
+//   steps began, so nothing of it was done;
+// - a "Done" or "Dropped" line counts only whole (ending with its line
+//   end), wherever it stands; one cut short is cut off before more lines
+//   are added (see AppendLines);
+// - every line between "Record" and "End" that is no keyword of the
+//   record's own is a line of the control record, so a control file's own
+//   lines of these keywords are never kept (DropRecordKeywords);
+// - a file without a "Record" line before its first other line holds one
+//   record alone, as earlier versions wrote them: no numbers, "Done STEP"
+//   lines at its end, written whole under its name at once. Such a file is
+//   still read, completed and removed; no new one is written;
+// - a file with no record in it (made for a batch whose first record was
+//   never written) holds nothing to do.
+// The file goes once every record in it has all its steps done (or was
+// dropped) and what each arrived as is gone.
 //
 // A record whose only open step is "Announce" waits for the end of the run
 // (or, after a kill, for the next run), whose batch writes the announcement
 // packets and, once they have their names, notes "Done Announce"; the next
-// run's take-up removes the record, its steps all done. A file is never
+// run's take-up removes the file, its steps all done. A file is never
 // lost to a packet that was not written; a run killed right between the
 // packet taking its name and the note (or one whose note could not be
 // written) leaves the file to be announced once more. The clean-up of
 // killed runs must not take such a record for one that still sends
 // something.
 //
-// It is the one file flushed to stable storage per arriving file: the lists,
-// flow files, archives and messages the steps write need no flush of their
-// own, since every step can be told done or not from what it wrote (a flow
-// file naming the file, an archive holding its entry, the dupe entry there),
-// and is done again when it is not. Steps of many files may so be written in
-// one batch and flushed once.
+// It is the one file per batch written before the batch ends, and flushed
+// with it: the lists, flow files, archives and messages the steps write need
+// no flush of their own, since every step can be told done or not from what
+// it wrote (a flow file naming the file, an archive holding its entry, the
+// dupe entry there), and is done again when it is not. Steps of many files
+// may so be written in one batch and flushed once.
 #pragma once
 
 #include <cstdint>
@@ -64,7 +94,10 @@ inline constexpr const char* kListStep = "ListEntry";
 inline constexpr const char* kAnnounceStep = "Announce";
 
 struct SendRecord {
-  std::string path;        // the record's own file
+  std::string path;        // the file that holds the record
+  // Its number in a file of a batch's records; 0 in a file of its own (the
+  // form earlier versions wrote).
+  uint32_t number = 0;
   std::string stored;      // full name of the stored file
   uint32_t length = 0;     // its size when stored
   // What arrived: a control file (with its data file), or an archive entry
@@ -84,6 +117,15 @@ struct SendRecord {
   bool Complete() const;
 };
 
+// Which record: the file that holds it and its number there.
+struct RecordRef {
+  std::string path;
+  uint32_t number = 0;
+  bool empty() const { return path.empty(); }
+};
+
+inline RecordRef RefOf(const SendRecord& record) { return {record.path, record.number}; }
+
 // The step name of a link's forward.
 std::string LinkStep(const NodeAddress& address);
 
@@ -102,9 +144,11 @@ bool StillToSendAs(const SendRecord& record, const TicInfo& forwarded,
 
 enum class RecordWrite { kWritten, kFailed };
 
-// Writes a new record into the hold directory under a fresh name (left in
-// record.path); the batch's end flushes it and its name to stable storage
-// before anything goes. kFailed leaves nothing behind.
+// Writes a new record into the batch's record file in the hold directory
+// (made under a fresh name for the batch's first record; record.path and
+// record.number say where it went); the batch's end flushes it and its name
+// to stable storage before anything goes. kFailed leaves no record: what
+// was written of it is cut short and never read as one.
 [[nodiscard]] RecordWrite WriteSendRecord(RunContext& run, SendRecord& record);
 
 // Notes step as done: in memory, and as a line appended to the record at the
@@ -113,20 +157,34 @@ enum class RecordWrite { kWritten, kFailed };
 // wrote when the record is taken up again.
 void MarkStepDone(RunContext& run, SendRecord& record, const std::string& step);
 
+// Lets go of a record the take-up will not carry out (its area is gone, its
+// arrival is taken in anew): a file of its own is removed at once, one of
+// a batch's records gets its "Dropped" line at once. Failures are logged.
+void DropRecord(RunContext& run, const SendRecord& record);
+
 // Why a record read from the hold directory is not acted on, if at all.
 // Others may write into the hold directory: a record is one of this
 // program's only when its file is as this program makes them (see
 // IsOwnSecretFile), and even then it names no file it may not: the stored
 // file lies in an area's directory or PassThru (or a directory of waiting
 // files there), what arrived in the inbound. Anything else would have a run
-// delete or send any file this user may touch.
+// delete or send any file this user may touch. A file of a batch's records
+// is trusted whole or not at all: one record naming what it may not leaves
+// every record of the file alone.
 enum class RecordTrust { kTrusted, kNotOurs, kStoredElsewhere, kArrivedElsewhere };
 RecordTrust CheckRecord(const RunContext& run, const SendRecord& record,
                         const std::optional<FileInfo>& file);
 
-// Every record in the hold directory, in the order of their names; one that
-// cannot be read is left where it is and logged, and so is one that is not
-// to be trusted (CheckRecord).
+// A file of records in the hold directory, as read.
+struct RecordFile {
+  std::string path;
+  // The records in it that count (whole, not dropped), in the order written.
+  std::vector<SendRecord> records;
+};
+
+// Every record in the hold directory, in the order of their files' names
+// and then as written; a file that cannot be read is left where it is and
+// logged, and so is one that is not to be trusted (CheckRecord).
 std::vector<SendRecord> ReadSendRecords(RunContext& run);
 
 // Whether records holds every record there is: kSomeUnread when a record
@@ -135,6 +193,10 @@ enum class [[nodiscard]] RecordsRead { kAll, kSomeUnread };
 
 // As ReadSendRecords, appending to records, and telling whether that was all.
 RecordsRead ReadEverySendRecord(RunContext& run, std::vector<SendRecord>& records);
+
+// As ReadSendRecords, file by file: also the files with no record left in
+// them, which go.
+std::vector<RecordFile> ReadRecordFiles(RunContext& run);
 
 // The "<archive>@<offset>" form of an archive entry's origin.
 std::string ArchiveEntryOrigin(const std::string& archive, int64_t offset);

@@ -138,26 +138,30 @@ std::string FormatBadTic(const TicInfo& tic) {
   return text;
 }
 
-TicWriteStatus WriteTicText(Env& env, ClockNameCounters& names, const std::string& dir,
-                            std::string_view extension, const std::string& text, std::string& name,
-                            const std::string& dataPath, const FileAccess& access, bool unnamed) {
-  NewFileStatus written = NewFileStatus::kExists;
+namespace {
+
+// Tries fresh TK names in dir (with the extension, never dataPath) until
+// make finds one free (anything but kExists); the full name is left in name.
+// One counter per directory, shared by every extension, so a renamed or
+// copied control file never meets a later name.
+template <typename Make>
+TicWriteStatus OnFreshName(Env& env, ClockNameCounters& names, const std::string& dir,
+                           std::string_view extension, const std::string& dataPath,
+                           std::string& name, Make make) {
+  NewFileStatus made = NewFileStatus::kExists;
   // Each attempt goes on past the last one even when the counter cannot be
   // kept: it would otherwise give the same taken name again until the clock
   // moved on.
   uint64_t next = static_cast<uint64_t>(env.UtcNow());
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    // One counter per directory, shared by every extension, so a renamed or
-    // copied control file never meets a later name.
     const uint64_t value = names.Next(dir, kControlNameCounter, next);
     next = value + 1;
     name = dir + TicNameStem(value) + std::string(extension);
     if (EqualsNoCase(name, dataPath)) continue;
-    written = unnamed ? WriteUnnamedNewFile(env, name, text, access)
-                      : WriteNewFile(env, name, text, access);
-    if (written != NewFileStatus::kExists) break;
+    made = make(name);
+    if (made != NewFileStatus::kExists) break;
   }
-  switch (written) {
+  switch (made) {
     case NewFileStatus::kWritten:
       return TicWriteStatus::kOk;
     case NewFileStatus::kWriteFailed:
@@ -165,6 +169,25 @@ TicWriteStatus WriteTicText(Env& env, ClockNameCounters& names, const std::strin
     default:
       return TicWriteStatus::kCreateFailed;
   }
+}
+
+}  // namespace
+
+TicWriteStatus WriteTicText(Env& env, ClockNameCounters& names, const std::string& dir,
+                            std::string_view extension, const std::string& text, std::string& name,
+                            const std::string& dataPath, const FileAccess& access, bool unnamed) {
+  return OnFreshName(env, names, dir, extension, dataPath, name, [&](const std::string& path) {
+    return unnamed ? WriteUnnamedNewFile(env, path, text, access)
+                   : WriteNewFile(env, path, text, access);
+  });
+}
+
+TicWriteStatus CreateTicFile(Env& env, ClockNameCounters& names, const std::string& dir,
+                             std::string_view extension, std::string& name,
+                             const FileAccess& access, std::unique_ptr<FileHandle>& file) {
+  return OnFreshName(env, names, dir, extension, {}, name, [&](const std::string& path) {
+    return CreateEmptyFile(env, path, access, file);
+  });
 }
 
 bool WriteForwardTic(RunContext& run, const TicInfo& tic, const Area& area, const User& user,

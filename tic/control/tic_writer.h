@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/config.h"
@@ -42,6 +43,14 @@ TicWriteStatus WriteTicText(Env& env, ClockNameCounters& names, const std::strin
                             const std::string& text, std::string& name,
                             const std::string& dataPath, const FileAccess& access,
                             bool unnamed = false);
+
+// Makes an empty file under a fresh TK name (left in name) as WriteTicText
+// names its files, exclusively, and hands it over open for writing: for a
+// file that grows while the run works (the records of a batch), which
+// nobody else reads meanwhile. kCreateFailed when none could be made.
+TicWriteStatus CreateTicFile(Env& env, ClockNameCounters& names, const std::string& dir,
+                             std::string_view extension, std::string& name,
+                             const FileAccess& access, std::unique_ptr<FileHandle>& file);
 
 // Whether text is the whole of a control file written for forwarding: it
 // ends with the line end of its last line, the "Pw" line. A run killed

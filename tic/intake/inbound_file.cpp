@@ -218,7 +218,7 @@ TicResult ProcessInboundFile(RunContext& run, OutboundSession& out, AnnounceQueu
   stats.totalBytes += length;
   CountStored(run, *area, tic, arrival);
   if (area->options & kAreaAnnounce)
-    AnnounceFile(run, announcements, tic, *area, arrival.recordPath);
+    AnnounceFile(run, announcements, tic, *area, arrival.record);
 
   if (run.config.logFilesToSysop)
     run.status.Add("%-13s%-50s", name.c_str(), FileDescription(tic).c_str());

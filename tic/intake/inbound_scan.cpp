@@ -141,15 +141,9 @@ void FinishTakenIn(RunContext& run, InboundPass& pass, const TakenIn& file) {
 
 // What goes once a taken-in file's copy and record are on disk: the data
 // file, then the control file (a run stopped in between leaves a control
-// file without data, never data without its control file), then the record
-// when every step is done. The record goes only after what arrived: the
-// other way round, a run killed in between would take the file in and send
-// it once more.
-std::vector<std::string> Departures(const TakenIn& file) {
-  std::vector<std::string> chain{file.dataPath, file.ticPath};
-  if (file.arrival.complete) chain.push_back(file.arrival.recordPath);
-  return chain;
-}
+// file without data, never data without its control file). The batch's
+// records go after every arrival (see WriteBatch::removedLast).
+std::vector<std::string> Departures(const TakenIn& file) { return {file.dataPath, file.ticPath}; }
 
 // The files of the run's batch that TICK took in, so that a second control
 // file naming a data file of the batch waits until it is gone.
@@ -280,7 +274,7 @@ void TickOne(RunContext& run, OutboundSession& out, AnnounceQueue& announcements
   TakenIn file{result, ticPath, data.path, std::move(arrival)};
   // Only a file with a sending record waits for the flush; the end of any
   // other needs nothing on disk first.
-  if (!file.arrival.recordPath.empty())
+  if (!file.arrival.record.empty())
     batch.Add(std::move(file));
   else if (!StaysKept(run, pair))
     FinishTakenIn(run, pass, file);

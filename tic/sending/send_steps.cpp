@@ -231,21 +231,19 @@ std::string OriginArchive(const SendRecord& record) {
 }
 
 // What goes once the take-up of record is on disk: a control file still
-// there (it would be taken in again and sent twice) with its data file, and
-// then the record when every step is done and what arrived is gone.
+// there (it would be taken in again and sent twice) with its data file.
 std::vector<std::string> TakenUpDepartures(Env& env, const SendRecord& record) {
-  std::vector<std::string> chain;
   if (!record.arrivedData.empty() && FileExists(env, record.arrivedAs))
-    chain = {record.arrivedData, record.arrivedAs};
-  const std::string archive = OriginArchive(record);
-  if (record.Complete() && (archive.empty() || !FileExists(env, archive)))
-    chain.push_back(record.path);
-  return chain;
+    return {record.arrivedData, record.arrivedAs};
+  return {};
 }
 
-void Forget(Env& env, Log& log, const SendRecord& record) {
-  if (!RemoveIfThere(env, record.path))
-    log.Message("Couldn't remove the sending record %s", record.path.c_str());
+// Whether the record is over once the batch's removals are done: every step
+// done, and no archive it came in is still there (its records tell a later
+// run which entries were taken in).
+bool OverOnceRemoved(Env& env, const SendRecord& record) {
+  const std::string archive = OriginArchive(record);
+  return record.Complete() && (archive.empty() || !FileExists(env, archive));
 }
 
 // Whether what the record's file arrived as is still there to be taken in:
@@ -294,33 +292,40 @@ bool ArrivalStillThere(Env& env, const SendRecord& record) {
   return ArrivalWaits(env, record) || (!archive.empty() && FileExists(env, archive));
 }
 
-void TakeUp(RunContext& run, OutboundSession& out, SendRecord& record) {
+// What became of a record taken up.
+enum class TakenUp {
+  kDropped,  // let go of (see DropRecord): nothing more is done for it
+  kOver,     // done, and what arrived goes with the batch
+  kOpen,     // a step is left for a later run, or its archive is there
+};
+
+TakenUp TakeUp(RunContext& run, OutboundSession& out, SendRecord& record) {
   // A stored name lost while its arrival waits (a power loss kept the record
   // but not the name): the arrival is taken in anew. The files that arriving
   // files replace go only after what arrived, so this is no such file.
   if (!FileExists(run.env, record.stored) && ArrivalWaits(run.env, record)) {
     run.log.Message("Stored file %s is gone; taken in anew from the inbound",
                     record.stored.c_str());
-    Forget(run.env, run.log, record);
-    return;
+    DropRecord(run, record);
+    return TakenUp::kDropped;
   }
   if (AreaNeverRecorded(run, record)) {
-    Forget(run.env, run.log, record);
-    return;
+    DropRecord(run, record);
+    return TakenUp::kDropped;
   }
   Area* area = RecordArea(run, record);
   if (!area) {
     run.log.Message("Sending record %s names area %s, which is gone", record.path.c_str(),
                     record.tic.area.value_or("").c_str());
-    Forget(run.env, run.log, record);
-    return;
+    DropRecord(run, record);
+    return TakenUp::kDropped;
   }
   if (!record.Complete()) {
     if (!FileExists(run.env, record.stored)) {
       run.log.Message("Sending record %s names %s, which is gone", record.path.c_str(),
                       record.stored.c_str());
-      Forget(run.env, run.log, record);
-      return;
+      DropRecord(run, record);
+      return TakenUp::kDropped;
     }
     run.log.Message("Completing the sending of '%s' in area '%s'",
                     BaseNameOf(record.stored).c_str(), area->tag.c_str());
@@ -330,9 +335,26 @@ void TakeUp(RunContext& run, OutboundSession& out, SendRecord& record) {
   // The announcement a killed run (or a packet not written) never made is
   // made by this run, at its end.
   if (record.announce && !record.IsDone(kAnnounceStep) && out.announcer())
-    out.announcer()->Announce(run, record.tic, *area, record.path);
+    out.announcer()->Announce(run, record.tic, *area, RefOf(record));
   std::vector<std::string> departures = TakenUpDepartures(run.env, record);
   if (!departures.empty()) run.batch.removals.push_back(std::move(departures));
+  return OverOnceRemoved(run.env, record) ? TakenUp::kOver : TakenUp::kOpen;
+}
+
+// Takes up every record of the file; the file goes with the batch once none
+// of them is left open. One with none left at all (every record dropped, or
+// none ever written whole) goes at once.
+void TakeUpFile(RunContext& run, OutboundSession& out, RecordFile& file) {
+  bool open = false, over = false;
+  for (SendRecord& record : file.records) {
+    const TakenUp taken = TakeUp(run, out, record);
+    open = open || taken == TakenUp::kOpen;
+    over = over || taken == TakenUp::kOver;
+  }
+  if (over && !open)
+    run.batch.removedLast.push_back(file.path);
+  else if (!open && !RemoveIfThere(run.env, file.path))
+    run.log.Message("Couldn't remove the sending record %s", file.path.c_str());
 }
 
 }  // namespace
@@ -357,8 +379,10 @@ SendStart SendStoredFile(RunContext& run, OutboundSession& out, Area& area, TicI
   // the area does not.
   CarryOut(run, out, area, record, {false, !arrival.origin.empty(), LinkLog::kEachLink});
   ++run.batch.files;
-  arrival.recordPath = record.path;
-  arrival.complete = record.Complete();
+  // An archive's entries are told taken in by their records until the
+  // archive is gone (see ForgetArchiveRecords).
+  if (!record.Complete() || arrival.dataFile.empty()) run.batch.records.stays = true;
+  arrival.record = RefOf(record);
   arrival.listed = !record.listEntry || record.IsDone(kListStep);
   arrival.recorded = !record.dupeEntry || record.IsDone(kDupeStep);
   return SendStart::kStarted;
@@ -367,7 +391,7 @@ SendStart SendStoredFile(RunContext& run, OutboundSession& out, Area& area, TicI
 SendStart SendAreaFile(RunContext& run, OutboundSession& out, Area& area, const TicInfo& tic,
                        const std::string& stored, uint32_t length,
                        const std::vector<NodeAddress>& receivers, LinkLog links, bool announce,
-                       std::string* recordPath) {
+                       RecordRef* recordRef) {
   SendRecord record;
   record.stored = stored;
   record.length = length;
@@ -381,8 +405,8 @@ SendStart SendAreaFile(RunContext& run, OutboundSession& out, Area& area, const 
   CarryOut(run, out, area, record, {false, false, links});
   ++run.batch.files;
   // Once what the steps wrote is on disk, nothing is left to do.
-  if (record.Complete()) run.batch.removals.push_back({record.path});
-  if (recordPath) *recordPath = record.path;
+  if (!record.Complete()) run.batch.records.stays = true;
+  if (recordRef) *recordRef = RefOf(record);
   return SendStart::kStarted;
 }
 
@@ -390,30 +414,39 @@ void CompleteOpenSends(RunContext& run, OutboundSession& out) {
   if (!out.FirstTakeUp() || run.config.holdDir.empty()) return;
   if (out.packer()) out.packer()->RepairArchives(run);
   ClearLeftovers(run, out);
-  std::vector<SendRecord> records = ReadSendRecords(run);
-  for (SendRecord& record : records) {
-    TakeUp(run, out, record);
+  std::vector<RecordFile> files = ReadRecordFiles(run);
+  for (RecordFile& file : files) {
+    TakeUpFile(run, out, file);
     if (run.batch.full()) (void)CommitBatch(run, out);  // a failure is logged; the rest waits too
   }
   (void)CommitBatch(run, out);  // a failure is logged; what is left waits for a later run
 }
 
-void NoteAnnounced(RunContext& run, const std::vector<std::string>& recordPaths) {
+void NoteAnnounced(RunContext& run, const std::vector<RecordRef>& records) {
   // The note goes into every one, without reading it: one noted and kept
   // (the next run's take-up removes a record with every step done) is never
   // announced twice by a record that was to go and stayed.
-  std::set<std::string> announced;
-  for (const std::string& path : recordPaths) {
-    if (!announced.insert(path).second) continue;
+  std::set<std::pair<std::string, uint32_t>> announced;
+  for (const RecordRef& ref : records) {
+    if (!announced.insert({ref.path, ref.number}).second) continue;
     SendRecord record;
-    record.path = path;
+    record.path = ref.path;
+    record.number = ref.number;
     MarkStepDone(run, record, kAnnounceStep);
   }
 }
 
 void ForgetArchiveRecords(RunContext& run, const std::string& archive) {
-  for (const SendRecord& record : ReadSendRecords(run))
-    if (OriginArchive(record) == archive && record.Complete()) Forget(run.env, run.log, record);
+  for (const RecordFile& file : ReadRecordFiles(run)) {
+    const auto fromArchive = [&](const SendRecord& r) { return OriginArchive(r) == archive; };
+    if (std::none_of(file.records.begin(), file.records.end(), fromArchive)) continue;
+    // Each of its records done, and none waiting for what it arrived as.
+    const bool over = std::all_of(file.records.begin(), file.records.end(), [&](const SendRecord& r) {
+      return r.Complete() && !ArrivalStillThere(run.env, r);
+    });
+    if (over && !RemoveIfThere(run.env, file.path))
+      run.log.Message("Couldn't remove the sending record %s", file.path.c_str());
+  }
 }
 
 void ReportWaitingSends(RunContext& run) {

@@ -19,10 +19,8 @@ struct Arrival {
   std::string origin;    // the control file, or ArchiveEntryOrigin(...)
   std::string dataFile;  // a control file's data file, removed with it
   NodeAddress from = kNoAddress;  // the system that sent it
-  // Filled in by SendStoredFile: the record's file, and whether every step
-  // is done (then it may go once what arrived is gone).
-  std::string recordPath;
-  bool complete = false;
+  // Filled in by SendStoredFile: the record written.
+  RecordRef record;
   // Whether the FILES.BBS entry and the dupe record are written (or none
   // is wanted): a file without them is stored, but not error free.
   bool listed = false;
@@ -57,18 +55,18 @@ enum class LinkLog { kEachLink, kNone };
 // arrival, makes no list or dupe entry, and goes as soon as every link has
 // the file (and, with announce, it is announced); one left open is
 // completed by the next run. Nothing of it counts in the run statistics,
-// also when a later run completes it. The record's file goes to
-// recordPath, when given.
+// also when a later run completes it. Which record it is goes to
+// recordRef, when given.
 [[nodiscard]] SendStart SendAreaFile(RunContext& run, OutboundSession& out, Area& area,
                                      const TicInfo& tic, const std::string& stored,
                                      uint32_t length, const std::vector<NodeAddress>& receivers,
                                      LinkLog links, bool announce = false,
-                                     std::string* recordPath = nullptr);
+                                     RecordRef* recordRef = nullptr);
 
 // In the batch that writes the announcement packets: the records of the
 // files announced note "Done Announce" once the packets have their names;
 // the next run's take-up removes those with every step done.
-void NoteAnnounced(RunContext& run, const std::vector<std::string>& recordPaths);
+void NoteAnnounced(RunContext& run, const std::vector<RecordRef>& records);
 
 // Once per session: repairs the archives a killed run was extending, clears
 // away the leftovers of one (new versions never moved into place, control
@@ -76,8 +74,9 @@ void NoteAnnounced(RunContext& run, const std::vector<std::string>& recordPaths)
 // out what every open record still names, before new work.
 void CompleteOpenSends(RunContext& run, OutboundSession& out);
 
-// Removes the records of entries of archive once the archive is gone (taken
-// in whole, or kept under its ".BAD" name).
+// Removes the files of the records of entries of archive once the archive is
+// gone (taken in whole, or kept under its ".BAD" name) and none of their
+// records is left open.
 void ForgetArchiveRecords(RunContext& run, const std::string& archive);
 
 // Counts for the status mail the files still waiting for links, with the

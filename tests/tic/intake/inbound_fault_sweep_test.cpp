@@ -16,6 +16,7 @@
 #include <cstring>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -291,19 +292,31 @@ class SweepNode {
 };
 
 
-// Whether a sending record names a step not done: one with every step done
-// waits only for the next run to remove it.
+// Whether a file of sending records names a step not done: one with every
+// step done waits only for the next run to remove it. A batch's file holds
+// numbered records between "Record N" and "End N"; one of its own, none.
 bool RecordStillOpen(const std::string& text) {
-  const std::vector<std::string> lines = SplitCrLf(text);
-  const auto has = [&](const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  };
-  for (const std::string& line : lines) {
-    std::string step;
-    if (line.rfind("SendTo ", 0) == 0) step = line.substr(7);
-    if (line == "DupeEntry" || line == "ListEntry" || line == "Announce") step = line;
-    if (!step.empty() && !has("Done " + step)) return true;
+  const bool numbered = text.starts_with("Record ");
+  std::map<std::string, std::set<std::string>> steps, done;  // by number
+  std::set<std::string> whole{numbered ? "" : "-"}, dropped;
+  std::string number = numbered ? "" : "-";
+  for (const std::string& line : SplitCrLf(text)) {
+    const size_t blank = line.find(' ');
+    const std::string keyword = line.substr(0, blank);
+    const std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
+    if (keyword == "Record") number = value;
+    if (keyword == "End") whole.insert(value);
+    if (keyword == "Dropped") dropped.insert(value);
+    if (keyword == "Done" && !numbered) done["-"].insert(value);
+    if (keyword == "Done" && numbered)
+      done[value.substr(0, value.find(' '))].insert(value.substr(value.find(' ') + 1));
+    if (keyword == "SendTo") steps[number].insert(value);
+    if (line == "DupeEntry" || line == "ListEntry" || line == "Announce") steps[number].insert(line);
   }
+  for (const auto& [record, named] : steps)
+    if (whole.count(record) && !dropped.count(record))
+      for (const std::string& step : named)
+        if (!done[record].count(step)) return true;
   return false;
 }
 

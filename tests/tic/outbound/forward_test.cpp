@@ -136,10 +136,10 @@ TEST_F(ForwardTest, OnlyLinksTheFileReachedAreCountedAsSentTheOthersWait) {
   EXPECT_EQ(node.run.stats.sentToDownlinks, 1);
   const Lines log = node.LogLines();
   EXPECT_EQ(std::count(log.begin(), log.end(), "  couldn't write to FLO-File"), 1);
-  EXPECT_FALSE(arrival.complete);
   const auto records = ReadSendRecords(node.run);
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].path, arrival.recordPath);
+  EXPECT_EQ(records[0].path, arrival.record.path);
+  EXPECT_EQ(records[0].number, arrival.record.number);
   EXPECT_TRUE(records[0].IsDone("2:240/100"));
   EXPECT_FALSE(records[0].IsDone("2:240/200"));
   EXPECT_TRUE(records[0].IsDone(kListStep));
@@ -156,7 +156,8 @@ TEST_F(ForwardTest, CarriedLinesNamedLikeRecordLinesDoNotReachTheRecord) {
   tic.carried = {{"Done", "2:240/200"},   {"done", "2:240/200"}, {"SendTo", "2:240/300"},
                  {"Stored", "/etc/passwd"}, {"StoredLength", "1"}, {"ArrivedAs", "/etc/hosts"},
                  {"ArrivedData", "/etc/hosts"}, {"ArrivedFrom", "2:240/9"}, {"DupeEntry", ""},
-                 {"ListEntry", ""},          {"Magic", "KEPT"}};
+                 {"ListEntry", ""},          {"Record", "1"},       {"End", "1"},
+                 {"Dropped", "1"},           {"Magic", "KEPT"}};
   Arrival arrival;
   ASSERT_EQ(SendStoredFile(node.run, node.out, area, tic, attachPath, 19, false, arrival),
             SendStart::kStarted);

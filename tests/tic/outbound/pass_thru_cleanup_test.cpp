@@ -285,7 +285,7 @@ TEST(PassThruCleanup, NothingGoesWhenAnAttachCannotBeRead) {
        },
        "Can't read the sending record"},
       {"a sending record naming no file",
-       [](CleanupNode& n) { n.dir.Write("hold/TK000001.QVS", "SendTo 2:240/2\r\n"); },
+       [](CleanupNode& n) { n.dir.WriteSecret("hold/TK000001.QVS", "SendTo 2:240/2\r\n"); },
        "Can't read the sending record"},
       {"the hold directory gone",
        [](CleanupNode& n) { n.run.config.holdDir = n.dir / "unmounted/"; },

@@ -34,7 +34,7 @@ TEST(TakeUp, AFlowFileThatCannotBeReadKeepsTheStepOpen) {
   ASSERT_EQ(SendStoredFile(node.run, node.out, *node.run.config.FindArea("ABC"), tic, stored, 19,
                            false, arrival),
             SendStart::kStarted);
-  ASSERT_FALSE(arrival.complete);
+  ASSERT_FALSE(arrival.record.empty());
   std::filesystem::remove(node.Outbound("00f00064.bsy"));
 
   const std::string crash = node.Outbound("00f00064.clo");

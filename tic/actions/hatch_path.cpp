@@ -65,10 +65,8 @@ HatchResult SendHatched(RunContext& run, OutboundSession& out, AnnounceQueue& an
                      area.options & kAreaDupeCheck, arrival) != SendStart::kStarted)
     return NotHatched(run.log, "Couldn't hatch file " + *tic.file +
                                    ": no sending record could be written");
-  // Once what the steps wrote is on disk, nothing is left to do.
-  if (arrival.complete) run.batch.removals.push_back({arrival.recordPath});
   if (area.options & kAreaAnnounce)
-    AnnounceFile(run, announcements, tic, area, arrival.recordPath);
+    AnnounceFile(run, announcements, tic, area, arrival.record);
   // A command file of many hatches goes out in batches (a failure is logged,
   // and what the batch did not finish waits in its records).
   if (run.batch.full()) (void)CommitBatch(run, out);

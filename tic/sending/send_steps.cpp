@@ -380,8 +380,10 @@ SendStart SendStoredFile(RunContext& run, OutboundSession& out, Area& area, TicI
   CarryOut(run, out, area, record, {false, !arrival.origin.empty(), LinkLog::kEachLink});
   ++run.batch.files;
   // An archive's entries are told taken in by their records until the
-  // archive is gone (see ForgetArchiveRecords).
-  if (!record.Complete() || arrival.dataFile.empty()) run.batch.records.stays = true;
+  // archive is gone (see ForgetArchiveRecords); a file HATCH took in came
+  // in nothing.
+  const bool archiveEntry = arrival.dataFile.empty() && !arrival.origin.empty();
+  if (!record.Complete() || archiveEntry) run.batch.records.stays = true;
   arrival.record = RefOf(record);
   arrival.listed = !record.listEntry || record.IsDone(kListStep);
   arrival.recorded = !record.dupeEntry || record.IsDone(kDupeStep);

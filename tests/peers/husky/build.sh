@@ -49,7 +49,12 @@ build() {
   mv "$out/bin/tparser.new" "$out/bin/tparser"
 }
 
-if ! (build) >"$log" 2>&1; then
+# Not under an if: there the shell would go on past a failed step.
+set +e
+(set -e; build) >"$log" 2>&1
+status=$?
+set -e
+if [ "$status" != 0 ]; then
   cat "$log"
   echo "building tparser in $out failed; the output above is in $log" >&2
   rm -f "$out/bin/tparser"

@@ -121,6 +121,60 @@ TEST(TickKilled, KilledRetryLosesNoKeptPair) {
   }
 }
 
+// A command file of HATCHes from paths killed at any moment: the sysop's
+// files stay whole, the area holds only whole files and lists only files it
+// holds; the next run of any kind completes every hatch that began, and
+// hatching again what is not listed then sends each file to each link once.
+TEST(TickKilled, KilledHatchesFromPathsLoseNothingAndSendNothingTwice) {
+  for (const char* killAfter : {"0.005", "0.01", "0.015", "0.02", "0.05", "0.4"}) {
+    SCOPED_TRACE(std::string("killed after ") + killAfter + " s");
+    TickNode node;
+    node.Configure();
+    std::vector<std::string> data;
+    std::string commands;
+    for (int n = 0; n < kFiles; ++n) {
+      data.push_back(TestBytes(40000 + n, 500 + n));
+      node.dir().Write("release/" + Name(n), data[n]);
+      commands += "HATCH TESTAREA /D:\"File " + std::to_string(n) + "\" " +
+                  node.Path("release/" + Name(n)) + "\r\n";
+    }
+    node.dir().Write("hatch.cmd", commands);
+    const ProcessResult killed =
+        RunProgram({"timeout", "-s", "KILL", killAfter, BinaryPath("quarvelt"),
+                    "-C" + node.Path("quarvelt.cfg"), "@" + node.Path("hatch.cmd")},
+                   node.dir().path(), {"TZ=UTC"}, 30);
+    ASSERT_NE(killed.exitCode, -1);
+    const auto listed = [&](int n) {
+      return node.dir().Exists("areas/test/FILES.BBS") &&
+             node.dir().Read("areas/test/FILES.BBS").find(Name(n) + " ") != std::string::npos;
+    };
+    for (int n = 0; n < kFiles; ++n) {
+      EXPECT_EQ(node.dir().Read("release/" + Name(n)), data[n]);
+      if (node.dir().Exists("areas/test/" + Name(n)))
+        EXPECT_EQ(node.dir().Read("areas/test/" + Name(n)), data[n]);
+      else
+        EXPECT_FALSE(listed(n)) << Name(n) << " is listed, not stored";
+    }
+
+    for (const std::string& name : node.dir().List("out/outbound"))
+      if (name.ends_with(".bsy")) std::filesystem::remove(node.Path("out/outbound/" + name));
+    ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+    std::string again;
+    for (int n = 0; n < kFiles; ++n)
+      if (!listed(n)) again += "HATCH TESTAREA " + node.Path("release/" + Name(n)) + "\r\n";
+    node.dir().Write("again.cmd", again);
+    ASSERT_EQ(node.Run({"@" + node.Path("again.cmd")}).exitCode, 0);
+    for (int n = 0; n < kFiles; ++n) {
+      EXPECT_EQ(node.dir().Read("areas/test/" + Name(n)), data[n]);
+      EXPECT_TRUE(listed(n)) << Name(n);
+      for (const int link : {1, 2, 3, 5})
+        EXPECT_EQ(CountLines(node.FlowLines(link), node.Path("areas/test/" + Name(n))), 1u)
+            << Name(n) << " to 2:240/" << link;
+    }
+    for (const std::string& name : node.dir().List("hold")) EXPECT_FALSE(name.ends_with(".QVS"));
+  }
+}
+
 // The same with the downlinks' files going into fileboxes: once the next run
 // is done, each box holds each file once, with one control file for it
 // where the link takes control files, and nothing half written.

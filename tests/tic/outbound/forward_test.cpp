@@ -125,7 +125,11 @@ TEST_F(ForwardTest, OnlyLinksTheFileReachedAreCountedAsSentTheOthersWait) {
   node.dir.Write("mail/outbound/00f000c8.bsy", "");  // the mailer is with it
   area.links = {Link{&user, kLinkReceives}, Link{&busy, kLinkReceives}};
   tic.seenBy = {{2, 240, 5, 0}};
+  // What arrives counts in the run statistics.
+  node.run.config.inbound = node.dir / "in/";
   Arrival arrival;
+  arrival.origin = node.run.config.inbound + "ARRIVED.TIC";
+  arrival.dataFile = node.run.config.inbound + "ARRIVED.ZIP";
   ASSERT_EQ(SendStoredFile(node.run, node.out, area, tic, attachPath, 19, false, arrival),
             SendStart::kStarted);
   EXPECT_EQ(Flow(), attachPath + "\r\n");

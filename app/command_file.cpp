@@ -1,5 +1,7 @@
 #include "app/command_file.h"
 
+#include <cctype>
+
 #include "app/command_interpreter.h"
 #include "core/buf_file.h"
 
@@ -24,6 +26,15 @@ size_t ReadPlainWord(std::string_view line, size_t pos, std::string& word) {
   return end;
 }
 
+// An option of a command ("/D:", "/L:": a slash, a letter and a colon) may
+// quote its value: /D:"a text with blanks" is one word, "/D:a text with
+// blanks".
+bool OpensQuotedOption(std::string_view line, size_t pos) {
+  return pos + 3 < line.size() && line[pos] == '/' &&
+         std::isalpha(static_cast<unsigned char>(line[pos + 1])) && line[pos + 2] == ':' &&
+         line[pos + 3] == '"';
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> SplitCommandLine(std::string_view line) {
@@ -36,7 +47,14 @@ std::optional<std::vector<std::string>> SplitCommandLine(std::string_view line) 
     }
     if (words.size() == kMaxCommandWords) return std::nullopt;
     std::string word;
-    pos = line[pos] == '"' ? ReadQuotedWord(line, pos + 1, word) : ReadPlainWord(line, pos, word);
+    if (OpensQuotedOption(line, pos)) {
+      std::string value;
+      const size_t option = pos;
+      pos = ReadQuotedWord(line, pos + 4, value);
+      word = std::string(line.substr(option, 3)) + value;
+    } else {
+      pos = line[pos] == '"' ? ReadQuotedWord(line, pos + 1, word) : ReadPlainWord(line, pos, word);
+    }
     words.push_back(std::move(word));
   }
   return words;

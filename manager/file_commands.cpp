@@ -13,29 +13,38 @@ namespace qv {
 
 namespace {
 
-struct HatchWords {
-  std::optional<std::string> replaces;
-  std::string file;
-};
-
-// "/R:" (the letter in either case) directly followed by a name.
-std::optional<std::string> ReplacesOption(const std::string& word) {
-  if (word.size() < 3 || word[0] != '/' || (word[1] != 'R' && word[1] != 'r') || word[2] != ':')
+// An option word of HATCH: "/" and its letter (either case) and ":",
+// directly followed by its value; none for a word of another form.
+std::optional<std::string> OptionValue(const std::string& word, char letter) {
+  if (word.size() < 3 || word[0] != '/' || UpperCaseLetter(word[1]) != letter || word[2] != ':')
     return std::nullopt;
   return word.substr(3);
 }
 
-// [/R:replaced] file; none when the words are not of that form: a replace
-// option without a file to hatch, an empty replaced name, or two words of
-// which the first is no replace option.
-std::optional<HatchWords> ParseHatchWords(const std::vector<std::string>& words) {
-  if (words.size() == 1) {
-    if (ReplacesOption(words[0])) return std::nullopt;
-    return HatchWords{std::nullopt, words[0]};
+// [/R:replaced] [/D:description] [/L:line]... file, the options in any order;
+// none when the words are not of that form: no file, or two, an option
+// given twice (but /L:) or with nothing after its colon.
+std::optional<HatchRequest> ParseHatchWords(const std::vector<std::string>& words) {
+  HatchRequest request;
+  bool haveFile = false;
+  for (const std::string& word : words) {
+    if (const auto value = OptionValue(word, 'R')) {
+      if (value->empty() || request.replaces) return std::nullopt;
+      request.replaces = *value;
+    } else if (const auto desc = OptionValue(word, 'D')) {
+      if (desc->empty() || request.desc) return std::nullopt;
+      request.desc = *desc;
+    } else if (const auto line = OptionValue(word, 'L')) {
+      if (line->empty()) return std::nullopt;
+      request.longDesc.push_back(*line);
+    } else {
+      if (haveFile) return std::nullopt;
+      request.file = word;
+      haveFile = true;
+    }
   }
-  const auto replaces = ReplacesOption(words[0]);
-  if (!replaces || replaces->empty()) return std::nullopt;
-  return HatchWords{replaces, words[1]};
+  if (!haveFile) return std::nullopt;
+  return request;
 }
 
 // The user the address word names. A word that is no address is a syntax
@@ -80,8 +89,7 @@ CommandResult HatchCommand(RunContext& run, const CommandOutputs& outputs,
     run.log.Error("Can't hatch in unknown area '%s'", words[1].c_str());
     return kCommandNotCarriedOut;
   }
-  const HatchResult hatched =
-      HatchFile(run, outputs.out, outputs.announcements, *area, hatch->replaces, hatch->file);
+  const HatchResult hatched = HatchFile(run, outputs.out, outputs.announcements, *area, *hatch);
   return hatched == HatchResult::kHatched ? kCommandOk : kCommandNotCarriedOut;
 }
 

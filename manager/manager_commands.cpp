@@ -29,7 +29,7 @@ constexpr ManagerCommand kManagerCommands[] = {
     {"ADDCRC", 2, kAny, &AddCrcCommand},        // link management
     {"REMOVECRC", 2, kAny, &RemoveCrcCommand},  // link management
     {"SETDAYS", 3, kAny, &SetDaysCommand},      // link management
-    {"HATCH", 3, 4, &HatchCommand},             // file actions
+    {"HATCH", 3, kAny, &HatchCommand},          // file actions
     {"SEND", 3, kAny, &SendCommand},            // file actions
     {"RESCAN", 3, 4, &RescanCommand},           // file actions
     {"QUERY", 2, 2, &QueryCommand},             // queries

@@ -16,6 +16,27 @@ constexpr int kFiles = 60;
 std::string Name(int n) { return "F" + std::to_string(n) + ".ZIP"; }
 std::string TicName(int n) { return "T" + std::to_string(n) + ".TIC"; }
 
+// Files F0.ZIP ... from the uplink, each with its control file, in the
+// inbound; their contents in order.
+std::vector<std::string> ArriveFromUplink(TickNode& node) {
+  std::vector<std::string> data;
+  for (int n = 0; n < kFiles; ++n) {
+    data.push_back(TestBytes(40000 + n, 100 + n));
+    node.Arrive(Name(n), data[n]);
+    node.ArriveTic(TicName(n), node.UplinkTic(Name(n), data[n]));
+  }
+  return data;
+}
+
+// Runs the program on node with word, killed after the given seconds.
+void RunKilled(TickNode& node, const char* killAfter, const std::string& word) {
+  const ProcessResult killed =
+      RunProgram({"timeout", "-s", "KILL", killAfter, BinaryPath("quarvelt"),
+                  "-C" + node.Path("quarvelt.cfg"), word},
+                 node.dir().path(), {"TZ=UTC"}, 30);
+  ASSERT_NE(killed.exitCode, -1);
+}
+
 TEST(TickKilled, KilledRunLosesNoFile) {
   // Kill times in seconds; the first ones hit the run early, the last one
   // usually lets it end.
@@ -23,17 +44,8 @@ TEST(TickKilled, KilledRunLosesNoFile) {
     SCOPED_TRACE(std::string("killed after ") + killAfter + " s");
     TickNode node;
     node.Configure();
-    std::vector<std::string> data;
-    for (int n = 0; n < kFiles; ++n) {
-      data.push_back(TestBytes(40000 + n, 100 + n));
-      node.Arrive(Name(n), data[n]);
-      node.ArriveTic(TicName(n), node.UplinkTic(Name(n), data[n]));
-    }
-    const ProcessResult killed =
-        RunProgram({"timeout", "-s", "KILL", killAfter, BinaryPath("quarvelt"),
-                    "-C" + node.Path("quarvelt.cfg"), "TICK"},
-                   node.dir().path(), {"TZ=UTC"}, 30);
-    ASSERT_NE(killed.exitCode, -1);
+    const std::vector<std::string> data = ArriveFromUplink(node);
+    ASSERT_NO_FATAL_FAILURE(RunKilled(node, killAfter, "TICK"));
 
     for (int n = 0; n < kFiles; ++n) {
       const bool inInbound = node.dir().Exists("in/" + Name(n));
@@ -81,11 +93,7 @@ TEST(TickKilled, KilledRetryLosesNoKeptPair) {
       node.dir().WriteSecret(dir + "T" + std::to_string(n) + ".BAD",
                              node.UplinkTic(Name(n), data[n]).Text());
     }
-    const ProcessResult killed =
-        RunProgram({"timeout", "-s", "KILL", killAfter, BinaryPath("quarvelt"),
-                    "-C" + node.Path("quarvelt.cfg"), "RETRY"},
-                   node.dir().path(), {"TZ=UTC"}, 30);
-    ASSERT_NE(killed.exitCode, -1);
+    ASSERT_NO_FATAL_FAILURE(RunKilled(node, killAfter, "RETRY"));
 
     for (int n = 0; n < kFiles; ++n) {
       const std::string dir = "in/bad/T" + std::to_string(n) + "/";
@@ -121,6 +129,56 @@ TEST(TickKilled, KilledRetryLosesNoKeptPair) {
   }
 }
 
+// A command file of HATCHes from paths killed at any moment: the sysop's
+// files stay whole, the area holds only whole files and lists only files it
+// holds; the next run of any kind completes every hatch that began, and
+// hatching again what is not listed then sends each file to each link once.
+TEST(TickKilled, KilledHatchesFromPathsLoseNothingAndSendNothingTwice) {
+  for (const char* killAfter : {"0.005", "0.01", "0.015", "0.02", "0.05", "0.4"}) {
+    SCOPED_TRACE(std::string("killed after ") + killAfter + " s");
+    TickNode node;
+    node.Configure();
+    std::vector<std::string> data;
+    std::string commands;
+    for (int n = 0; n < kFiles; ++n) {
+      data.push_back(TestBytes(40000 + n, 500 + n));
+      node.dir().Write("release/" + Name(n), data[n]);
+      commands += "HATCH TESTAREA /D:\"File " + std::to_string(n) + "\" " +
+                  node.Path("release/" + Name(n)) + "\r\n";
+    }
+    node.dir().Write("hatch.cmd", commands);
+    ASSERT_NO_FATAL_FAILURE(RunKilled(node, killAfter, "@" + node.Path("hatch.cmd")));
+    const auto listed = [&](int n) {
+      return node.dir().Exists("areas/test/FILES.BBS") &&
+             node.dir().Read("areas/test/FILES.BBS").find(Name(n) + " ") != std::string::npos;
+    };
+    for (int n = 0; n < kFiles; ++n) {
+      EXPECT_EQ(node.dir().Read("release/" + Name(n)), data[n]);
+      if (node.dir().Exists("areas/test/" + Name(n)))
+        EXPECT_EQ(node.dir().Read("areas/test/" + Name(n)), data[n]);
+      else
+        EXPECT_FALSE(listed(n)) << Name(n) << " is listed, not stored";
+    }
+
+    for (const std::string& name : node.dir().List("out/outbound"))
+      if (name.ends_with(".bsy")) std::filesystem::remove(node.Path("out/outbound/" + name));
+    ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
+    std::string again;
+    for (int n = 0; n < kFiles; ++n)
+      if (!listed(n)) again += "HATCH TESTAREA " + node.Path("release/" + Name(n)) + "\r\n";
+    node.dir().Write("again.cmd", again);
+    ASSERT_EQ(node.Run({"@" + node.Path("again.cmd")}).exitCode, 0);
+    for (int n = 0; n < kFiles; ++n) {
+      EXPECT_EQ(node.dir().Read("areas/test/" + Name(n)), data[n]);
+      EXPECT_TRUE(listed(n)) << Name(n);
+      for (const int link : {1, 2, 3, 5})
+        EXPECT_EQ(CountLines(node.FlowLines(link), node.Path("areas/test/" + Name(n))), 1u)
+            << Name(n) << " to 2:240/" << link;
+    }
+    for (const std::string& name : node.dir().List("hold")) EXPECT_FALSE(name.ends_with(".QVS"));
+  }
+}
+
 // The same with the downlinks' files going into fileboxes: once the next run
 // is done, each box holds each file once, with one control file for it
 // where the link takes control files, and nothing half written.
@@ -137,17 +195,8 @@ TEST(TickKilled, KilledRunPutsEachFileIntoTheBoxesOnce) {
     for (const std::string user : {"DOWN2 2:240/2", "DOWN3 2:240/3"})
       text.insert(text.find(user) + user.size(), " -B");
     node.dir().Write("quarvelt.cfg", text);
-    std::vector<std::string> data;
-    for (int n = 0; n < kFiles; ++n) {
-      data.push_back(TestBytes(40000 + n, 100 + n));
-      node.Arrive(Name(n), data[n]);
-      node.ArriveTic(TicName(n), node.UplinkTic(Name(n), data[n]));
-    }
-    const ProcessResult killed =
-        RunProgram({"timeout", "-s", "KILL", killAfter, BinaryPath("quarvelt"),
-                    "-C" + node.Path("quarvelt.cfg"), "TICK"},
-                   node.dir().path(), {"TZ=UTC"}, 30);
-    ASSERT_NE(killed.exitCode, -1);
+    const std::vector<std::string> data = ArriveFromUplink(node);
+    ASSERT_NO_FATAL_FAILURE(RunKilled(node, killAfter, "TICK"));
     cutShort += !node.Inbound().empty();
     ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
 

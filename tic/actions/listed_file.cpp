@@ -87,6 +87,11 @@ bool AddListedFileCrc(Log& log, TicInfo& tic, ListedFile& file, Unsendable repor
     return false;
   }
   tic.crc = FileCrc32(file.data, static_cast<uint32_t>(file.size));
+  // A CRC of part of the file would have every receiver refuse it.
+  if (file.data.ReadFailed()) {
+    ReportUnsendable(log, report, "Can't read file " + file.file.path);
+    return false;
+  }
   return true;
 }
 

@@ -57,7 +57,8 @@ ListedFile OpenListedFile(Env& env, Log& log, const Area& area, const ListEntry&
 TicInfo ListedFileRecord(const Area& area, const ListEntry& entry, const ListedFile& file);
 
 // The CRC of the open file into tic; false (reported) for a file too large
-// for the 32-bit lengths of control files and archives.
+// for the 32-bit lengths of control files and archives, or one that could
+// not be read whole.
 bool AddListedFileCrc(Log& log, TicInfo& tic, ListedFile& file,
                       Unsendable report = Unsendable::kLogged);
 

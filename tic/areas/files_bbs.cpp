@@ -58,6 +58,23 @@ std::string FilesBbsEntry(std::string_view name, std::string_view fileCount,
   return NameColumnLine(name, std::string(fileCount) + ShownText(desc)) + "\r\n";
 }
 
+std::string FilesBbsEntryWithLines(std::string_view name, std::string_view fileCount,
+                                   std::string_view desc, const std::vector<std::string>& lines) {
+  std::string entry = FilesBbsEntry(name, fileCount, desc);
+  const std::string indent(NameColumnLine("", "").size() + fileCount.size(), ' ');
+  for (const std::string& line : lines) {
+    const std::string text = OnOneLine(line);
+    if (text.find_first_not_of(' ') != std::string::npos) entry += indent + text + "\r\n";
+  }
+  return entry;
+}
+
+std::vector<std::string> LongDescriptionBelow(const TicInfo& tic) {
+  if (tic.desc) return tic.ldesc;
+  if (tic.ldesc.empty()) return {};
+  return {tic.ldesc.begin() + 1, tic.ldesc.end()};
+}
+
 void RewriteFilesBbs(RunContext& run, const std::string& list, std::string text,
                      const OldFilesBbs& old) {
   PendingRewrite& pending = run.batch.rewrites[list];
@@ -88,7 +105,8 @@ BatchedList* BatchedListOf(RunContext& run, const std::string& list) {
 
 }  // namespace
 
-bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
+bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic,
+                 bool withLongDescription) {
   if (!area.path || !tic.file) return true;
   std::string file;
   if (!SafeBaseName(*tic.file, file)) return true;
@@ -101,7 +119,10 @@ bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic) {
   // control file gives.
   file = BaseNameOf(run.areaNames.ExistingPath(dir, file));
   const std::string list = run.areaNames.ExistingPath(dir, "FILES.BBS");
-  const std::string entry = FilesBbsEntry(file, run.config.fileCount, FileDescription(tic));
+  const std::string entry =
+      FilesBbsEntryWithLines(file, run.config.fileCount, FileDescription(tic),
+                             withLongDescription ? LongDescriptionBelow(tic)
+                                                 : std::vector<std::string>{});
   std::vector<std::string> toDelete;
   BatchedList* batched = BatchedListOf(run, list);
   if (!batched) return false;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/config.h"
 #include "core/run_context.h"
@@ -33,10 +34,24 @@ struct OldFilesBbs {
 void RewriteFilesBbs(RunContext& run, const std::string& list, std::string text,
                      const OldFilesBbs& old);
 
+// The entry of a file with the lines of its long description below it,
+// each indented to where the description starts (after the name column and
+// FileCount) and on a line of its own; empty lines are left out, since they
+// would end the entry.
+std::string FilesBbsEntryWithLines(std::string_view name, std::string_view fileCount,
+                                   std::string_view desc, const std::vector<std::string>& lines);
+
+// The lines of tic's long description that are not its description already:
+// every one when it has a description, else those after the first, which
+// stands for it (see FileDescription).
+std::vector<std::string> LongDescriptionBelow(const TicInfo& tic);
+
 // Changes the area's FILES.BBS in the run's batch so that the stored file of
-// tic is listed once, at the end, and the file it replaces is neither listed
-// nor kept (it goes once the batch is on disk). The old list stays as
-// FILES.BAK. A list that cannot be read is logged, and false.
-[[nodiscard]] bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic);
+// tic is listed once, at the end (with its long description below, when
+// withLongDescription), and the file it replaces is neither listed nor kept
+// (it goes once the batch is on disk). The old list stays as FILES.BAK. A
+// list that cannot be read is logged, and false.
+[[nodiscard]] bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic,
+                               bool withLongDescription = false);
 
 }  // namespace qv

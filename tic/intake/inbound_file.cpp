@@ -12,6 +12,7 @@
 #include "tic/areas/files_bbs_lines.h"
 #include "tic/areas/new_area.h"
 #include "tic/areas/pass_through.h"
+#include "tic/areas/stored_name.h"
 #include "tic/descriptions/archive_description.h"
 #include "tic/sending/send_steps.h"
 
@@ -50,7 +51,8 @@ TicResult StoreFailed(RunContext& run) {
 // which a file stored and sent on would be taken for (a link's archive
 // entry may name any file).
 bool IsReservedName(const std::string& name) {
-  return IsListOrBackupName(name) || IsOwnWorkingName(name) || IsControlFileName(name);
+  const StoredNameFault fault = StoredNameFaultOf(name);
+  return fault == StoredNameFault::kControlFile || fault == StoredNameFault::kReserved;
 }
 
 // Without its record nothing of the sending may begin: the file stays
@@ -77,9 +79,7 @@ TicResult CopyFailed(RunContext& run) {
 }
 
 TicResult ReservedName(RunContext& run, const std::string& name) {
-  run.log.Line(IsControlFileName(name)
-                   ? "  Couldn't move file: '" + name + "' is the name of a control file"
-                   : "  Couldn't move file: '" + name + "' is a name the area keeps for itself");
+  run.log.Line("  Couldn't move file: " + StoredNameFaultText(StoredNameFaultOf(name), name));
   ++run.stats.diskFull;
   return kTicDiskFull;
 }
@@ -89,7 +89,7 @@ TicResult ReservedName(RunContext& run, const std::string& name) {
 // '|' as part of the entry above it; a netmail attach names files by words
 // between blanks.
 TicResult UnlistableName(RunContext& run, const std::string& name) {
-  run.log.Line("  Couldn't move file: '" + name + "' is no name FILES.BBS can list");
+  run.log.Line("  Couldn't move file: " + StoredNameFaultText(StoredNameFault::kUnlistable, name));
   ++run.stats.diskFull;
   return kTicDiskFull;
 }

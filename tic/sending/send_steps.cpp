@@ -74,8 +74,11 @@ void DupeStep(RunContext& run, const Area& area, SendRecord& record) {
 
 void ListStep(RunContext& run, const Area& area, SendRecord& record) {
   if (!record.listEntry || record.IsDone(kListStep)) return;
-  // The list names the file once however often it is added.
-  if (FilesBbsAdd(run, area, record.tic)) MarkStepDone(run, record, kListStep);
+  // The list names the file once however often it is added. A file HATCH
+  // took into the area (its record names no arrival) is listed with its
+  // long description; one that arrived, with its description alone.
+  if (FilesBbsAdd(run, area, record.tic, record.arrivedAs.empty()))
+    MarkStepDone(run, record, kListStep);
 }
 
 // Links that get the file by netmail even where there is a mailer outbound.
@@ -372,11 +375,15 @@ SendStart SendStoredFile(RunContext& run, OutboundSession& out, Area& area, TicI
   record.sendTo = MarkReceivers(area, tic);
   record.tic = tic;
   if (WriteSendRecord(run, record) != RecordWrite::kWritten) return SendStart::kNoRecord;
-  CarryOut(run, out, area, record, StepPass{});
+  // Only what arrived counts in the run statistics; a file HATCH took into
+  // the area does not.
+  CarryOut(run, out, area, record, {false, !arrival.origin.empty(), LinkLog::kEachLink});
   ++run.batch.files;
   // An archive's entries are told taken in by their records until the
-  // archive is gone (see ForgetArchiveRecords).
-  if (!record.Complete() || arrival.dataFile.empty()) run.batch.records.stays = true;
+  // archive is gone (see ForgetArchiveRecords); a file HATCH took in came
+  // in nothing.
+  const bool archiveEntry = arrival.dataFile.empty() && !arrival.origin.empty();
+  if (!record.Complete() || archiveEntry) run.batch.records.stays = true;
   arrival.record = RefOf(record);
   arrival.listed = !record.listEntry || record.IsDone(kListStep);
   arrival.recorded = !record.dupeEntry || record.IsDone(kDupeStep);

@@ -39,7 +39,8 @@ enum class SendStart {
 // (this system enters the path and seen-by list of tic first), writes the
 // record and carries out its steps: the dupe entry when dupeEntry, the
 // FILES.BBS entry for an area with a directory, and the forward to every
-// receiver, counting those it reached.
+// receiver, counting those it reached when something arrived (a file HATCH
+// stored names no arrival and counts in no run statistics).
 [[nodiscard]] SendStart SendStoredFile(RunContext& run, OutboundSession& out, Area& area,
                                        TicInfo& tic, const std::string& stored, uint32_t length,
                                        bool dupeEntry, Arrival& arrival);

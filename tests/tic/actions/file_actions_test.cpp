@@ -85,7 +85,7 @@ TEST_F(FileActionsTest, HatchWithoutReceivingLinksStillAnnounces) {
     SCOPED_TRACE(announces);
     queue.messages.clear();
     area->options = announces ? kAreaAnnounce : 0;
-    EXPECT_EQ(HatchFile(node.run, node.out, queue, *area, std::nullopt, "NEW.ZIP"), HatchResult::kHatched);
+    EXPECT_EQ(HatchFile(node.run, node.out, queue, *area, HatchRequest{"NEW.ZIP", {}, {}, {}}), HatchResult::kHatched);
     EXPECT_EQ(Announced(), announces ? std::vector<std::string>{"NEW.ZIP"}
                                      : std::vector<std::string>{});
   }

@@ -457,6 +457,11 @@ bool SweepNode::JudgeAttached(Outcome& out, const std::string& node, const std::
   if (EndsWith(Lower(path), ".tic")) {
     const TicFields tic = ParseTic(ReadFile(path));
     if (tic.count("file")) deliver(node + " tic " + tic.at("file").front());
+    // A control file sent carries the CRC of the file it is sent with.
+    const std::string file = tic.count("file") ? areaDir + tic.at("file").front() : "";
+    if (tic.count("crc") && FileExists(DefaultEnv(), file) &&
+        tic.at("crc").front() != Hex8(TestCrc(ReadFile(file))))
+      out.problems.push_back(path + " carries a CRC that is not the file's");
   }
   if (EndsWith(Lower(path), ".zrp"))
     for (const std::string& file : ReadArchive(path).files)
@@ -583,6 +588,9 @@ struct Arrival {
   bool storesArrival = true;    // a clean run stores the arrival in the area
   bool removes = true;          // a clean run removes some file
   bool keptAtStart = false;     // the arrival is a pair kept for the sysop (RETRY)
+  // A file action the sysop gives once (HATCH, SEND, RESCAN): what a killed
+  // run of it began, a later run of any kind completes.
+  bool givenOnce = false;
 };
 
 // Commands that take arrivals in: run again after a failure, they complete
@@ -687,7 +695,7 @@ std::vector<std::string> Sweep(const SweepKind& sweep, const Arrival& arrival) {
     // A file action killed once its sending record was written is finished
     // by the next run of any kind; one killed before it sent nothing, and
     // the sysop gives the command again.
-    const bool completesAction = killed && !arrival.storesArrival;
+    const bool completesAction = killed && arrival.givenOnce;
     const bool actionStarted = got.openRecords > 0 || LinksReached(got) > 0;
     node.Run(completesAction && actionStarted ? "TICK" : arrival.command);
     const Outcome later = node.Judge(arrival.waits, arrival.othersSafe);
@@ -1042,6 +1050,7 @@ TEST_P(InboundFaultSweep, Kill) {
 Arrival FileAction(const char* command, int links, Layout layout = {}) {
   Arrival action{command, links, layout, [](TickNode&) {}, [](const TempDir&) { return true; }};
   action.storesArrival = false;
+  action.givenOnce = true;
   return action;
 }
 
@@ -1052,6 +1061,21 @@ TEST_P(InboundFaultSweep, HatchToEveryKindOfLink) {
 
 TEST_P(InboundFaultSweep, HatchWithNetmailAttachesOnly) {
   const Arrival hatch = FileAction("HATCH TESTAREA OLD.ZIP", 5, Layout{.mailer = false});
+  for (const std::string& problem : Sweep(GetParam(), hatch)) ADD_FAILURE() << problem;
+}
+
+// A file of the sysop's hatched from where it lies: stored in the area (by
+// a second name), listed, recorded and sent in one durable step; the
+// sysop's own file stays whole whatever fails.
+TEST_P(InboundFaultSweep, HatchFromAPath) {
+  Arrival hatch{"@hatch.cmd", 5, Layout{},
+                [](TickNode& node) {
+                  node.dir().Write(std::string("release/") + kName, Data());
+                  node.dir().Write("hatch.cmd", "HATCH TESTAREA /D:\"The report\" /L:\"in long\" " +
+                                                    node.Path(std::string("release/") + kName) + "\r\n");
+                },
+                [](const TempDir& dir) { return Holds(dir, std::string("release/") + kName, Data()); }};
+  hatch.givenOnce = true;
   for (const std::string& problem : Sweep(GetParam(), hatch)) ADD_FAILURE() << problem;
 }
 

@@ -232,7 +232,7 @@ bool NewVersion::Reopen() {
   OpenResult opened = env_->Open(name_, OpenMode::kRead);
   const std::optional<FileInfo> info = opened.ok() ? opened.file->Info() : std::nullopt;
   if (!info || info->device != device_ || info->inode != inode_) {
-    closed_ = false;  // what has the name now is not the file written
+    Discard();
     return false;
   }
   file_ = std::move(opened.file);
@@ -271,7 +271,21 @@ NewFileStatus ClaimAndRename(Env& env, NewVersion& written) {
 }  // namespace
 
 NewFileStatus NewVersion::TakeFreeName() {
-  // A link is made to the open file itself.
+  // A closed one moves by its name once that still stands for it; where
+  // that cannot be done, it is opened again for a link to the file itself.
+  if (closed_ && NamedBeside()) {
+    switch (env_->RenameNoReplace(name_, path_)) {
+      case MoveStatus::kMoved:
+        closed_ = false;
+        return NewFileStatus::kWritten;
+      case MoveStatus::kExists:
+        Discard();
+        return NewFileStatus::kExists;
+      case MoveStatus::kUnsupported:
+      case MoveStatus::kFailed:
+        break;
+    }
+  }
   if (!Reopen()) return NewFileStatus::kCreateFailed;
   // A link to the open file itself can only ever be made to the file written.
   switch (env_->AddHardLink(*file_, path_)) {

@@ -122,7 +122,7 @@ struct WriteBatch {
   // Whether the batch holds as many files as one batch should.
   bool full() const { return files >= kFiles; }
   // Files are taken in or sent in batches of at most this many.
-  static constexpr size_t kFiles = 256;
+  static constexpr size_t kFiles = 1024;
 };
 
 // The rewrite of path waiting in the batch; none when the batch has not

@@ -118,7 +118,10 @@ bool FilesBbsAdd(RunContext& run, const Area& area, const TicInfo& tic,
   // The entry names the file as it is stored, whatever the letter case the
   // control file gives.
   file = BaseNameOf(run.areaNames.ExistingPath(dir, file));
-  const std::string list = run.areaNames.ExistingPath(dir, "FILES.BBS");
+  // A list the batch holds already is not looked for again, file after file.
+  const std::string named = dir + "FILES.BBS";
+  const std::string list =
+      FindPendingRewrite(run.batch, named) ? named : run.areaNames.ExistingPath(dir, "FILES.BBS");
   const std::string entry =
       FilesBbsEntryWithLines(file, run.config.fileCount, FileDescription(tic),
                              withLongDescription ? LongDescriptionBelow(tic)

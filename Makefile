@@ -8,7 +8,7 @@ BUILD_INSTALL ?= build-install
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all build test test-asan check-results demo tools install-tools peers browser bench \
-        fuzz fuzz-build clean install install-files uninstall
+        fuzz fuzz-build clean install install-files uninstall tparser
 
 # Where `make install` puts things, as GNU and Debian packaging expect:
 # PREFIX is where the programs will live, DESTDIR a staging root in front of it.
@@ -84,6 +84,22 @@ peers:
 browser:
 	$(call offer,$(PAGE_PACKAGES))
 
+# The Husky configuration library, vendored in tests/peers/husky, built with
+# its own CMake (its C is no match for our warnings) for its tparser, which
+# the import tests run on their fixtures to compare with what they read.
+# Nothing of it goes into the programs or `make install`. It is built once
+# per build folder and again when the vendored files change.
+HUSKY      = $(BUILD)/peers/husky
+HUSKY_SRC  = tests/peers/husky
+TPARSER    = $(abspath $(HUSKY))/bin/tparser
+# The tparser the tests run; QV_TPARSER=/path/to/tparser names another one.
+QV_TPARSER ?= $(TPARSER)
+
+tparser: $(TPARSER)
+
+$(TPARSER): $(shell find $(HUSKY_SRC) -type f)
+	@sh $(HUSKY_SRC)/build.sh $(HUSKY) $(JOBS)
+
 # cmake's own make runs as a fresh one, so it does not chatter about directories.
 CMAKE_BUILD = env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS cmake --build
 
@@ -91,13 +107,13 @@ build: tools
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@$(CMAKE_BUILD) $(BUILD) -j $(JOBS)
 
-test: peers browser build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test: peers browser build $(QV_TPARSER)
+	@cd $(BUILD) && QV_TPARSER=$(QV_TPARSER) ctest --output-on-failure -j $(JOBS)
 
-test-asan: tools peers browser
+test-asan: tools peers browser $(QV_TPARSER)
 	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BENCH=OFF >/dev/null
 	@$(CMAKE_BUILD) $(ASAN) -j $(JOBS)
-	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	@cd $(ASAN) && QV_TPARSER=$(QV_TPARSER) ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
 # GCC does not report a [[nodiscard]] result of a virtual call left unused,

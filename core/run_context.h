@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "core/config.h"
 #include "core/log.h"
@@ -35,6 +37,9 @@ struct RunContext {
   // Whether the log has told that the configuration could not be written:
   // every later batch of the run tries again, and says nothing new.
   bool configFailureLogged = false;
+  // The files in the hold directory the log has told it leaves alone: the
+  // records are read several times a run, and each is told of once.
+  std::set<std::string> untrustedRecordsLogged;
   // Set once a full disk or an I/O error kept a file from being stored or a
   // batch from being written (see StopIntake): what arrived stays as it
   // came, and nothing more is taken in during this run.

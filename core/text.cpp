@@ -56,6 +56,11 @@ std::vector<std::string> WrapText(std::string_view text, size_t width) {
   return lines;
 }
 
+std::string ShownColumnText(std::string_view text) {
+  std::string out = SwapChar(text, '\t', ' ');
+  return ShownText(out);
+}
+
 bool IsPrintableText(std::string_view text) {
   for (const char c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;

@@ -28,8 +28,11 @@ std::string SwapChar(std::string_view text, char from, char to);
 std::string OnOneLine(std::string_view text);
 
 // Copy with a tab made a blank and every other control byte (below 0x20,
-// and 0x7F) left out, for a text from outside shown to people.
+// and 0x7F) left out, for a text from outside that becomes a description.
 std::string PrintableText(std::string_view text);
+
+// As ShownText, but a tab is a blank: for a text laid out in columns.
+std::string ShownColumnText(std::string_view text);
 
 // Copy for one line of a text written for people (the console, the log, a
 // message, a list): every CR and LF a blank, every other control byte

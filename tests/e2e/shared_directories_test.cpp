@@ -205,7 +205,7 @@ TEST(PlantedLinks, ACopyIsNeverOpenToMoreThanItsSource) {
 // configuration as the file to send: nothing of it is done, whether the
 // record is no file of this program's or names files where no record's
 // files lie. In a file of a batch's records, one such record leaves the
-// others of the file alone too.
+// others of the file alone too. The log tells of it once a run.
 TEST(PlantedRecords, ARecordThisProgramDidNotWriteIsLeftAlone) {
   const struct {
     const char* name;
@@ -249,8 +249,13 @@ TEST(PlantedRecords, ARecordThisProgramDidNotWriteIsLeftAlone) {
 
       ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
 
-      EXPECT_TRUE(LogHas(node, "Sending record " + node.Path("hold/TK000001.QVS") + " " + c.logged))
-          << node.Log();
+      const std::string told = "Sending record " + node.Path("hold/TK000001.QVS") + " " + c.logged;
+      EXPECT_TRUE(LogHas(node, told)) << node.Log();
+      // The run reads the records more than once and tells of each once.
+      const std::string log = node.Log();
+      size_t times = 0;
+      for (size_t at = log.find(told); at != std::string::npos; at = log.find(told, at + 1)) ++times;
+      EXPECT_EQ(times, 1u) << log;
       EXPECT_EQ(FilesBelow(node, "home"), home);
       EXPECT_EQ(node.dir().Read("in/A.ZIP"), "not what it seems");
       EXPECT_TRUE(node.FlowLines(2).empty());

@@ -16,6 +16,27 @@ constexpr int kFiles = 60;
 std::string Name(int n) { return "F" + std::to_string(n) + ".ZIP"; }
 std::string TicName(int n) { return "T" + std::to_string(n) + ".TIC"; }
 
+// Files F0.ZIP ... from the uplink, each with its control file, in the
+// inbound; their contents in order.
+std::vector<std::string> ArriveFromUplink(TickNode& node) {
+  std::vector<std::string> data;
+  for (int n = 0; n < kFiles; ++n) {
+    data.push_back(TestBytes(40000 + n, 100 + n));
+    node.Arrive(Name(n), data[n]);
+    node.ArriveTic(TicName(n), node.UplinkTic(Name(n), data[n]));
+  }
+  return data;
+}
+
+// Runs the program on node with word, killed after the given seconds.
+void RunKilled(TickNode& node, const char* killAfter, const std::string& word) {
+  const ProcessResult killed =
+      RunProgram({"timeout", "-s", "KILL", killAfter, BinaryPath("quarvelt"),
+                  "-C" + node.Path("quarvelt.cfg"), word},
+                 node.dir().path(), {"TZ=UTC"}, 30);
+  ASSERT_NE(killed.exitCode, -1);
+}
+
 TEST(TickKilled, KilledRunLosesNoFile) {
   // Kill times in seconds; the first ones hit the run early, the last one
   // usually lets it end.
@@ -23,17 +44,8 @@ TEST(TickKilled, KilledRunLosesNoFile) {
     SCOPED_TRACE(std::string("killed after ") + killAfter + " s");
     TickNode node;
     node.Configure();
-    std::vector<std::string> data;
-    for (int n = 0; n < kFiles; ++n) {
-      data.push_back(TestBytes(40000 + n, 100 + n));
-      node.Arrive(Name(n), data[n]);
-      node.ArriveTic(TicName(n), node.UplinkTic(Name(n), data[n]));
-    }
-    const ProcessResult killed =
-        RunProgram({"timeout", "-s", "KILL", killAfter, BinaryPath("quarvelt"),
-                    "-C" + node.Path("quarvelt.cfg"), "TICK"},
-                   node.dir().path(), {"TZ=UTC"}, 30);
-    ASSERT_NE(killed.exitCode, -1);
+    const std::vector<std::string> data = ArriveFromUplink(node);
+    ASSERT_NO_FATAL_FAILURE(RunKilled(node, killAfter, "TICK"));
 
     for (int n = 0; n < kFiles; ++n) {
       const bool inInbound = node.dir().Exists("in/" + Name(n));
@@ -81,11 +93,7 @@ TEST(TickKilled, KilledRetryLosesNoKeptPair) {
       node.dir().WriteSecret(dir + "T" + std::to_string(n) + ".BAD",
                              node.UplinkTic(Name(n), data[n]).Text());
     }
-    const ProcessResult killed =
-        RunProgram({"timeout", "-s", "KILL", killAfter, BinaryPath("quarvelt"),
-                    "-C" + node.Path("quarvelt.cfg"), "RETRY"},
-                   node.dir().path(), {"TZ=UTC"}, 30);
-    ASSERT_NE(killed.exitCode, -1);
+    ASSERT_NO_FATAL_FAILURE(RunKilled(node, killAfter, "RETRY"));
 
     for (int n = 0; n < kFiles; ++n) {
       const std::string dir = "in/bad/T" + std::to_string(n) + "/";
@@ -139,11 +147,7 @@ TEST(TickKilled, KilledHatchesFromPathsLoseNothingAndSendNothingTwice) {
                   node.Path("release/" + Name(n)) + "\r\n";
     }
     node.dir().Write("hatch.cmd", commands);
-    const ProcessResult killed =
-        RunProgram({"timeout", "-s", "KILL", killAfter, BinaryPath("quarvelt"),
-                    "-C" + node.Path("quarvelt.cfg"), "@" + node.Path("hatch.cmd")},
-                   node.dir().path(), {"TZ=UTC"}, 30);
-    ASSERT_NE(killed.exitCode, -1);
+    ASSERT_NO_FATAL_FAILURE(RunKilled(node, killAfter, "@" + node.Path("hatch.cmd")));
     const auto listed = [&](int n) {
       return node.dir().Exists("areas/test/FILES.BBS") &&
              node.dir().Read("areas/test/FILES.BBS").find(Name(n) + " ") != std::string::npos;
@@ -191,17 +195,8 @@ TEST(TickKilled, KilledRunPutsEachFileIntoTheBoxesOnce) {
     for (const std::string user : {"DOWN2 2:240/2", "DOWN3 2:240/3"})
       text.insert(text.find(user) + user.size(), " -B");
     node.dir().Write("quarvelt.cfg", text);
-    std::vector<std::string> data;
-    for (int n = 0; n < kFiles; ++n) {
-      data.push_back(TestBytes(40000 + n, 100 + n));
-      node.Arrive(Name(n), data[n]);
-      node.ArriveTic(TicName(n), node.UplinkTic(Name(n), data[n]));
-    }
-    const ProcessResult killed =
-        RunProgram({"timeout", "-s", "KILL", killAfter, BinaryPath("quarvelt"),
-                    "-C" + node.Path("quarvelt.cfg"), "TICK"},
-                   node.dir().path(), {"TZ=UTC"}, 30);
-    ASSERT_NE(killed.exitCode, -1);
+    const std::vector<std::string> data = ArriveFromUplink(node);
+    ASSERT_NO_FATAL_FAILURE(RunKilled(node, killAfter, "TICK"));
     cutShort += !node.Inbound().empty();
     ASSERT_EQ(node.Run({"TICK"}).exitCode, 0);
 

@@ -58,8 +58,12 @@ TEST_P(TparserComparison, ImportReadsWhatTheRecordingShows) {
 // Makes the recording again with a tparser of the library, in a node laid out
 // with the directories the library insists are there.
 TEST_P(TparserComparison, LiveTparserPrintsTheRecording) {
-  const char* tparser = std::getenv("QV_TPARSER");
-  if (!tparser || !*tparser) GTEST_SKIP() << "QV_TPARSER names no tparser of the fidoconf library";
+  const char* named = std::getenv("QV_TPARSER");
+  if (!named || !*named) GTEST_SKIP() << "QV_TPARSER names no tparser of the fidoconf library";
+  // It runs in the node's directory, so a path is taken from where the tests started.
+  const std::string tparser = std::string(named).find('/') == std::string::npos
+                                  ? std::string(named)
+                                  : std::filesystem::absolute(named).string();
   const std::string recorded = FactsOfTparserDump(Recorded());
   TempDir dir;
   const std::string node = dir.path().substr(0, dir.path().size() - 1);
@@ -74,8 +78,11 @@ TEST_P(TparserComparison, LiveTparserPrintsTheRecording) {
                  {"NODE=" + node, "TMPDIR=" + node + "/tmp"}, 60);
   const std::string printed =
       ReplaceAll(ReplaceAll(run.out, node, "@NODE@"), FixtureDir(GetParam()), "@FIXTURES@");
+  // A tparser that is named but does not run fails here, never skips: its
+  // exit code says little (it is 1 for a setup it only warns about).
   ASSERT_NE(printed.find("=== FileAreas ==="), std::string::npos)
-      << "tparser did not read the setup through:\n" << run.out << run.err;
+      << tparser << " did not read the setup through (exit code " << run.exitCode << "):\n"
+      << run.out << run.err;
   const std::string live = FactsOfTparserDump(printed);
   EXPECT_EQ(live, recorded);
   if (live != recorded) {

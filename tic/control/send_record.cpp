@@ -273,6 +273,7 @@ bool HoldsNumberedRecords(std::string_view text) {
 enum class RecordRead { kRead, kUnreadable, kNotTrusted };
 
 void LogNotTrusted(RunContext& run, const std::string& path, RecordTrust trust) {
+  if (!run.untrustedRecordsLogged.insert(path).second) return;
   const char* why = trust == RecordTrust::kNotOurs           ? "is no file of this program's"
                     : trust == RecordTrust::kStoredElsewhere ? "names a file outside the areas"
                                                              : "names arrivals outside the inbound";

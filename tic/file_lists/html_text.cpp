@@ -81,12 +81,13 @@ void AppendEscapedValid(std::string& out, std::string_view utf8) {
   for (size_t at = 0; at < utf8.size();) {
     size_t length = 1;
     const uint32_t point = CodePointAt(utf8, at, length);
-    if (!Forbidden(point)) {
-      if (length == 1)
-        AddEscaped(out, utf8[at]);
-      else
-        out.append(utf8.substr(at, length));
-    }
+    // A control from outside is shown as in every other text for people.
+    if (Forbidden(point))
+      out += '?';
+    else if (length == 1)
+      AddEscaped(out, utf8[at]);
+    else
+      out.append(utf8.substr(at, length));
     at += length;
   }
 }

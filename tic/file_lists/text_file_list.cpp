@@ -21,7 +21,7 @@ void AddRule(std::string& out, char c) {
 
 void AddDescriptionLines(std::string& out, std::string_view text, bool& first) {
   std::string printable;
-  if (!IsPrintableText(text)) text = printable = PrintableText(text);
+  if (!IsPrintableText(text)) text = printable = ShownColumnText(text);
   ForEachWrappedLine(text, kDescriptionWidth, [&](std::string_view line) {
     if (!first) out.append(kDescriptionColumn, ' ');
     out += line;
@@ -31,7 +31,7 @@ void AddDescriptionLines(std::string& out, std::string_view text, bool& first) {
 }
 
 void AddFile(std::string& out, ListDates& dates, const FileListEntry& file) {
-  const std::string printable = IsPrintableText(file.name) ? std::string() : PrintableText(file.name);
+  const std::string printable = IsPrintableText(file.name) ? std::string() : ShownColumnText(file.name);
   const std::string_view name = printable.empty() ? file.name : printable;
   out += name;
   // A name too long for its column stands on a line of its own.
@@ -93,7 +93,7 @@ std::string_view ListDates::Of(int64_t clockValue) {
 
 void AppendTextListOfArea(std::string& out, const FileListArea& area) {
   out.reserve(out.size() + area.files.size() * 160 + 512);
-  out += PrintableText(area.area->tag + "  " + area.area->description);
+  out += ShownColumnText(area.area->tag + "  " + area.area->description);
   out += "\r\n";
   AddRule(out, '=');
   ListDates dates;

@@ -18,9 +18,9 @@ TEST(HtmlText, RecodesStripsAndEscapesTextFromOutside) {
       {"CP437", "M\x84rz \xc4\xc4", "M\xc3\xa4rz \xe2\x94\x80\xe2\x94\x80"},
       {"CP866", "\x8f\xe0\xa8\xa2\xa5\xe2", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
       {"", "bad \xff utf-8 \xe2\x82", "bad \xef\xbf\xbd utf-8 \xef\xbf\xbd\xef\xbf\xbd"},
-      {"", "ctl\x01\x1b[1m\x7f tab\tend", "ctl[1m tab end"},
-      {"ISO-8859-1", "c1\x85 \xe9", "c1 \xc3\xa9"},
-      {"", "non\xef\xbf\xbf" "char", "nonchar"},
+      {"", "ctl\x01\x1b[1m\x7f tab\tend", "ctl??[1m? tab end"},
+      {"ISO-8859-1", "c1\x85 \xe9", "c1? \xc3\xa9"},
+      {"", "non\xef\xbf\xbf" "char", "non?char"},
       {"CP037", "\xc8\x85\x93\x93\x96", "Hello"},
       {"CP037", "@", " "},  // printable ASCII that is no ASCII there
   };
@@ -78,6 +78,21 @@ TEST(TextListOfArea, ColumnsWrappingAndLongNames) {
             "A-VERY-LONG-NAME.ZIP\r\n"
             "                     1 1968-01-01\r\n" +
                 std::string(79, '-') + "\r\n2 files, 13 bytes\r\n\r\n");
+}
+
+// A control byte from outside (a tag, a name, a description) is a '?' in
+// the list, as in every text for people; a tab is a blank.
+TEST(TextListOfArea, ControlBytesFromOutsideAreShownAsQuestionMarks) {
+  Area area;
+  area.tag = "UT\x1b[2J";
+  area.description = "Tools\a";
+  FileListArea listed{&area, {}, 0, {}};
+  listed.files.push_back({"A\x01.ZIP", 1, 0, "tab\there\x7f", {}});
+  listed.bytes = 1;
+  EXPECT_EQ(TextListOfArea(listed),
+            "UT?[2J  Tools?\r\n" + std::string(79, '=') + "\r\n"
+            "A?.ZIP               1 1968-01-01 tab here?\r\n" +
+                std::string(79, '-') + "\r\n1 files, 1 bytes\r\n\r\n");
 }
 
 }  // namespace

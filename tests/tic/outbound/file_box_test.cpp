@@ -13,6 +13,7 @@
 #include "tic/outbound/pass_thru_cleanup.h"
 #include "tic/outbound/patch.h"
 #include "tic/outbound_node.h"
+#include "tic/stored_file_test.h"
 #include "tic/sending/send_steps.h"
 
 namespace qv::test {
@@ -67,23 +68,12 @@ TEST(FileBoxNames, NoneWithoutABoxOrWithoutFileBoxes) {
 }
 
 // A stored file of an area, sent to a link with a filebox.
-class FileBoxTest : public ::testing::Test {
+class FileBoxTest : public StoredFileTest {
  protected:
-  FileBoxTest() : user(node.AddUser({2, 240, 100, 0})) {
+  FileBoxTest() {
     node.run.config.fileBoxes = node.dir / "boxes/";
     node.dir.MakeDir("boxes");
     user.fileBox = true;
-    area.tag = "ABC";
-    area.aka = {2, 240, 1, 0};
-    area.path = node.dir / "area/";
-    node.dir.Write("area/file.zip", "the file's contents");
-    tic.area = "ABC";
-    tic.file = "file.zip";
-    tic.desc = "A file";
-    tic.crc = 0x12345678;
-    tic.from = {2, 240, 5, 0};
-    tic.seenBy = {{2, 240, 5, 0}, {2, 240, 100, 0}};
-    node.run.config.AddArea(Area(area));
   }
 
   bool Forward(uint16_t flags) {
@@ -108,11 +98,6 @@ class FileBoxTest : public ::testing::Test {
     return "";
   }
 
-  OutboundNode node;
-  User& user;
-  Area area;
-  TicInfo tic;
-  const std::string stored = node.dir / "area/file.zip";
   static constexpr uint16_t kWithTic = kLinkReceives | kLinkSends | kLinkWithTic;
 };
 

@@ -7,6 +7,7 @@
 #include "core/msg_base.h"
 #include "core/text.h"
 #include "tic/outbound_node.h"
+#include "tic/stored_file_test.h"
 #include "tic/sending/send_steps.h"
 
 namespace qv::test {
@@ -15,25 +16,8 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // A stored file in an area, ready to be forwarded to one link.
-class ForwardTest : public ::testing::Test {
+class ForwardTest : public StoredFileTest {
  protected:
-  ForwardTest() : user(node.AddUser({2, 240, 100, 0})) {
-    area.tag = "ABC";
-    area.aka = {2, 240, 1, 0};
-    area.path = node.dir / "area/";
-    node.dir.Write("area/file.zip", "the file's contents");
-    tic.area = "ABC";
-    tic.file = "file.zip";
-    tic.desc = "A file";
-    tic.crc = 0x12345678;
-    tic.origin = {2, 240, 5, 0};
-    tic.from = {2, 240, 5, 0};
-    tic.pathLines = {"2:240/5 946681200 Fri Dec 31 23:00:00 1999 UTC"};
-    tic.seenBy = {{2, 240, 5, 0}, {2, 240, 100, 0}};
-    // Its records name a file of a configured area.
-    node.run.config.AddArea(Area(area));
-  }
-
   void Forward(uint16_t flags, int64_t length = -1) {
     Link link{&user, flags};
     BufFile data = BufFile::Open(node.env, attachPath, OpenMode::kRead);
@@ -62,11 +46,7 @@ class ForwardTest : public ::testing::Test {
     return node.dir.Read("mail/outbound/00f00064.flo");
   }
 
-  OutboundNode node;
-  User& user;
-  Area area;
-  TicInfo tic;
-  const std::string attachPath = node.dir / "area/file.zip";
+  const std::string attachPath = stored;
 };
 
 TEST_F(ForwardTest, WithTicLinkGetsFileAndControlFileInTheFlowFile) {

@@ -1,5 +1,6 @@
 #include "tic/file_lists/file_list_areas.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
@@ -73,7 +74,8 @@ void ChooseProbe(ReadArea& read) {
   }
 }
 
-// An area without a list (or with one that cannot be read) has no files.
+// The area's list as read; an area without one (or with one that cannot be
+// read) has no files.
 ReadArea ReadList(Env& env, Log& log, const Area& area) {
   ReadArea out{{&area, {}, 0, std::make_unique<FileListTexts>()}, {}, {}, {}, {}};
   const std::string list = ExistingPathNoCase(env, *area.path, "FILES.BBS");
@@ -85,13 +87,18 @@ ReadArea ReadList(Env& env, Log& log, const Area& area) {
     return out;
   }
   out.listed.texts->list = std::move(read.text);
-  out.parsed = ParseDescribedEntryViews(out.listed.texts->list);
-  for (size_t i = 0; i < out.parsed.entries.size(); ++i) {
-    const std::string_view name = out.parsed.entries[i].fileName;
-    if (IsPlainAreaFileName(name) && !IsListOrBackupName(name)) out.candidates.push_back(i);
-  }
-  ChooseProbe(out);
   return out;
+}
+
+// The entries of the list read that may name a file of the area: the
+// bytes alone, and so done on any thread.
+void ParseList(ReadArea& read) {
+  read.parsed = ParseDescribedEntryViews(read.listed.texts->list);
+  for (size_t i = 0; i < read.parsed.entries.size(); ++i) {
+    const std::string_view name = read.parsed.entries[i].fileName;
+    if (IsPlainAreaFileName(name) && !IsListOrBackupName(name)) read.candidates.push_back(i);
+  }
+  ChooseProbe(read);
 }
 
 NameLookup LookupOf(const ReadArea& read) {
@@ -139,29 +146,42 @@ void ListFiles(Env& env, ReadArea& read, const std::vector<NameInfo>& looked) {
 
 }  // namespace
 
-void GatherFileListAreasInTurn(Env& env, Log& log, const std::vector<const Area*>& areas,
-                               const AreaGathered& each) {
-  // Each list is read while the names of the one before are looked up.
-  std::vector<ReadArea> read;
+void GatherFileListAreasInTurn(Env& env, Log& log, JobThreads& jobs,
+                               const std::vector<const Area*>& areas, const AreaGathered& each) {
+  std::vector<const Area*> withFiles;
+  for (const Area* area : areas)
+    if (area->path) withFiles.push_back(area);
+  // Lists are read here a few ahead of the one whose names are looked up,
+  // and taken apart by the job threads meanwhile.
+  std::vector<ReadArea> read(withFiles.size());
+  std::vector<size_t> parsing;  // each list's job
+  const size_t ahead = jobs.threads() + 1;
   size_t nextArea = 0;
   const auto nextLookup = [&](NameLookup& lookup) {
-    while (nextArea < areas.size() && !areas[nextArea]->path) ++nextArea;
-    if (nextArea == areas.size()) return false;
-    read.push_back(ReadList(env, log, *areas[nextArea++]));
-    lookup = LookupOf(read.back());
+    if (nextArea == withFiles.size()) return false;
+    while (parsing.size() < std::min(withFiles.size(), nextArea + ahead)) {
+      const size_t r = parsing.size();
+      read[r] = ReadList(env, log, *withFiles[r]);
+      parsing.push_back(jobs.Add([&read, r](unsigned) { ParseList(read[r]); }));
+    }
+    jobs.Wait(parsing[nextArea]);
+    lookup = LookupOf(read[nextArea++]);
     return true;
   };
   env.StatNames(nextLookup, [&](size_t lookup, std::vector<NameInfo>& looked) {
     ListFiles(env, read[lookup], looked);
     each(read[lookup].listed);
   });
+  // Whatever the lookups left: no job outlives what it works on.
+  for (const size_t job : parsing) jobs.Wait(job);
 }
 
 std::vector<FileListArea> GatherFileListAreas(Env& env, Log& log,
                                               const std::vector<const Area*>& areas) {
   std::vector<FileListArea> listed;
   listed.reserve(areas.size());
-  GatherFileListAreasInTurn(env, log, areas,
+  JobThreads none(0);
+  GatherFileListAreasInTurn(env, log, none, areas,
                             [&](FileListArea& area) { listed.push_back(std::move(area)); });
   return listed;
 }

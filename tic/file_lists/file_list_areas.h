@@ -15,6 +15,7 @@
 #include "core/config.h"
 #include "core/log.h"
 #include "platform/env.h"
+#include "platform/job_threads.h"
 
 namespace qv {
 
@@ -54,9 +55,10 @@ std::vector<FileListArea> GatherFileListAreas(Env& env, Log& log, const std::vec
 // The same, each area handed to each (which may keep it) in the order of
 // the areas as soon as its files are looked up, while the next areas' files
 // still are: what is made of one area is made while the disk is busy with
-// the others.
+// the others. The lists are taken apart on the job threads; each is called,
+// and the env used, on this thread alone.
 using AreaGathered = std::function<void(FileListArea& area)>;
-void GatherFileListAreasInTurn(Env& env, Log& log, const std::vector<const Area*>& areas,
-                               const AreaGathered& each);
+void GatherFileListAreasInTurn(Env& env, Log& log, JobThreads& jobs,
+                               const std::vector<const Area*>& areas, const AreaGathered& each);
 
 }  // namespace qv

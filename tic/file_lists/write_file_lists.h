@@ -23,13 +23,20 @@ enum class FileListResult {
   kWritten,
 };
 
+// The threads that take the lists apart and make the lists' texts beside
+// the calling one, which alone uses the env and writes. What is written
+// is the same with any number, none among them.
+inline constexpr unsigned kFileListWorkers = 4;
+
 // Writes the lists of the areas, in their order; logged.
 [[nodiscard]] FileListResult WriteFileLists(Env& env, Log& log, const Config& config,
-                                            const std::vector<const Area*>& areas);
+                                            const std::vector<const Area*>& areas,
+                                            unsigned workers = kFileListWorkers);
 
 // The same for areas gathered already (GatherFileListAreas).
 [[nodiscard]] FileListResult WriteFileListAreas(Env& env, Log& log, const Config& config,
-                                              const std::vector<FileListArea>& listed);
+                                              const std::vector<FileListArea>& listed,
+                                              unsigned workers = kFileListWorkers);
 
 // The name of each area's page when there is one per area: the tag with
 // every byte but letters, digits, '-' and '_' made '_', and ".html"; a name

@@ -153,6 +153,13 @@ enum class MoveStatus { kMoved, kExists, kFailed, kUnsupported };
 // kFailed covers a file system without links and a name on another one.
 enum class HardLinkStatus { kLinked, kExists, kFailed };
 
+// How much of an open file AdoptAsNewFile may change to make it read as a
+// new one.
+enum class Adoption {
+  kWhole,      // its group, permission bits and times
+  kTimesOnly,  // its times; the rest must be as a new file's already
+};
+
 class Env {
  public:
   virtual ~Env() = default;
@@ -231,9 +238,13 @@ class Env {
   // where that would not make it so: it is no plain file of this process'
   // own with this one name, lies on another file system than dir, or it or
   // dir carries an access control list. Its contents are never touched; on
-  // false part of the above may be done.
+  // false part of the above may be done. With Adoption::kTimesOnly its owner,
+  // group and permission bits must already be those of a new file (false,
+  // and nothing changed, where they are not): a file that stays someone's
+  // own after it was stored keeps who may read it.
   [[nodiscard]] virtual bool AdoptAsNewFile(FileHandle& file, const std::string& dir,
-                                            std::optional<int64_t> clockValue) = 0;
+                                            std::optional<int64_t> clockValue,
+                                            Adoption adoption) = 0;
   // Gives the open file (the very file opened, whatever its name has become
   // since) the further name to, never over an existing file.
   [[nodiscard]] virtual HardLinkStatus AddHardLink(FileHandle& file, const std::string& to) = 0;

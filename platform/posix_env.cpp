@@ -392,7 +392,7 @@ static mode_t NewFileMode() {
 static bool HasAttribute(ssize_t size) { return size >= 0 || (errno != ENODATA && errno != ENOTSUP); }
 
 bool PosixEnv::AdoptAsNewFile(FileHandle& file, const std::string& dir,
-                              std::optional<int64_t> clockValue) {
+                              std::optional<int64_t> clockValue, Adoption adoption) {
   const int fd = file.NativeHandle();
   struct stat own, parent;
   if (fd < 0 || ::fstat(fd, &own) != 0 || ::stat(dir.c_str(), &parent) != 0) return false;
@@ -405,8 +405,12 @@ bool PosixEnv::AdoptAsNewFile(FileHandle& file, const std::string& dir,
       HasAttribute(::getxattr(dir.c_str(), "system.posix_acl_default", nullptr, 0)))
     return false;
   const gid_t group = (parent.st_mode & S_ISGID) ? parent.st_gid : ::getegid();
+  const mode_t mode = NewFileMode();
+  if (adoption == Adoption::kTimesOnly &&
+      (own.st_gid != group || (own.st_mode & 07777) != mode))
+    return false;
   if (own.st_gid != group && ::fchown(fd, static_cast<uid_t>(-1), group) != 0) return false;
-  if (::fchmod(fd, NewFileMode()) != 0) return false;
+  if ((own.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0) return false;
   struct timespec times[2];
   times[0].tv_sec = clockValue ? UnixFromClock(*clockValue) : 0;
   times[0].tv_nsec = clockValue ? 0 : UTIME_NOW;

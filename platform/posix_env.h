@@ -31,7 +31,7 @@ class PosixEnv : public Env {
   std::vector<DirEntry> Search(const std::string& dir, const std::string& pattern,
                                SearchKind kind) override;
   bool AdoptAsNewFile(FileHandle& file, const std::string& dir,
-                      std::optional<int64_t> clockValue) override;
+                      std::optional<int64_t> clockValue, Adoption adoption) override;
   HardLinkStatus AddHardLink(FileHandle& file, const std::string& to) override;
   int64_t CopyData(FileHandle& source, FileHandle& target, int64_t count) override;
   int64_t Now() override;

@@ -165,6 +165,19 @@ TEST(HatchPath, WhatAPathMayBe) {
     EXPECT_EQ(h.List(), "TOOL.ZIP     Tool\r\n");
   }
   {
+    SCOPED_TRACE("a file only the sysop may read is copied, and keeps its bits");
+    HatchNode h;
+    h.node.dir().Write("release/PRIVATE.ZIP", "the sysop's own");
+    ASSERT_EQ(::chmod(h.node.Path("release/PRIVATE.ZIP").c_str(), 0600), 0);
+    h.Run({"/D:Private", h.node.Path("release/PRIVATE.ZIP")});
+    struct stat st {};
+    ASSERT_EQ(::stat(h.node.Path("release/PRIVATE.ZIP").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(h.node.dir().Read("areas/test/PRIVATE.ZIP"), "the sysop's own");
+    EXPECT_EQ(h.List(), "PRIVATE.ZIP  Private\r\n");
+  }
+  {
     SCOPED_TRACE("a path into the area's own directory lists the file there and sends it");
     HatchNode h;
     h.node.dir().Write("areas/test/HERE.ZIP", "already here");

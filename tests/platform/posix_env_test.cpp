@@ -455,14 +455,38 @@ TEST(PosixEnvAdopt, TheFileGetsTheBitsAndTimesOfANewFile) {
     const int64_t date = env.Now() - 86400 * 400;
     OpenResult arrived = env.Open(dir / "ARRIVED", OpenMode::kRead);
     ASSERT_TRUE(arrived.ok());
-    ASSERT_TRUE(env.AdoptAsNewFile(*arrived.file, dir.path(), date));
+    ASSERT_TRUE(env.AdoptAsNewFile(*arrived.file, dir.path(), date, Adoption::kWhole));
     EXPECT_EQ(env.Stat(dir / "ARRIVED")->mode, env.Stat(dir / "NEW")->mode);
     EXPECT_EQ(env.Stat(dir / "ARRIVED")->modified, date);
     const int64_t start = env.Now();
-    ASSERT_TRUE(env.AdoptAsNewFile(*arrived.file, dir.path(), std::nullopt));
+    ASSERT_TRUE(env.AdoptAsNewFile(*arrived.file, dir.path(), std::nullopt, Adoption::kWhole));
     EXPECT_GE(env.Stat(dir / "ARRIVED")->modified, start);
     EXPECT_EQ(dir.Read("ARRIVED"), "data");
     ASSERT_TRUE(env.Remove(dir / "NEW"));
+  }
+  ::umask(before);
+}
+
+// A file adopted for its times alone keeps who may read it: one whose bits
+// are not a new file's is refused and left as it was.
+TEST(PosixEnvAdopt, TimesOnlyTakesAFileWhoseBitsAreANewFilesAlready) {
+  TempDir dir;
+  PosixEnv env;
+  const mode_t before = ::umask(022);
+  const int64_t date = env.Now() - 86400 * 400;
+  for (const mode_t bits : {0600, 0640, 0644}) {
+    SCOPED_TRACE(bits);
+    dir.Write("OWN", "data");
+    ASSERT_TRUE(env.SetMode(dir / "OWN", bits));
+    const int64_t written = env.Stat(dir / "OWN")->modified;
+    OpenResult own = env.Open(dir / "OWN", OpenMode::kRead);
+    ASSERT_TRUE(own.ok());
+    const bool newFilesBits = bits == 0644;
+    EXPECT_EQ(env.AdoptAsNewFile(*own.file, dir.path(), date, Adoption::kTimesOnly),
+              newFilesBits);
+    EXPECT_EQ(env.Stat(dir / "OWN")->mode, uint32_t{bits});
+    EXPECT_EQ(env.Stat(dir / "OWN")->modified, newFilesBits ? date : written);
+    ASSERT_TRUE(env.Remove(dir / "OWN"));
   }
   ::umask(before);
 }
@@ -516,7 +540,7 @@ TEST(PosixEnvAdopt, RefusesAFileThatWouldNotReadAsANewOne) {
     }
     OpenResult arrived = env.Open(dir / "ARRIVED", OpenMode::kRead);
     ASSERT_TRUE(arrived.ok());
-    EXPECT_FALSE(env.AdoptAsNewFile(*arrived.file, dir / "AREA/", std::nullopt));
+    EXPECT_FALSE(env.AdoptAsNewFile(*arrived.file, dir / "AREA/", std::nullopt, Adoption::kWhole));
     EXPECT_EQ(env.Stat(dir / "ARRIVED")->mode, 0600u);
   }
 }

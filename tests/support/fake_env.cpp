@@ -419,9 +419,9 @@ std::vector<DirEntry> FakeEnv::Search(const std::string& dir, const std::string&
 
 
 bool FakeEnv::AdoptAsNewFile(FileHandle& file, const std::string& dir,
-                             std::optional<int64_t> clockValue) {
+                             std::optional<int64_t> clockValue, Adoption adoption) {
   return !state_->Fails(kFaultSetMode, Key(dir), "adopt") &&
-         real_.AdoptAsNewFile(RealFile(file), dir, clockValue);
+         real_.AdoptAsNewFile(RealFile(file), dir, clockValue, adoption);
 }
 
 HardLinkStatus FakeEnv::AddHardLink(FileHandle& file, const std::string& to) {

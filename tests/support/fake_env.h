@@ -173,7 +173,7 @@ class FakeEnv : public Env {
                                SearchKind kind) override;
   // Counted and failed as a mode change of dir ("adopt <dir>").
   bool AdoptAsNewFile(FileHandle& file, const std::string& dir,
-                      std::optional<int64_t> clockValue) override;
+                      std::optional<int64_t> clockValue, Adoption adoption) override;
   // Counted and failed as a rename ("link <to>"), FailRenames too.
   HardLinkStatus AddHardLink(FileHandle& file, const std::string& to) override;
   // Always the plain read/write loop, so the failures above apply to copies.

@@ -169,7 +169,10 @@ HatchResult HatchFromPath(RunContext& run, OutboundSession& out, AnnounceQueue& 
     return NotHatched(run.log, "Can't hatch " + storedName + ": area " + area.tag +
                                    " has another file of that name (/R:" + storedName +
                                    " replaces it)");
-  if (StoreArrivedFile(run, source, length, *target, info->modified) != CopyStatus::kOk)
+  // The sysop's file stays the sysop's: a second name never changes who may
+  // read it.
+  if (StoreArrivedFile(run, source, length, *target, info->modified, Adoption::kTimesOnly) !=
+      CopyStatus::kOk)
     return NotHatched(run.log, "Couldn't store " + path + " as " + *target + " (disk full?)");
   if (area.path) run.areaNames.Added(*area.path, storedName);
   return SendHatched(run, out, announcements, area, request, file);

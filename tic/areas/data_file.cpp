@@ -56,14 +56,16 @@ bool NarrowToSource(Env& env, BufFile& source, FileHandle& copy) {
 // (nothing stored then, the source whole as it was). As for a copy, a
 // failure to flush the new name leaves the file stored and says kWriteFailed.
 std::optional<CopyStatus> StoreByHardLink(RunContext& run, BufFile& source, uint32_t length,
-                                          const std::string& target, int64_t date) {
+                                          const std::string& target, int64_t date,
+                                          Adoption adoption) {
   FileHandle* file = source.handle();
   if (!file || source.Position() != 0 || source.Size() != int64_t{length}) return std::nullopt;
   const int64_t applied = AppliedDate(run, date);
   const std::string dir = DirectoryOf(target);
   const std::optional<int64_t> time =
       applied == kUnknownDate ? std::nullopt : std::optional<int64_t>(applied);
-  if (!run.env.AdoptAsNewFile(*file, dir, time) || !HardLinkIntoPlace(run.env, *file, target))
+  if (!run.env.AdoptAsNewFile(*file, dir, time, adoption) ||
+      !HardLinkIntoPlace(run.env, *file, target))
     return std::nullopt;
   // The data came from another program, which may not have flushed them:
   // the batch's end flushes them with the new name.
@@ -124,8 +126,9 @@ CopyStatus CopyFileData(RunContext& run, BufFile& source, uint32_t length,
 }
 
 CopyStatus StoreArrivedFile(RunContext& run, BufFile& source, uint32_t length,
-                            const std::string& target, int64_t date) {
-  if (const auto linked = StoreByHardLink(run, source, length, target, date)) return *linked;
+                            const std::string& target, int64_t date, Adoption adoption) {
+  if (const auto linked = StoreByHardLink(run, source, length, target, date, adoption))
+    return *linked;
   return CopyFileData(run, source, length, target, date, CopyBits::kNoWiderThanSource);
 }
 

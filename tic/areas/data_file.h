@@ -56,9 +56,13 @@ enum class CopyStatus {
 // Its name in the inbound stays until the control file goes, so a run killed
 // before finds both, as after a copy. Where no such name can be given (a
 // file system of its own, a file of someone else's, one with a second name)
-// it is copied, never readable by anybody the file itself keeps out.
+// it is copied, never readable by anybody the file itself keeps out. A file
+// that stays where it was (one HATCH takes from the sysop) takes the further
+// name only where its group and permission bits are a new file's already:
+// the sysop's file keeps who may read it, and the area gets a copy.
 [[nodiscard]] CopyStatus StoreArrivedFile(RunContext& run, BufFile& source, uint32_t length,
-                                          const std::string& target, int64_t date);
+                                          const std::string& target, int64_t date,
+                                          Adoption adoption = Adoption::kWhole);
 
 // Standard CRC-32 of the next length bytes of source (fewer when the file
 // ends first); the position of source is restored.

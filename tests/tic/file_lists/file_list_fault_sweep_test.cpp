@@ -4,8 +4,10 @@
 // the next run writes them all.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
+#include "platform/file_ops.h"
 #include "support/fake_env.h"
 #include "support/temp_dir.h"
 #include "tic/file_lists/write_file_lists.h"
@@ -95,6 +97,32 @@ void Sweep(bool perArea) {
   }
   // Every call but the removal of a leftover that is not there counts.
   EXPECT_GT(refused, calls);
+}
+
+// A list directory that is not there, a write the disk refuses, a rename
+// refused: the log line says what failed, and the old lists stay.
+TEST(FileListFaultSweep, TheLogSaysWhatFailed) {
+  const struct {
+    const char* what;
+    std::function<void(ListNode&)> fault;
+    const char* logged;
+  } cases[] = {
+      {"no directory", [](ListNode& node) { node.config.fileListDir = node.dir / "gone/"; },
+       "(can't create files.txt (missing))"},
+      {"write refused",
+       [](ListNode& node) { node.env.FailWrites(NewVersionName(node.dir / "www/files.txt")); },
+       "(can't write files.txt (disk full?))"},
+      {"rename refused", [](ListNode& node) { node.env.FailRenames(); },
+       "(can't give files.txt its name)"},
+  };
+  for (const auto& c : cases) {
+    ListNode node(true);
+    c.fault(node);
+    EXPECT_EQ(node.Write(), FileListResult::kWriteFailed) << c.what;
+    EXPECT_NE(node.dir.Read("run.log").find(c.logged), std::string::npos)
+        << c.what << ": " << node.dir.Read("run.log");
+    for (const auto& [name, text] : node.Lists()) EXPECT_EQ(text, "old " + name) << c.what;
+  }
 }
 
 TEST(FileListFaultSweep, OnePageEveryCallFailedInTurn) { Sweep(false); }

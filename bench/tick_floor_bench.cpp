@@ -234,6 +234,9 @@ void BM_TickAgainstFloor(benchmark::State& state, Shape shape) {
     node.Arrive();
     Settle();
     copy.push_back(Timed([&] { return node.Copy(); }, ok));
+    // cp's copies lie on the same file system: unsettled, TICK's flush
+    // would write them out too and be timed for them.
+    Settle();
     tick.push_back(Timed([&] { return node.Tick(console); }, ok));
     if (!ok) state.SkipWithError("a step did not reach the end state");
     state.SetIterationTime(tick.back());

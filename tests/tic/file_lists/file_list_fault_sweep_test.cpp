@@ -1,5 +1,6 @@
 // Every file-changing call of writing the file lists made to fail in turn,
-// alone or with every call after it (a run killed there): each list is
+// alone or with every call after it (a run killed there, or the power lost
+// there, leaving only what was flushed to the disk): each list is
 // always either the old one or the whole new one, a failure is logged, and
 // the next run writes them all.
 #include <gtest/gtest.h>
@@ -69,12 +70,21 @@ void Sweep(bool perArea) {
   }
   ASSERT_GT(calls, 6);
   int refused = 0;
-  for (const bool killed : {false, true}) {
+  enum class Fault { kFailed, kKilled, kPowerLost };
+  for (const Fault fault : {Fault::kFailed, Fault::kKilled, Fault::kPowerLost}) {
+    const bool killed = fault != Fault::kFailed;
     for (int n = 1; n <= calls; ++n) {
       ListNode node(perArea);
+      const std::string www = node.dir / "www";
+      if (fault == Fault::kPowerLost) node.env.RememberFlushes(www);
       node.env.FailOperation(n, test::FakeEnv::kFaultAnyKind, killed);
       const FileListResult result = node.Write();
-      const std::string failed = node.env.FailedOperation() + (killed ? " (killed)" : "");
+      // What the disk holds once the power is back.
+      if (fault == Fault::kPowerLost) test::RestoreTree(www, node.env.durable());
+      const std::string failed = node.env.FailedOperation() +
+                                 (fault == Fault::kKilled      ? " (killed)"
+                                  : fault == Fault::kPowerLost ? " (power lost)"
+                                                               : "");
       for (const auto& [name, text] : node.Lists()) {
         if (name.ends_with(".qv-new")) {
           // Only a run killed there, or a failed removal, leaves one.

@@ -68,8 +68,19 @@ std::string BadName(const std::string& path) {
 
 bool RenameToBad(Env& env, const std::string& path) {
   const std::string bad = BadName(path);
+  // The look-up finds the name in another letter case; the move itself
+  // keeps off a file (or a link) someone puts there meanwhile.
   if (FindNameNoCase(env, DirectoryOf(bad), BaseNameOf(bad))) return false;
-  return env.Rename(path, bad);
+  switch (env.RenameNoReplace(path, bad)) {
+    case MoveStatus::kMoved:
+      return true;
+    case MoveStatus::kUnsupported:
+      return env.Rename(path, bad);
+    case MoveStatus::kExists:
+    case MoveStatus::kFailed:
+      break;
+  }
+  return false;
 }
 
 std::string KeptRootName(int variant) {

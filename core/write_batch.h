@@ -146,7 +146,11 @@ enum class [[nodiscard]] BatchCommit {
   // Every new text is in place, but the last flush failed: nothing was
   // removed, since the names may not be on the disk.
   kUnflushed,
-  kFailed,  // nothing took a new text
+  // Nothing was removed. A failure before the renames leaves every file as
+  // it was; a text that could not take its name leaves those after it as
+  // they were, while those before it keep their new texts, as after a run
+  // killed in between.
+  kFailed,
 };
 
 // Ends the batch: writes every rewrite beside its file and flushes each

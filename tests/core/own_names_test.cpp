@@ -2,10 +2,13 @@
 #include "core/own_names.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "support/fake_env.h"
 #include "support/temp_dir.h"
 
 namespace qv {
@@ -79,6 +82,49 @@ TEST(BadName, RenameNeverReplacesAFile) {
   dir.Write("BBBBBBBB.ZRP", "x");
   EXPECT_TRUE(RenameToBad(DefaultEnv(), dir / "BBBBBBBB.ZRP"));
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"AAAAAAAA.ZRP", "AAAAAAAA.bad", "BBBBBBBB.BAD"}));
+}
+
+// Another user of the inbound puts something under the kept name after the
+// look-up found none: it stays theirs, and the file keeps its name.
+class PlantsAfterLookup : public test::FakeEnv {
+ public:
+  std::function<void()> plant;
+  std::vector<DirEntry> Search(const std::string& dir, const std::string& pattern,
+                               SearchKind kind) override {
+    std::vector<DirEntry> found = FakeEnv::Search(dir, pattern, kind);
+    if (plant) std::exchange(plant, nullptr)();
+    return found;
+  }
+};
+
+TEST(BadName, RenameNeverReplacesWhatAppearsMeanwhile) {
+  TempDir dir;
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    const char* left;  // under the kept name afterwards, "" for a link
+  } cases[] = {
+      {"a file", [&] { dir.Write("CCCCCCCC.BAD", "theirs"); }, "theirs"},
+      {"a link leading nowhere",
+       [&] { ASSERT_EQ(::symlink("nowhere", (dir / "CCCCCCCC.BAD").c_str()), 0); }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("CCCCCCCC.ZRP", "arrived");
+    PlantsAfterLookup env;
+    env.plant = c.plant;
+    EXPECT_FALSE(RenameToBad(env, dir / "CCCCCCCC.ZRP"));
+    EXPECT_EQ(dir.Read("CCCCCCCC.ZRP"), "arrived");
+    if (*c.left) {
+      EXPECT_EQ(dir.Read("CCCCCCCC.BAD"), c.left);
+    }
+    ASSERT_EQ(::unlink((dir / "CCCCCCCC.BAD").c_str()), 0);
+  }
+  // A file system that cannot move a name without replacing still keeps it.
+  test::FakeEnv lacking;
+  lacking.LackRenameNoReplace();
+  EXPECT_TRUE(RenameToBad(lacking, dir / "CCCCCCCC.ZRP"));
+  EXPECT_EQ(dir.Read("CCCCCCCC.BAD"), "arrived");
 }
 
 }  // namespace

@@ -129,5 +129,37 @@ TEST(OddFiles, LinkWhereAFileIsRewrittenInPlaceLeavesItsTargetAlone) {
   }
 }
 
+// A link as the data file is never read. One that leads nowhere is no file
+// yet: its control file waits for the data as for a file not yet arrived.
+// One that leads to a file is refused, and its control file kept.
+TEST(OddFiles, LinkNamedAsTheDataFileIsNeverRead) {
+  struct Case {
+    const char* what;
+    bool dangling;
+    std::vector<std::string> inbound;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"to nothing", true, {"NEWFILE.TIC", "TEST.ZIP"}, "waiting for 'TEST.ZIP'"},
+      {"to a file", false, {"NEWFILE.BAD", "TEST.ZIP"}, "Refused symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TickNode node;
+    node.Configure();
+    node.dir().Write("elsewhere/secret.zip", kData);
+    const std::string target =
+        node.Path(c.dangling ? "elsewhere/none.zip" : "elsewhere/secret.zip");
+    ASSERT_EQ(::symlink(target.c_str(), node.Path("in/TEST.ZIP").c_str()), 0);
+    node.ArriveTic("NEWFILE.TIC", node.UplinkTic("TEST.ZIP", kData));
+    const ProcessResult r = node.Run({"TICK"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(node.Inbound(), c.inbound);
+    EXPECT_NE(node.Log().find(c.logged), std::string::npos) << node.Log();
+    EXPECT_TRUE(node.dir().List("areas/test").empty());
+    EXPECT_TRUE(node.FlowLines(2).empty());
+  }
+}
+
 }  // namespace
 }  // namespace qv::test

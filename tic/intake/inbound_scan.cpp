@@ -36,21 +36,32 @@ enum class DataOpen { kOpen, kHeld, kAbsent, kMissing };
 
 // The data file named by the control file, found without regard to letter
 // case. A file that is no regular file or too long for the 32-bit length of
-// the record counts as missing.
+// the record counts as missing. What is checked is the file that was opened,
+// not whatever its name stood for a moment before.
 DataOpen OpenDataFile(Env& env, Log& log, const std::string& path, DataFile& data) {
   data.path = path;
-  const auto info = env.Stat(data.path);
-  if (!info) return DataOpen::kAbsent;
-  if (info->isDirectory || info->size > UINT32_MAX) return DataOpen::kMissing;
   data.stream = BufFile::Open(env, data.path, OpenMode::kRead);
   if (!data.stream.IsOpen()) {
-    RefusedSymlink(log, data.stream.status(), data.path);
-    return data.stream.status() == OpenStatus::kHeld ? DataOpen::kHeld : DataOpen::kMissing;
+    switch (data.stream.status()) {
+      case OpenStatus::kHeld:
+        return DataOpen::kHeld;
+      case OpenStatus::kMissing:
+        return DataOpen::kAbsent;
+      case OpenStatus::kSymlink:
+        // A link that leads nowhere is no file yet: its control file waits.
+        if (!env.Stat(data.path)) return DataOpen::kAbsent;
+        RefusedSymlink(log, OpenStatus::kSymlink, data.path);
+        return DataOpen::kMissing;
+      default:
+        return DataOpen::kMissing;  // a directory, or no right to read it
+    }
   }
   // A pipe or device in the inbound has no length of its own to store, check
   // or send on; what it reads is up to whoever holds its other end.
-  if (!data.stream.handle()->IsRegularFile()) return DataOpen::kMissing;
-  data.length = static_cast<uint32_t>(data.stream.Size());
+  const std::optional<FileInfo> info = data.stream.handle()->Info();
+  if (!data.stream.handle()->IsRegularFile() || !info || info->size > UINT32_MAX)
+    return DataOpen::kMissing;
+  data.length = static_cast<uint32_t>(info->size);
   data.modified = info->modified;
   return DataOpen::kOpen;
 }

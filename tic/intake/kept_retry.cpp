@@ -14,10 +14,11 @@ namespace {
 
 bool IsLink(const DirEntry& entry) { return entry.attributes & kAttrSymbolicLink; }
 
-
+// Only the Area and From lines choose: the data file, kept beside the
+// control file and not in the inbound, is not looked for.
 bool Chosen(RunContext& run, const KeptPair& pair, const KeptPairChoice& choice) {
   if (!choice.area && !choice.from) return true;
-  const std::optional<TicInfo> tic = ReadTicFile(run, pair.ticPath);
+  const std::optional<TicInfo> tic = ReadControlFile(run, pair.ticPath);
   if (!tic) return false;
   if (choice.area && !(tic->area && EqualsNoCase(*tic->area, *choice.area))) return false;
   return !choice.from || tic->from == *choice.from;

@@ -149,15 +149,19 @@ bool SameContents(Env& env, const std::string& a, const std::string& b) {
   }
 }
 
-// Whether path in a box is the stored file of record: the very file, or a
-// whole copy of it that this user made.
-bool IsRecordFile(RunContext& run, const std::string& path, const SendRecord& record) {
+// The file at path in a box when it is the stored file of record: the very
+// file, or a whole copy of it that this user made.
+std::optional<PlacedFile> RecordFile(RunContext& run, const std::string& path,
+                                     const SendRecord& record) {
   const std::optional<FileInfo> there = run.env.LinkStat(path);
-  if (!there || !there->isRegular || there->isSymbolicLink) return false;
+  if (!there || !there->isRegular || there->isSymbolicLink) return std::nullopt;
+  const PlacedFile found{path, there->device, there->inode};
   const std::optional<FileInfo> stored = run.env.LinkStat(record.stored);
-  if (stored && stored->device == there->device && stored->inode == there->inode) return true;
-  return there->ownedBySelf && there->size == record.length &&
-         SameContents(run.env, path, record.stored);
+  if (stored && stored->device == there->device && stored->inode == there->inode) return found;
+  if (there->ownedBySelf && there->size == record.length &&
+      SameContents(run.env, path, record.stored))
+    return found;
+  return std::nullopt;
 }
 
 // Whether path in a box is a control file of this program's for the file of
@@ -169,14 +173,13 @@ bool IsControlFileFor(RunContext& run, const std::string& path, const SendRecord
   return tic && ForwardsFileOf(*tic, record);
 }
 
-// The name the stored file of record has in user's box, when the box holds
-// it; empty otherwise.
-std::string RecordFileInBox(RunContext& run, const User& user, const SendRecord& record,
-                            std::string& box) {
+// The stored file of record in user's box, when the box holds it.
+std::optional<PlacedFile> RecordFileInBox(RunContext& run, const User& user,
+                                          const SendRecord& record, std::string& box) {
   box = FileBoxDirectory(run.env, run.config, user);
-  if (box.empty() || !BoxThere(run.env, user, box)) return {};
+  if (box.empty() || !BoxThere(run.env, user, box)) return std::nullopt;
   const std::optional<std::string> name = FindNameNoCase(run.env, box, BaseNameOf(record.stored));
-  return name && IsRecordFile(run, box + *name, record) ? *name : std::string();
+  return name ? RecordFile(run, box + *name, record) : std::nullopt;
 }
 
 }  // namespace
@@ -267,22 +270,33 @@ bool FileBoxAttach(RunContext& run, OutboundSession& out, const User& user,
 
 InFileBox WhatFileBoxHolds(RunContext& run, const User& user, const SendRecord& record) {
   std::string box;
-  if (RecordFileInBox(run, user, record, box).empty()) return InFileBox::kNothing;
+  if (!RecordFileInBox(run, user, record, box)) return InFileBox::kNothing;
   const std::string pattern = OwnControlFilePattern(kControlFileExtension);
   for (const DirEntry& entry : run.env.Search(box, pattern, SearchKind::kFilesOnly))
     if (IsControlFileFor(run, box + entry.name, record)) return InFileBox::kFileAndControlFile;
   return InFileBox::kFileAlone;
 }
 
-void TakeBackFromFileBox(RunContext& run, const User& user, const SendRecord& record) {
+void TakeBackFromFileBox(RunContext& run, OutboundSession& out, const User& user,
+                         const SendRecord& record) {
+  // The mailer may be sending the box's files to the node right now: the
+  // file is looked at and taken out only under the node's flag. A busy node
+  // keeps it; the send that follows finds the node busy as well.
+  std::optional<BusyClaim> flag;
+  if (!run.config.mailerBase.empty()) {
+    flag.emplace(ClaimNodeFlag(run, out, user));
+    if (!flag->ok()) return;
+  }
   std::string box;
-  const std::string name = RecordFileInBox(run, user, record, box);
-  if (name.empty()) return;
-  if (run.env.Remove(box + name))
+  const std::optional<PlacedFile> file = RecordFileInBox(run, user, record, box);
+  if (!file) return;
+  // Only the very file looked at goes, should its name stand for another.
+  const std::string name = BaseNameOf(file->path);
+  if (RemovePlaced(run.env, *file))
     run.log.Message("  Took %s out of filebox %s again: its control file never followed",
                     name.c_str(), box.c_str());
   else
-    run.log.Message("  Couldn't remove %s", (box + name).c_str());
+    run.log.Message("  Couldn't remove %s", file->path.c_str());
 }
 
 std::vector<std::string> NamesInFileBoxes(RunContext& run) {

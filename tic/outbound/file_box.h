@@ -79,8 +79,9 @@ InFileBox WhatFileBoxHolds(RunContext& run, const User& user, const SendRecord& 
 
 // Takes the stored file of record out of user's filebox again: put there by
 // a run killed before its control file followed, it could not be taken in
-// alone.
-void TakeBackFromFileBox(RunContext& run, const User& user, const SendRecord& record);
+// alone. Done under the node's busy flag; a busy node keeps it for now.
+void TakeBackFromFileBox(RunContext& run, OutboundSession& out, const User& user,
+                         const SendRecord& record);
 
 // The names of the files every filebox holds: files still to be sent.
 std::vector<std::string> NamesInFileBoxes(RunContext& run);

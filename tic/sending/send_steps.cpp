@@ -115,7 +115,7 @@ OnItsWay AlreadyOnItsWay(RunContext& run, OutboundSession& out, const User& user
     const InFileBox inBox = WhatFileBoxHolds(run, user, record);
     if (inBox == InFileBox::kFileAndControlFile) return OnItsWay::kYes;
     if (inBox == InFileBox::kFileAlone && !NeedsControlFile(link.flags)) return OnItsWay::kYes;
-    if (inBox == InFileBox::kFileAlone) TakeBackFromFileBox(run, user, record);
+    if (inBox == InFileBox::kFileAlone) TakeBackFromFileBox(run, out, user, record);
   }
   if ((link.flags & kLinkPacked) && out.packer() &&
       out.packer()->HoldsFile(run, out, user, record.tic))

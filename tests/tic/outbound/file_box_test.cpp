@@ -280,6 +280,18 @@ TEST_F(FileBoxTakeUpTest, TheFileAloneIsTakenBackAndSentWithItsControlFile) {
             log.end());
 }
 
+// The mailer may be sending the box to the node while its flag is held: the
+// file alone stays until the node is free.
+TEST_F(FileBoxTakeUpTest, ABusyNodeKeepsTheFileAloneInItsBox) {
+  std::filesystem::create_hard_link(stored, InBox("file.zip"));
+  node.dir.Write("mail/outbound/00f00064.bsy", "1\n");
+  TakeUp();
+  EXPECT_EQ(Box(), Lines{"file.zip"});
+  ASSERT_EQ(ReadSendRecords(node.run).size(), 1u);
+  EXPECT_FALSE(ReadSendRecords(node.run)[0].IsDone("2:240/100"));
+  for (const std::string& line : node.LogLines()) EXPECT_FALSE(line.starts_with("  Took ")) << line;
+}
+
 // A copy the killed run made is known by its contents; another file of the
 // name is not the stored one, and keeps the box.
 TEST_F(FileBoxTakeUpTest, ACopyOfTheFileCounts) {

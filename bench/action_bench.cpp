@@ -27,17 +27,18 @@ constexpr int kFiles = 1000;
 constexpr size_t kFileSize = 16 * 1024;
 constexpr int kDownlinks = 5;
 
+using qv::bench::CrcText;
+using qv::bench::DownlinkAddresses;
+using qv::bench::DownlinkFlowName;
 using qv::bench::FileBytes;
 using qv::bench::Median;
+using qv::bench::NodeConfigHead;
+using qv::bench::NodeDir;
 using qv::bench::Timed;
+using qv::bench::UplinkTic;
 using qv::bench::WriteFile;
 
 std::string FileName(int n) { return "F" + std::to_string(n) + ".ZIP"; }
-std::string Hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08X", value);
-  return text;
-}
 
 class ActionNode {
  public:
@@ -52,18 +53,9 @@ class ActionNode {
     fs::remove_all(root_);
     for (const char* dir : {"in", "hold", "netmail", "out/outbound", "area"})
       fs::create_directories(root_ / dir);
-    std::string config = "Address 2:240/100\nInbound " + Dir("in") + "\nHoldDir " + Dir("hold") +
-                         "\nNetmail " + Dir("netmail") + "\nMailerBase " + Dir("out") +
-                         "outbound\nLogFile " + Dir("") + "quarvelt.log\nGroup HUB\n" +
-                         "User Uplink UPPW 2:240/1 HUB\n";
-    std::string links;
-    for (int d = 1; d <= kDownlinks; ++d) {
-      config += "User Down_" + std::to_string(d) + " PW" + std::to_string(d) + " 2:240/" +
-                std::to_string(1000 + d) + " HUB\n";
-      links += " 2:240/" + std::to_string(1000 + d);
-    }
-    config += "Area AREA " + Dir("area") + " Files 2:240/1" + links + "\n";
-    WriteFile(root_ / "quarvelt.cfg", config);
+    WriteFile(root_ / "quarvelt.cfg", NodeConfigHead(root_, kDownlinks) + "Area AREA " +
+                                          NodeDir(root_, "area") + " Files 2:240/1" +
+                                          DownlinkAddresses(kDownlinks) + "\n");
     if (!listed) return;
     std::string list;
     for (int n = 0; n < kFiles; ++n) {
@@ -78,9 +70,7 @@ class ActionNode {
       const std::string bytes = FileBytes(n, kFileSize);
       WriteFile(root_ / "in" / FileName(n), bytes);
       WriteFile(root_ / "in" / ("T" + std::to_string(n) + ".TIC"),
-                "Area AREA\r\nOrigin 2:240/1\r\nFrom 2:240/1\r\nFile " + FileName(n) +
-                    "\r\nDesc A file\r\nCRC " + Hex(qv::Crc32Of(bytes.data(), bytes.size())) +
-                    "\r\nSeenby 2:240/1\r\nPw UPPW\r\n");
+                UplinkTic("AREA", FileName(n), CrcText(qv::Crc32Of(bytes.data(), bytes.size()))));
     }
   }
 
@@ -123,19 +113,13 @@ class ActionNode {
   // file (and one per control file).
   bool AllSent() const {
     for (int d = 1; d <= kDownlinks; ++d) {
-      char name[16];
-      std::snprintf(name, sizeof name, "00f0%04x.flo", 1000 + d);
-      const fs::path flow = root_ / "out/outbound" / name;
+      const fs::path flow = root_ / "out/outbound" / (DownlinkFlowName(d) + ".flo");
       if (!fs::exists(flow) || fs::file_size(flow) == 0) return false;
     }
     return true;
   }
 
  private:
-  std::string Dir(const std::string& sub) const {
-    return (root_ / sub).string() + (sub.empty() ? "" : "/");
-  }
-
   fs::path root_;
 };
 

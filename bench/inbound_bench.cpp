@@ -43,18 +43,10 @@ class Hub {
   explicit Hub(int downlinks)
       : root_(fs::temp_directory_path() / ("qv-inbound-bench-" + std::to_string(::getpid()))) {
     fs::remove_all(root_);
-    std::string config = "Address 2:240/100\nInbound " + Dir("in") + "\nHoldDir " + Dir("hold") +
-                         "\nNetmail " + Dir("netmail") + "\nMailerBase " + Dir("out") +
-                         "outbound\nLogFile " + Dir("") + "quarvelt.log\nGroup HUB\n" +
-                         "User Uplink UPPW 2:240/1 HUB\n";
-    for (int d = 1; d <= downlinks; ++d)
-      config += "User Down_" + std::to_string(d) + " PW" + std::to_string(d) + " 2:240/" +
-                std::to_string(1000 + d) + " HUB\n";
-    for (int a = 0; a < kAreas; ++a) {
-      config += "Area " + AreaTag(a) + " " + Dir("areas/" + AreaTag(a)) + " Files -C 2:240/1";
-      for (int d = 1; d <= downlinks; ++d) config += " 2:240/" + std::to_string(1000 + d);
-      config += "\n";
-    }
+    std::string config = qv::bench::NodeConfigHead(root_, downlinks);
+    for (int a = 0; a < kAreas; ++a)
+      config += "Area " + AreaTag(a) + " " + Dir("areas/" + AreaTag(a)) + " Files -C 2:240/1" +
+                qv::bench::DownlinkAddresses(downlinks) + "\n";
     fs::create_directories(root_);
     WriteFile(root_ / "quarvelt.cfg", config);
     for (int n = 0; n < kFiles; ++n) files_.push_back(FileBytes(n, kFileSize));
@@ -74,12 +66,10 @@ class Hub {
     fs::remove(root_ / "quarvelt.log");
     for (int n = 0; n < kFiles; ++n) {
       WriteFile(root_ / "in" / FileName(n), files_[n]);
-      char crc[16];
-      std::snprintf(crc, sizeof crc, "%08X", qv::Crc32Of(files_[n].data(), files_[n].size()));
+      const std::string crc =
+          qv::bench::CrcText(qv::Crc32Of(files_[n].data(), files_[n].size()));
       WriteFile(root_ / "in" / ("T" + std::to_string(n) + ".TIC"),
-                "Area " + AreaTag(n % kAreas) + "\r\nOrigin 2:240/1\r\nFrom 2:240/1\r\nFile " +
-                    FileName(n) + "\r\nDesc A file\r\nCRC " + crc + "\r\nSeenby 2:240/1\r\n" +
-                    "Pw UPPW\r\n");
+                qv::bench::UplinkTic(AreaTag(n % kAreas), FileName(n), crc));
     }
   }
 
@@ -111,9 +101,7 @@ class Hub {
   }
 
  private:
-  std::string Dir(const std::string& sub) const {
-    return (root_ / sub).string() + (sub.empty() ? "" : "/");
-  }
+  std::string Dir(const std::string& sub) const { return qv::bench::NodeDir(root_, sub); }
 
   fs::path root_;
   std::vector<std::string> files_;

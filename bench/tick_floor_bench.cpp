@@ -74,17 +74,16 @@ bool Wanted(const Shape& shape) {
   return cases == ",all," || cases.find("," + std::string(shape.name) + ",") != std::string::npos;
 }
 
+using qv::bench::CrcText;
+using qv::bench::DownlinkAddresses;
+using qv::bench::DownlinkFlowName;
 using qv::bench::FileBytes;
+using qv::bench::NodeConfigHead;
+using qv::bench::UplinkTic;
 using qv::bench::WriteFile;
 
 std::string AreaTag(int area) { return "AREA" + std::to_string(area); }
 std::string FileName(int n) { return "F" + std::to_string(n) + ".ZIP"; }
-std::string Hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08X", value);
-  return text;
-}
-int Downlink(int d) { return 1000 + d; }
 
 // One node of a shape under root: configuration, empty areas and outbound,
 // and every file arriving anew in the inbound.
@@ -96,17 +95,10 @@ class Node {
     fs::remove_all(root_);
     for (const char* dir : {"in", "hold", "netmail", "out/outbound", "copies"})
       fs::create_directories(root_ / dir);
-    std::string config = "Address 2:240/100\nInbound " + Dir("in") + "\nHoldDir " + Dir("hold") +
-                         "\nNetmail " + Dir("netmail") + "\nMailerBase " + Dir("out") +
-                         "outbound\nLogFile " + Dir("") + "quarvelt.log\nGroup HUB\n" +
-                         "User Uplink UPPW 2:240/1 HUB\n";
-    for (int d = 1; d <= shape_.downlinks; ++d)
-      config += "User Down_" + std::to_string(d) + " PW" + std::to_string(d) + " 2:240/" +
-                std::to_string(Downlink(d)) + " HUB\n";
+    std::string config = NodeConfigHead(root_, shape_.downlinks);
     for (int a = 0; a < shape_.areas; ++a) {
-      config += "Area " + AreaTag(a) + " " + Dir("areas/" + AreaTag(a)) + " Files -C 2:240/1";
-      for (int d = 1; d <= shape_.downlinks; ++d) config += " 2:240/" + std::to_string(Downlink(d));
-      config += "\n";
+      config += "Area " + AreaTag(a) + " " + Dir("areas/" + AreaTag(a)) + " Files -C 2:240/1" +
+                DownlinkAddresses(shape_.downlinks) + "\n";
       fs::create_directories(root_ / "areas" / AreaTag(a));
       fs::create_directories(root_ / "copies" / AreaTag(a));
     }
@@ -117,9 +109,7 @@ class Node {
       crcs_.push_back(qv::Crc32Of(bytes.data(), bytes.size()));
       WriteFile(root_ / "in" / FileName(n), bytes);
       WriteFile(root_ / "in" / ("T" + std::to_string(n) + ".TIC"),
-                "Area " + AreaTag(n % shape_.areas) + "\r\nOrigin 2:240/1\r\nFrom 2:240/1\r\n" +
-                    "File " + FileName(n) + "\r\nDesc A file\r\nCRC " + Hex(crcs_[n]) +
-                    "\r\nSeenby 2:240/1\r\nPw UPPW\r\n");
+                UplinkTic(AreaTag(n % shape_.areas), FileName(n), CrcText(crcs_[n])));
     }
   }
 
@@ -165,7 +155,7 @@ class Node {
         flows[d - 1] += "^" + control + "\r\n" + stored + "\r\n";
       }
       lists[area] += FileName(n) + " A file\r\n";
-      dupes += Hex(crcs_[n]) + "\r\n";
+      dupes += CrcText(crcs_[n]) + "\r\n";
       arrived.push_back(data);
       arrived.push_back(tic);
     }
@@ -192,12 +182,10 @@ class Node {
   }
 
  private:
-  std::string Dir(const std::string& sub) const {
-    return (root_ / sub).string() + (sub.empty() ? "" : "/");
-  }
+  std::string Dir(const std::string& sub) const { return qv::bench::NodeDir(root_, sub); }
 
   std::string FlowName(int downlink, const char* extension) const {
-    return Dir("out/outbound") + "00f003" + Hex(Downlink(downlink)).substr(4) + extension;
+    return Dir("out/outbound") + DownlinkFlowName(downlink) + extension;
   }
 
   static bool Write(qv::Env& env, const std::string& path, const std::string& text) {
@@ -246,6 +234,9 @@ void BM_TickAgainstFloor(benchmark::State& state, Shape shape) {
     node.Arrive();
     Settle();
     copy.push_back(Timed([&] { return node.Copy(); }, ok));
+    // cp's copies lie on the same file system: unsettled, TICK's flush
+    // would write them out too and be timed for them.
+    Settle();
     tick.push_back(Timed([&] { return node.Tick(console); }, ok));
     if (!ok) state.SkipWithError("a step did not reach the end state");
     state.SetIterationTime(tick.back());

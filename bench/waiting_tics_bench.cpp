@@ -36,17 +36,12 @@ class WaitingNode {
     fs::remove_all(root_);
     for (const char* dir : {"in", "hold", "netmail", "out/outbound", "areas/test"})
       fs::create_directories(root_ / dir);
-    WriteFile(root_ / "quarvelt.cfg",
-              "Address 2:240/100\nInbound " + Dir("in") + "\nHoldDir " + Dir("hold") +
-                  "\nNetmail " + Dir("netmail") + "\nMailerBase " + Dir("out") +
-                  "outbound\nLogFile " + Dir("") + "quarvelt.log\nGroup HUB\n"
-                  "User Uplink UPPW 2:240/1 HUB\nArea TESTAREA " + Dir("areas/test") +
-                  " Files -C 2:240/1\n");
+    WriteFile(root_ / "quarvelt.cfg", qv::bench::NodeConfigHead(root_, 0) + "Area TESTAREA " +
+                                          Dir("areas/test") + " Files -C 2:240/1\n");
     for (int n = 0; n < waiting; ++n)
       WriteFile(root_ / "in" / ("T" + std::to_string(n) + ".TIC"),
-                "Area TESTAREA\r\nOrigin 2:240/1\r\nFrom 2:240/1\r\nFile LATER" +
-                    std::to_string(n) + ".ZIP\r\nDesc A file still on its way\r\n"
-                    "CRC 12345678\r\nSeenby 2:240/1\r\nPw UPPW\r\n");
+                qv::bench::UplinkTic("TESTAREA", "LATER" + std::to_string(n) + ".ZIP", "12345678",
+                                     "A file still on its way"));
   }
   ~WaitingNode() { fs::remove_all(root_); }
 
@@ -78,9 +73,7 @@ class WaitingNode {
   }
 
  private:
-  std::string Dir(const std::string& sub) const {
-    return (root_ / sub).string() + (sub.empty() ? "" : "/");
-  }
+  std::string Dir(const std::string& sub) const { return qv::bench::NodeDir(root_, sub); }
 
   int waiting_;
   fs::path root_;

@@ -15,17 +15,20 @@ bool ListFileSet::Open(const std::string& name, size_t& file) {
   if (failed_) return false;
   if (waiting_ >= kMostWaiting && !Commit()) return false;
   NewVersion created = NewVersion::Create(env_, dir_ + name);
-  if (!created.ok()) return Fail();
+  if (!created.ok())
+    return Fail("can't create " + name + " (" + OpenFailureText(created.status(), created.error()) +
+                ")");
   file = files_.size();
-  files_.push_back({std::move(created)});
+  files_.push_back({name, std::move(created)});
   return true;
 }
 
 bool ListFileSet::Append(size_t file, std::string_view chunk) {
-  if (failed_ || file >= files_.size() || files_[file].complete) return Fail();
+  if (failed_ || file >= files_.size() || files_[file].complete) return Fail("no file to write to");
   if (chunk.empty()) return true;
   FileHandle& out = files_[file].written.file();
-  if (out.Write(chunk.data(), chunk.size()) != static_cast<int64_t>(chunk.size())) return Fail();
+  if (out.Write(chunk.data(), chunk.size()) != static_cast<int64_t>(chunk.size()))
+    return Fail("can't write " + files_[file].name + " (disk full?)");
   // The disk takes this part while the next one is made; the flush at the
   // end then waits only for the last.
   out.StartWriteback();
@@ -41,14 +44,14 @@ void ListFileSet::Close(size_t file) {
 bool ListFileSet::Commit() {
   // One flush of the file system makes every file durable at once, where
   // a flush of each would wait for the disk once per file.
-  if (!env_.SyncFileSystem(dir_)) return Fail();
+  if (!env_.SyncFileSystem(dir_)) return Fail("can't flush them to the disk");
   for (File& file : files_) {
     if (!file.complete || file.named) continue;
-    if (!file.written.TakeName()) return Fail();
+    if (!file.written.TakeName()) return Fail("can't give " + file.name + " its name");
     file.named = true;
     --waiting_;
   }
-  return env_.SyncDirectory(dir_) || Fail();
+  return env_.SyncDirectory(dir_) || Fail("can't flush the directory to the disk");
 }
 
 bool ListFileSet::Finish() {

@@ -33,9 +33,13 @@ class ListFileSet {
   // Finish, with the complete ones opened before or after it.
   void Close(size_t file);
   [[nodiscard]] bool Finish();
+  // What failed first, for the log: "can't create files.txt (Permission
+  // denied)"; empty while nothing has.
+  const std::string& failure() const { return failure_; }
 
  private:
-  bool Fail() {
+  bool Fail(std::string what) {
+    if (!failed_) failure_ = std::move(what);
     failed_ = true;
     return false;
   }
@@ -48,6 +52,7 @@ class ListFileSet {
   // A file stays open until it takes its name: only the very file written
   // ever does.
   struct File {
+    std::string name;
     NewVersion written;
     bool complete = false;
     bool named = false;
@@ -55,6 +60,7 @@ class ListFileSet {
   std::vector<File> files_;
   size_t waiting_ = 0;  // complete, not yet named
   bool failed_ = false;
+  std::string failure_;
 };
 
 }  // namespace qv

@@ -152,6 +152,8 @@ class ListsWriter {
     return written_ && inTurn_.Finish() &&
            (config_.fileListPerArea ? WriteIndex(listed) : WriteOnePage(listed)) && out_.Finish();
   }
+  // What failed first, once Finish is false.
+  const std::string& failure() const { return out_.failure(); }
 
  private:
   bool WriteArea(const Made& made) {
@@ -247,11 +249,12 @@ std::vector<HtmlListTexts> TextsOf(const Config& config, std::vector<Recoders>& 
   return texts;
 }
 
-FileListResult Logged(Log& log, const Config& config, bool written,
+FileListResult Logged(Log& log, const Config& config, const ListsWriter& writer, bool written,
                       const std::vector<FileListArea>& listed) {
   const std::string& dir = config.fileListDir;
   if (!written) {
-    log.Error("Couldn't write the file lists in %s (disk full?); the old ones stay", dir.c_str());
+    log.Error("Couldn't write the file lists in %s (%s); the old ones stay", dir.c_str(),
+              writer.failure().c_str());
     return FileListResult::kWriteFailed;
   }
   size_t files = 0;
@@ -273,7 +276,8 @@ FileListResult WriteFileListAreas(Env& env, Log& log, const Config& config,
   for (const FileListArea& area : listed) areas.push_back(area.area);
   ListsWriter writer(env, config, jobs, texts, areas);
   for (const FileListArea& area : listed) writer.Add(area);
-  return Logged(log, config, writer.Finish(listed), listed);
+  const bool written = writer.Finish(listed);
+  return Logged(log, config, writer, written, listed);
 }
 
 // Each area is written while the files of the areas after it are still
@@ -295,7 +299,8 @@ FileListResult WriteFileLists(Env& env, Log& log, const Config& config,
     listed.push_back(std::move(area));
     writer.Add(listed.back());
   });
-  return Logged(log, config, writer.Finish(listed), listed);
+  const bool written = writer.Finish(listed);
+  return Logged(log, config, writer, written, listed);
 }
 
 }  // namespace qv

@@ -1,11 +1,14 @@
 // Every file-changing call of writing the file lists made to fail in turn,
-// alone or with every call after it (a run killed there): each list is
+// alone or with every call after it (a run killed there, or the power lost
+// there, leaving only what was flushed to the disk): each list is
 // always either the old one or the whole new one, a failure is logged, and
 // the next run writes them all.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
+#include "platform/file_ops.h"
 #include "support/fake_env.h"
 #include "support/temp_dir.h"
 #include "tic/file_lists/write_file_lists.h"
@@ -67,12 +70,21 @@ void Sweep(bool perArea) {
   }
   ASSERT_GT(calls, 6);
   int refused = 0;
-  for (const bool killed : {false, true}) {
+  enum class Fault { kFailed, kKilled, kPowerLost };
+  for (const Fault fault : {Fault::kFailed, Fault::kKilled, Fault::kPowerLost}) {
+    const bool killed = fault != Fault::kFailed;
     for (int n = 1; n <= calls; ++n) {
       ListNode node(perArea);
+      const std::string www = node.dir / "www";
+      if (fault == Fault::kPowerLost) node.env.RememberFlushes(www);
       node.env.FailOperation(n, test::FakeEnv::kFaultAnyKind, killed);
       const FileListResult result = node.Write();
-      const std::string failed = node.env.FailedOperation() + (killed ? " (killed)" : "");
+      // What the disk holds once the power is back.
+      if (fault == Fault::kPowerLost) test::RestoreTree(www, node.env.durable());
+      const std::string failed = node.env.FailedOperation() +
+                                 (fault == Fault::kKilled      ? " (killed)"
+                                  : fault == Fault::kPowerLost ? " (power lost)"
+                                                               : "");
       for (const auto& [name, text] : node.Lists()) {
         if (name.ends_with(".qv-new")) {
           // Only a run killed there, or a failed removal, leaves one.
@@ -95,6 +107,32 @@ void Sweep(bool perArea) {
   }
   // Every call but the removal of a leftover that is not there counts.
   EXPECT_GT(refused, calls);
+}
+
+// A list directory that is not there, a write the disk refuses, a rename
+// refused: the log line says what failed, and the old lists stay.
+TEST(FileListFaultSweep, TheLogSaysWhatFailed) {
+  const struct {
+    const char* what;
+    std::function<void(ListNode&)> fault;
+    const char* logged;
+  } cases[] = {
+      {"no directory", [](ListNode& node) { node.config.fileListDir = node.dir / "gone/"; },
+       "(can't create files.txt (missing))"},
+      {"write refused",
+       [](ListNode& node) { node.env.FailWrites(NewVersionName(node.dir / "www/files.txt")); },
+       "(can't write files.txt (disk full?))"},
+      {"rename refused", [](ListNode& node) { node.env.FailRenames(); },
+       "(can't give files.txt its name)"},
+  };
+  for (const auto& c : cases) {
+    ListNode node(true);
+    c.fault(node);
+    EXPECT_EQ(node.Write(), FileListResult::kWriteFailed) << c.what;
+    EXPECT_NE(node.dir.Read("run.log").find(c.logged), std::string::npos)
+        << c.what << ": " << node.dir.Read("run.log");
+    for (const auto& [name, text] : node.Lists()) EXPECT_EQ(text, "old " + name) << c.what;
+  }
 }
 
 TEST(FileListFaultSweep, OnePageEveryCallFailedInTurn) { Sweep(false); }

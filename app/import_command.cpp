@@ -51,11 +51,21 @@ void Print(std::FILE* stream, const std::string& text) {
 // make up a guessable one).
 std::string RandomPassword(Env& env) {
   OpenResult source = env.Open("/dev/urandom", OpenMode::kReadFollowingLinks);
-  unsigned char bytes[kPasswordLength];
-  if (!source.ok() || source.file->Read(bytes, sizeof bytes) != static_cast<int64_t>(sizeof bytes))
-    return {};
+  if (!source.ok()) return {};
+  // Bytes past the last whole run of the letters are passed over, so that
+  // every letter is as likely as every other.
+  const size_t letters = kPasswordLetters.size();
+  const size_t usable = 256 - 256 % letters;
   std::string password;
-  for (const unsigned char byte : bytes) password += kPasswordLetters[byte % kPasswordLetters.size()];
+  // A source that keeps giving only passed-over bytes is no random one.
+  for (int reads = 0; password.size() < kPasswordLength && reads < 64; ++reads) {
+    unsigned char bytes[32];
+    if (source.file->Read(bytes, sizeof bytes) != static_cast<int64_t>(sizeof bytes)) return {};
+    for (const unsigned char byte : bytes)
+      if (byte < usable && password.size() < kPasswordLength)
+        password += kPasswordLetters[byte % letters];
+  }
+  if (password.size() < kPasswordLength) return {};
   return password;
 }
 
